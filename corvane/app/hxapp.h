@@ -1,0 +1,73 @@
+#pragma once
+
+// The one application object: owns the global configuration and the engine
+// texts, starts libobs, creates the main window and shuts libobs down again
+// when it goes.
+
+#include <QApplication>
+#include <QPointer>
+
+#include <functional>
+#include <string>
+
+#include <util/profiler.h>
+#include <util/util.hpp>
+
+class Hx2MainWindow;
+
+using VoidFunc = std::function<void()>;
+Q_DECLARE_METATYPE(VoidFunc)
+
+class HxApp : public QApplication {
+    Q_OBJECT
+
+public:
+    HxApp(int &argc, char **argv, profiler_name_store_t *store);
+    ~HxApp() override;
+
+    // User tree, global configuration, engine texts and profile defaults.
+    // Throws StartupError.
+    void AppInit();
+
+    // Starts libobs and creates the (hidden) main window. Returns false
+    // when libobs cannot start; throws StartupError when the engine
+    // initialisation of the main window fails.
+    bool OBSInit();
+
+    // Ends the run the way closing the main window does.
+    void requestQuit();
+
+    config_t *GlobalConfig() const { return globalConfig; }
+    const char *GetString(const char *lookupVal) const
+    {
+        return textLookup.GetString(lookupVal);
+    }
+    const std::string &GetLocale() const { return locale; }
+    Hx2MainWindow *GetMainWindow() const;
+
+public slots:
+    void Exec(VoidFunc func);
+
+private:
+    std::string locale;
+    QPointer<Hx2MainWindow> mainWindow;
+    profiler_name_store_t *profilerNameStore = nullptr;
+    bool engineStarted = false;
+    ConfigFile globalConfig;
+    TextLookup textLookup;
+};
+
+inline HxApp *App()
+{
+    return static_cast<HxApp *>(qApp);
+}
+
+inline config_t *GetGlobalConfig()
+{
+    return App()->GlobalConfig();
+}
+
+inline const char *Str(const char *lookup)
+{
+    return App()->GetString(lookup);
+}

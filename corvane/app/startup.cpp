@@ -1,0 +1,137 @@
+#include "startup.h"
+
+#include "applog.h"
+#include "commandline.h"
+#include "hxapp.h"
+#include "logfiles.h"
+#include "qtmessages.h"
+#include "startuperror.h"
+#include "userpaths.h"
+#include "platform/termination.h"
+#include "store/configstore.h"
+
+#include <QDir>
+#include <QMessageBox>
+
+#include <obs.h>
+#include <util/profiler.hpp>
+
+namespace {
+
+const char *const runProgramInit = "run_program_init";
+
+void showErrorBox(const QString &message)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("Error"), message);
+}
+
+uint64_t maxLogs(config_t *globalConfig)
+{
+    return config_get_uint(globalConfig, "General", "MaxLogs");
+}
+
+void applyHostOverride(const QStringList &arguments)
+{
+    const std::optional<QString> host = commandline::hostOverride(arguments);
+    if (!host)
+        return;
+    ConfigStore::instance().setValue(QStringLiteral("host"), *host);
+    blog(LOG_INFO, "Command Line Override: host set to %s",
+         host->toUtf8().constData());
+}
+
+// Everything between the application object's birth and death. Returns the
+// exit code; StartupError escapes to the caller while the application
+// object still exists.
+int runApplication(HxApp &app, const StartupOptions &options, AppLog &log,
+                   ScopeProfiler &initSection)
+{
+    QFont font = app.font();
+    font.setFamily(QStringLiteral("Microsoft YaHei UI"));
+    font.setPointSize(10);
+    app.setFont(font);
+
+    const QString programDir = options.programDirectory.isEmpty()
+                                   ? QCoreApplication::applicationDirPath()
+                                   : options.programDirectory;
+    QDir::setCurrent(programDir);
+
+    app.AppInit();
+
+    logfiles::pruneOldest(userpaths::configPath("lumora/profiler_data"),
+                          maxLogs(app.GlobalConfig()));
+    log.open(userpaths::configPath("lumora/logs"), maxLogs(app.GlobalConfig()));
+    installQtMessageHandler();
+
+    const QStringList arguments = app.arguments();
+    if (arguments.size() > 1)
+        blog(LOG_INFO, "Command Line Arguments: %s",
+             commandline::argumentsLine(arguments).toUtf8().constData());
+
+    // The stored theme's style sheet comes with the theme store.
+
+    if (!app.OBSInit())
+        return 0;
+
+    initSection.Stop();
+
+    applyHostOverride(arguments);
+
+    termination::onRequest(&app, [&app]() { app.requestQuit(); });
+    return app.exec();
+}
+
+void dumpProfiler(const AppLog &log, profiler_name_store_t *names)
+{
+    profiler_stop();
+    profiler_snapshot_t *snapshot = profile_snapshot_create();
+    profiler_print(snapshot);
+    profiler_print_time_between_calls(snapshot);
+    log.writeProfilerDump(snapshot,
+                          userpaths::configPath("lumora/profiler_data"));
+    profile_snapshot_free(snapshot);
+    profiler_free();
+    profiler_name_store_free(names);
+}
+
+} // namespace
+
+int runProgram(int argc, char **argv, const StartupOptions &options)
+{
+    // Crash handler, error mode and token privileges are Windows matters;
+    // nothing here relies on them.
+    AppLog log;
+
+    profiler_name_store_t *names = profiler_name_store_create();
+    profiler_start();
+    profile_register_root(runProgramInit, 0);
+    ScopeProfiler initSection(runProgramInit);
+
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QCoreApplication::addLibraryPath(QStringLiteral("."));
+    qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "1");
+
+    int exitCode = 0;
+    {
+        HxApp app(argc, argv, names);
+        try {
+            exitCode = runApplication(app, options, log, initSection);
+        } catch (const std::exception &error) {
+            char message[4096];
+            snprintf(message, sizeof(message), "%s", error.what());
+            blog(LOG_ERROR, "%s", message);
+            const QString text = QString::fromUtf8(message);
+            if (options.showFatalError)
+                options.showFatalError(text);
+            else
+                showErrorBox(text);
+            exitCode = -1;
+        }
+    }
+
+    initSection.Stop();
+    dumpProfiler(log, names);
+    return exitCode;
+}

@@ -1,0 +1,25 @@
+#include "uitaskhandler.h"
+
+#include "hxapp.h"
+
+#include <QThread>
+
+Qt::ConnectionType uiTaskConnection(bool wait, bool onApplicationThread)
+{
+    if (!wait)
+        return Qt::AutoConnection;
+    return onApplicationThread ? Qt::DirectConnection
+                               : Qt::BlockingQueuedConnection;
+}
+
+void uiTaskHandler(void (*task)(void *), void *param, bool wait)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    const bool onAppThread = QThread::currentThread() == app->thread();
+    VoidFunc func = [task, param]() { task(param); };
+    QMetaObject::invokeMethod(app, "Exec",
+                              uiTaskConnection(wait, onAppThread),
+                              Q_ARG(VoidFunc, func));
+}

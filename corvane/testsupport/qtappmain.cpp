@@ -1,0 +1,24 @@
+// Test entry point for tests that need a QApplication on a real X server.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no display.
+    if (testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+
+    if (!getenv("DISPLAY") || !*getenv("DISPLAY")) {
+        fprintf(stderr, "These tests need an X server: run them through "
+                        "tools/test.sh (or set DISPLAY).\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,45 @@
+#!/bin/sh
+# Runs a command against a private Xvfb server and stops the server after
+# the command has ended. The display number is chosen by the server itself
+# (-displayfd), so other X servers on the machine are never touched.
+# Ctrl+C and SIGTERM are passed on to the command, which ends first.
+set -eu
+
+work_dir=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work_dir"
+}
+trap cleanup EXIT
+mkfifo "$work_dir/displayfd"
+
+# Xvfb ignores the terminal's Ctrl+C: it must outlive the command.
+(trap '' INT; exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp \
+    3>"$work_dir/displayfd" >"$work_dir/xvfb.log" 2>&1) &
+xvfb_pid=$!
+
+display=$(head -n 1 "$work_dir/displayfd" || true)
+if [ -z "$display" ]; then
+    echo "with-xvfb: Xvfb did not start:" >&2
+    cat "$work_dir/xvfb.log" >&2
+    exit 1
+fi
+
+DISPLAY=":$display" "$@" &
+child=$!
+trap 'kill -INT "$child" 2>/dev/null || true' INT
+trap 'kill -TERM "$child" 2>/dev/null || true' TERM
+
+status=0
+while :; do
+    wait "$child" && status=0 || status=$?
+    # wait returns early (above 128) when a trapped signal arrives.
+    if ! kill -0 "$child" 2>/dev/null; then
+        break
+    fi
+done
+exit "$status"
