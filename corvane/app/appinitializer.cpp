@@ -1,5 +1,6 @@
 #include "appinitializer.h"
 
+#include "configfileopen.h"
 #include "globalconfig.h"
 #include "layoutmigration.h"
 #include "localeloader.h"
@@ -32,8 +33,7 @@ ConfigFile openGlobalConfig()
 {
     const std::string path = userpaths::configPath("lumora/global.ini");
     ConfigFile config;
-    if (path.empty() ||
-        config.Open(path.c_str(), CONFIG_OPEN_ALWAYS) != CONFIG_SUCCESS)
+    if (!openConfigFile(config, path))
         throw StartupError("Failed to initialize global config");
 
     globalconfig::migrate(config);

@@ -3,6 +3,7 @@
 #include "basicconfig.h"
 #include "encoderdefaults.h"
 #include "videosettings.h"
+#include "app/configfileopen.h"
 #include "app/startuperror.h"
 #include "app/userpaths.h"
 
@@ -51,7 +52,7 @@ ConfigFile openBasicConfig(const InitContext &context)
     const std::string path = dir + "/basic.ini";
 
     ConfigFile basic;
-    if (basic.Open(path.c_str(), CONFIG_OPEN_ALWAYS) != CONFIG_SUCCESS)
+    if (!openConfigFile(basic, path))
         throw StartupError("Failed to load basic.ini");
 
     if (!config_has_user_value(basic, "General", "Name")) {

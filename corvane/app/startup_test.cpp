@@ -1,0 +1,176 @@
+// The start-up routine as a whole: in process for the failure paths (the
+// error box is recorded instead of shown), and the real program as a child
+// process for a full run from a fresh home to an orderly exit.
+
+#include "startup.h"
+
+#include "childprocess.h"
+#include "temphome.h"
+#include "textfiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string runDir = CORVANE_RUN_DIR;
+
+struct Recorded {
+    QStringList boxes;
+};
+
+int runInProcess(const QString &programDir, Recorded &recorded)
+{
+    StartupOptions options;
+    options.programDirectory = programDir;
+    options.showFatalError = [&recorded](const QString &message) {
+        recorded.boxes << message;
+    };
+    char name[] = "corvane";
+    char *argv[] = {name, nullptr};
+    return runProgram(1, argv, options);
+}
+
+std::string onlyFile(const std::string &dir)
+{
+    const std::vector<std::string> files = listDirectory(dir);
+    return files.size() == 1 ? dir + "/" + files[0] : std::string();
+}
+
+} // namespace
+
+TEST(Startup, MissingEngineTextsShowTheErrorBoxAndExitMinusOne)
+{
+    TempHome home;
+    QTemporaryDir emptyProgramDir;
+    Recorded recorded;
+
+    EXPECT_EQ(runInProcess(emptyProgramDir.path(), recorded), -1);
+
+    EXPECT_EQ(recorded.boxes, QStringList{QStringLiteral("Failed to load locale")});
+    // Nothing after the failing step ran.
+    EXPECT_FALSE(QDir(QString::fromStdString(
+                          home.configPath("lumora/basic/profiles/Untitled")))
+                     .exists());
+}
+
+TEST(Startup, EngineInitialisationFailureShowsTheErrorBox)
+{
+    TempHome home;
+    // basic.ini cannot be opened as a file.
+    QDir().mkpath(QString::fromStdString(
+        home.configPath("lumora/basic/profiles/Untitled/basic.ini")));
+    Recorded recorded;
+
+    EXPECT_EQ(runInProcess(QString::fromStdString(runDir), recorded), -1);
+
+    EXPECT_EQ(recorded.boxes,
+              QStringList{QStringLiteral("Failed to load basic.ini")});
+    const std::string log = readTextFile(onlyFile(home.configPath("lumora/logs")));
+    EXPECT_NE(log.find("Failed to load basic.ini"), std::string::npos);
+}
+
+class ProgramRun : public ::testing::Test {
+protected:
+    // Starts the real program and waits until its modules are loaded.
+    void start(const std::vector<std::string> &arguments)
+    {
+        program = std::make_unique<ChildProcess>(
+            runDir + "/corvane", arguments,
+            std::map<std::string, std::string>{
+                {"HOME", home.path().toStdString()}},
+            home.path().toStdString() + "/stdout.txt");
+        const std::string logs = home.configPath("lumora/logs");
+        ASSERT_TRUE(waitUntil(
+            [&]() {
+                const std::string file = onlyFile(logs);
+                return !file.empty() &&
+                       readTextFile(file).find("Loaded Modules:") !=
+                           std::string::npos;
+            },
+            60s))
+            << readTextFile(home.path().toStdString() + "/stdout.txt");
+        // The event loop is running once the encoder defaults are saved.
+        ASSERT_TRUE(waitUntil(
+            [&]() {
+                return readTextFile(home.configPath(
+                           "lumora/basic/profiles/Untitled/basic.ini"))
+                           .find("QualityPreset") != std::string::npos;
+            },
+            30s));
+    }
+
+    std::string logText() const
+    {
+        return readTextFile(onlyFile(home.configPath("lumora/logs")));
+    }
+
+    TempHome home;
+    std::unique_ptr<ChildProcess> program;
+};
+
+TEST_F(ProgramRun, FreshHomeRunsUntilCtrlCAndShutsDownInOrder)
+{
+    start({"-c", "http://127.0.0.1:9", "--verbose"});
+    EXPECT_EQ(program->waitForExit(1s), std::nullopt) << "exited on its own";
+
+    program->signal(SIGINT);
+    EXPECT_EQ(program->waitForExit(60s), std::optional<int>(0));
+
+    const std::string global = readTextFile(home.configPath("lumora/global.ini"));
+    for (const char *line :
+         {"Profile=Untitled", "ProfileDir=Untitled", "SceneCollection=Untitled",
+          "SceneCollectionFile=Untitled", "Pre19Defaults=false"})
+        EXPECT_NE(global.find(line), std::string::npos) << line;
+    const std::string basic = readTextFile(
+        home.configPath("lumora/basic/profiles/Untitled/basic.ini"));
+    EXPECT_NE(basic.find("Name=Untitled"), std::string::npos);
+    EXPECT_NE(basic.find("StreamEncoder=x264"), std::string::npos);
+
+    // Every line of the dated log carries the time prefix.
+    const std::string logFile = onlyFile(home.configPath("lumora/logs"));
+    const std::string logName = logFile.substr(logFile.rfind('/') + 1);
+    EXPECT_TRUE(std::regex_match(
+        logName, std::regex(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.txt)")));
+    for (const std::string &line : readLines(logFile))
+        EXPECT_TRUE(std::regex_search(line, std::regex(R"(^\d\d:\d\d:\d\d\.\d{3}: )")))
+            << line;
+    const std::string log = logText();
+    for (const char *text :
+         {"Command Line Arguments: -c http://127.0.0.1:9 --verbose",
+          "Browser Hardware Acceleration: false", "Loaded Modules:",
+          "GPU auto-detect: LOW-END", "Command Line Override: host set to "
+                                      "http://127.0.0.1:9",
+          "Freeing OBS context data"})
+        EXPECT_NE(log.find(text), std::string::npos) << text;
+
+    // The host override is kept for later runs.
+    EXPECT_NE(readTextFile(home.path().toStdString() +
+                           "/.local/share/lumora/run_config.ini")
+                  .find("host=http://127.0.0.1:9"),
+              std::string::npos);
+
+    // The profiler dump lies next to the logs, named after the log.
+    const std::string dump = home.configPath("lumora/profiler_data/") +
+                             logName.substr(0, logName.size() - 4) + ".csv.gz";
+    const std::string gz = readTextFile(dump);
+    ASSERT_GE(gz.size(), 2u) << dump;
+    EXPECT_EQ(static_cast<unsigned char>(gz[0]), 0x1f);
+    EXPECT_EQ(static_cast<unsigned char>(gz[1]), 0x8b);
+}
+
+TEST_F(ProgramRun, TerminationSignalEndsTheRunLikeCtrlC)
+{
+    start({});
+    program->signal(SIGTERM);
+    EXPECT_EQ(program->waitForExit(60s), std::optional<int>(0));
+    EXPECT_EQ(logText().find("Command Line Arguments"), std::string::npos);
+    EXPECT_NE(logText().find("Freeing OBS context data"), std::string::npos);
+}

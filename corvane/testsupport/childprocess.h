@@ -1,0 +1,44 @@
+#pragma once
+
+// Runs a program as a child process with extra environment variables, for
+// tests that drive the real binaries.
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+class ChildProcess {
+public:
+    // Starts program with arguments; env entries are added to (or replace
+    // those of) the test's own environment. Output goes to outputPath.
+    ChildProcess(const std::string &program,
+                 const std::vector<std::string> &arguments,
+                 const std::map<std::string, std::string> &env,
+                 const std::string &outputPath = "/dev/null");
+    ~ChildProcess(); // kills the child if it still runs
+
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    pid_t pid() const { return child; }
+    void signal(int sig) const;
+
+    // The exit code once the child has exited normally; nothing on timeout
+    // or when it died of a signal (see terminatedBySignal).
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+    int terminatedBySignal() const { return deathSignal; }
+
+private:
+    pid_t child = -1;
+    bool reaped = false;
+    int deathSignal = 0;
+};
+
+// Polls condition every 50 ms until it holds or timeout passes.
+bool waitUntil(const std::function<bool()> &condition,
+               std::chrono::milliseconds timeout);
