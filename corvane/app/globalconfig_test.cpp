@@ -1,32 +1,18 @@
 #include "globalconfig.h"
 
+#include "inifile.h"
 #include "temphome.h"
 #include "textfiles.h"
 
 #include <gtest/gtest.h>
 
-#include <util/config-file.h>
-#include <util/util.hpp>
 
 namespace {
 
 class GlobalConfigTest : public ::testing::Test {
 protected:
-    // Opens a global.ini holding content.
-    void open(const std::string &content)
-    {
-        path = home.path().toStdString() + "/global.ini";
-        writeTextFile(path, content);
-        ASSERT_EQ(config.Open(path.c_str(), CONFIG_OPEN_ALWAYS), CONFIG_SUCCESS);
-    }
-
-    // The file as another reader sees it.
-    ConfigFile reread()
-    {
-        ConfigFile file;
-        EXPECT_EQ(file.Open(path.c_str(), CONFIG_OPEN_EXISTING), CONFIG_SUCCESS);
-        return file;
-    }
+    void open(const std::string &content) { ASSERT_TRUE(config.open(content)); }
+    ConfigFile reread() { return config.reread(); }
 
     bool flag(config_t *c, const char *key)
     {
@@ -34,8 +20,7 @@ protected:
     }
 
     TempHome home;
-    std::string path;
-    ConfigFile config;
+    IniFile config{home.path().toStdString() + "/global.ini"};
 };
 
 std::string lastVersion(uint32_t major, uint32_t minor, uint32_t patch)
@@ -128,5 +113,5 @@ TEST_F(GlobalConfigTest, CurrentFileWithAllFlagsIsNotRewritten)
                                 "Pre23Defaults=false\nPre24.1Defaults=false\n";
     open(content);
     EXPECT_FALSE(globalconfig::migrate(config));
-    EXPECT_EQ(readTextFile(path), content);
+    EXPECT_EQ(readTextFile(config.path()), content);
 }

@@ -1,30 +1,18 @@
 #include "basicconfig.h"
 
+#include "inifile.h"
 #include "temphome.h"
 #include "textfiles.h"
 
 #include <gtest/gtest.h>
 
-#include <util/config-file.h>
-#include <util/util.hpp>
 
 namespace {
 
 class BasicConfigTest : public ::testing::Test {
 protected:
-    void open(const std::string &content)
-    {
-        path = home.path().toStdString() + "/basic.ini";
-        writeTextFile(path, content);
-        ASSERT_EQ(basic.Open(path.c_str(), CONFIG_OPEN_ALWAYS), CONFIG_SUCCESS);
-    }
-
-    ConfigFile reread()
-    {
-        ConfigFile file;
-        EXPECT_EQ(file.Open(path.c_str(), CONFIG_OPEN_EXISTING), CONFIG_SUCCESS);
-        return file;
-    }
+    void open(const std::string &content) { ASSERT_TRUE(basic.open(content)); }
+    ConfigFile reread() { return basic.reread(); }
 
     basicconfig::DefaultsContext context()
     {
@@ -36,8 +24,7 @@ protected:
     }
 
     TempHome home;
-    std::string path;
-    ConfigFile basic;
+    IniFile basic{home.path().toStdString() + "/basic.ini"};
 };
 
 } // namespace
@@ -131,7 +118,7 @@ TEST_F(BasicConfigTest, MigratedProfileIsLeftAlone)
         "[Output]\nRetryDelay=5\n";
     open(content);
     EXPECT_FALSE(basicconfig::migrate(basic, false));
-    EXPECT_EQ(readTextFile(path), content);
+    EXPECT_EQ(readTextFile(basic.path()), content);
 }
 
 TEST_F(BasicConfigTest, NonsenseTrackNumbersDoNotShiftOutOfRange)
