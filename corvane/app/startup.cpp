@@ -7,6 +7,7 @@
 #include "qtmessages.h"
 #include "startuperror.h"
 #include "userpaths.h"
+#include "platform/fontfallback.h"
 #include "platform/termination.h"
 #include "store/configstore.h"
 
@@ -46,6 +47,7 @@ void applyHostOverride(const QStringList &arguments)
 int runApplication(HxApp &app, const StartupOptions &options, AppLog &log,
                    ScopeProfiler &initSection)
 {
+    fontfallback::install();
     QFont font = app.font();
     font.setFamily(QStringLiteral("Microsoft YaHei UI"));
     font.setPointSize(10);
