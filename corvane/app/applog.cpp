@@ -25,9 +25,10 @@ bool AppLog::open(const std::string &logDirectory, uint64_t maxLogs)
     localtime_r(&now, &local);
     const std::string fileName = logfiles::datedFileName(local, "txt");
 
-    stream.open(logDirectory + "/" + fileName,
-                std::ios::in | std::ios::out | std::ios::trunc);
-    if (logDirectory.empty() || !stream.is_open()) {
+    if (!logDirectory.empty())
+        stream.open(logDirectory + "/" + fileName,
+                    std::ios::in | std::ios::out | std::ios::trunc);
+    if (!stream.is_open()) {
         blog(LOG_ERROR, "Failed to open log file");
         return false;
     }

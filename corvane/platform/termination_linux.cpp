@@ -13,11 +13,14 @@ namespace {
 
 int pipeFds[2] = {-1, -1};
 
-void signalHandler(int)
+void signalHandler(int sig)
 {
     const char byte = 1;
     // Nothing more can be done inside a signal handler if this fails.
     [[maybe_unused]] ssize_t written = ::write(pipeFds[1], &byte, 1);
+    // The orderly shut-down is on its way; a second Ctrl+C ends the process
+    // at once, should that shut-down ever hang.
+    ::signal(sig, SIG_DFL);
 }
 
 } // namespace
