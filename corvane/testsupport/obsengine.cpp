@@ -1,0 +1,168 @@
+#include "obsengine.h"
+
+#include "childprocess.h"
+
+#include <X11/Xlib.h>
+
+#include <obs-nix-platform.h>
+
+#include <cstring>
+
+ObsTestEngine::ObsTestEngine(uint32_t cx, uint32_t cy)
+{
+    display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
+    obs_set_nix_platform_display(display);
+    if (!obs_startup("en-US", nullptr, nullptr))
+        return;
+    obs_add_data_path(CORVANE_RUN_DIR "/data/libobs/");
+
+    obs_video_info ovi{};
+    ovi.graphics_module = "libobs-opengl";
+    ovi.fps_num = 30;
+    ovi.fps_den = 1;
+    ovi.base_width = ovi.output_width = cx;
+    ovi.base_height = ovi.output_height = cy;
+    ovi.output_format = VIDEO_FORMAT_NV12;
+    ovi.gpu_conversion = true;
+    ovi.colorspace = VIDEO_CS_709;
+    ovi.range = VIDEO_RANGE_PARTIAL;
+    ovi.scale_type = OBS_SCALE_BICUBIC;
+    if (obs_reset_video(&ovi) != OBS_VIDEO_SUCCESS)
+        return;
+    obs_audio_info oai{48000, SPEAKERS_STEREO};
+    if (!obs_reset_audio(&oai))
+        return;
+    ok = true;
+}
+
+ObsTestEngine::~ObsTestEngine()
+{
+    for (uint32_t channel = 0; channel < MAX_CHANNELS; ++channel)
+        obs_set_output_source(channel, nullptr);
+    if (obs_initialized())
+        obs_shutdown();
+    if (display)
+        XCloseDisplay(static_cast<Display *>(display));
+}
+
+bool ObsTestEngine::loadModule(const std::string &name)
+{
+    const std::string binary = std::string(CORVANE_RUN_DIR) +
+                               "/obs-plugins/64bit/" + name + ".so";
+    const std::string data =
+        std::string(CORVANE_RUN_DIR) + "/data/obs-plugins/" + name;
+    obs_module_t *module = nullptr;
+    if (obs_open_module(&module, binary.c_str(), data.c_str()) !=
+        MODULE_SUCCESS)
+        return false;
+    return obs_init_module(module);
+}
+
+FrameReader::FrameReader()
+{
+    obs_video_info ovi{};
+    obs_get_video_info(&ovi);
+    video_scale_info bgra{};
+    bgra.format = VIDEO_FORMAT_BGRA;
+    bgra.width = ovi.output_width;
+    bgra.height = ovi.output_height;
+    bgra.range = VIDEO_RANGE_FULL;
+    bgra.colorspace = VIDEO_CS_SRGB;
+    obs_add_raw_video_callback(&bgra, receive, this);
+}
+
+FrameReader::~FrameReader()
+{
+    obs_remove_raw_video_callback(receive, this);
+}
+
+void FrameReader::receive(void *param, video_data *frame)
+{
+    auto *self = static_cast<FrameReader *>(param);
+    obs_video_info ovi{};
+    obs_get_video_info(&ovi);
+    std::lock_guard<std::mutex> lock(self->mutex);
+    self->width = ovi.output_width;
+    self->height = ovi.output_height;
+    self->stride = frame->linesize[0];
+    self->latest.assign(frame->data[0],
+                        frame->data[0] + size_t(self->stride) * self->height);
+    const uint8_t *c = self->latest.data() + size_t(self->stride) * (self->height / 2) +
+                       (self->width / 2) * 4;
+    self->history.push_back({c[0], c[1], c[2], c[3]});
+    self->frames++;
+}
+
+bool FrameReader::waitFrames(int count, std::chrono::milliseconds timeout)
+{
+    const int target = frames + count;
+    return waitUntil([&]() { return frames >= target; }, timeout);
+}
+
+Bgra FrameReader::pixel(uint32_t x, uint32_t y) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (latest.empty() || x >= width || y >= height)
+        return {0, 0, 0, 0};
+    const uint8_t *p = latest.data() + size_t(stride) * y + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+Bgra FrameReader::centre() const
+{
+    return pixel(width / 2, height / 2);
+}
+
+std::vector<Bgra> FrameReader::centreHistory() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return history;
+}
+
+void FrameReader::clearHistory()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    history.clear();
+}
+
+SignalCounter::SignalCounter(obs_source_t *source, const char *signal)
+    : handler(obs_source_get_signal_handler(source)), name(signal)
+{
+    signal_handler_connect(handler, name.c_str(), callback, this);
+}
+
+SignalCounter::~SignalCounter()
+{
+    signal_handler_disconnect(handler, name.c_str(), callback, this);
+}
+
+void SignalCounter::callback(void *param, calldata_t *)
+{
+    static_cast<SignalCounter *>(param)->calls++;
+}
+
+bool isRed(Bgra p)
+{
+    return p.r > 200 && p.g < 50 && p.b < 50;
+}
+bool isGreen(Bgra p)
+{
+    return p.g > 100 && p.r < 60 && p.b < 60;
+}
+bool isBlue(Bgra p)
+{
+    return p.b > 200 && p.r < 50 && p.g < 60;
+}
+bool isBlack(Bgra p)
+{
+    return p.r < 20 && p.g < 20 && p.b < 20;
+}
+
+std::string describe(Bgra p)
+{
+    return "rgb(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," +
+           std::to_string(p.b) + ")";
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// libobs for tests: started on the test X server at a small canvas, with
+// only the modules a test asks for, and shut down again.
+
+#include <obs.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class ObsTestEngine {
+public:
+    // Starts libobs with a cx x cy canvas at 30 fps; check started().
+    explicit ObsTestEngine(uint32_t cx = 320, uint32_t cy = 180);
+    ~ObsTestEngine();
+
+    ObsTestEngine(const ObsTestEngine &) = delete;
+    ObsTestEngine &operator=(const ObsTestEngine &) = delete;
+
+    bool started() const { return ok; }
+    // Loads one module of the build's run tree (obs-plugins/64bit).
+    bool loadModule(const std::string &name);
+
+private:
+    void *display = nullptr;
+    bool ok = false;
+};
+
+struct Bgra {
+    uint8_t b, g, r, a;
+};
+
+// Reads the program output back as BGRA frames.
+class FrameReader {
+public:
+    FrameReader();
+    ~FrameReader();
+
+    // Waits until count more frames have arrived; false on timeout.
+    bool waitFrames(int count, std::chrono::milliseconds timeout);
+    // A pixel of the latest frame.
+    Bgra pixel(uint32_t x, uint32_t y) const;
+    Bgra centre() const;
+    // Every frame's centre pixel since the last clearHistory().
+    std::vector<Bgra> centreHistory() const;
+    void clearHistory();
+
+private:
+    static void receive(void *param, video_data *frame);
+
+    mutable std::mutex mutex;
+    std::vector<uint8_t> latest;
+    uint32_t width = 0, height = 0, stride = 0;
+    std::vector<Bgra> history;
+    std::atomic<int> frames{0};
+};
+
+// Counts how often a source emits a signal.
+class SignalCounter {
+public:
+    SignalCounter(obs_source_t *source, const char *signal);
+    ~SignalCounter();
+    int count() const { return calls; }
+
+private:
+    static void callback(void *param, calldata_t *);
+    signal_handler_t *handler;
+    std::string name;
+    std::atomic<int> calls{0};
+};
+
+bool isRed(Bgra p);
+bool isGreen(Bgra p);
+bool isBlue(Bgra p);
+bool isBlack(Bgra p);
+std::string describe(Bgra p);

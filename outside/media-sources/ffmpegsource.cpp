@@ -1,0 +1,127 @@
+// The libobs binding of the media player.
+//
+// The picture keeps the file's own size; "use_custom_size" is accepted and
+// ignored, because the scene item scales the picture on the GPU (the
+// program fits it to the canvas), which costs nothing per frame here.
+
+#include "ffmpegsource.h"
+
+#include "mediaplayer.h"
+
+#include <obs-module.h>
+
+#include <memory>
+
+namespace {
+
+class FfmpegSource {
+public:
+    FfmpegSource(obs_data_t *settings, obs_source_t *source)
+        : source(source),
+          player(MediaPlayer::Output{
+              [source](const obs_source_frame2 *frame) {
+                  obs_source_output_video2(source, frame);
+              },
+              [source](const obs_source_audio *audio) {
+                  obs_source_output_audio(source, audio);
+              },
+              [source]() { obs_source_media_started(source); },
+              [source]() { obs_source_media_ended(source); }})
+    {
+        update(settings);
+    }
+
+    void update(obs_data_t *settings)
+    {
+        MediaPlayer::Options options;
+        const bool local = obs_data_get_bool(settings, "is_local_file");
+        options.path = obs_data_get_string(settings, local ? "local_file" : "input");
+        options.looping = obs_data_get_bool(settings, "looping");
+        options.clearOnEnd = obs_data_get_bool(settings, "clear_on_media_end");
+        options.hwDecode = obs_data_get_bool(settings, "hw_decode");
+        options.decoderThreads = int(obs_data_get_int(settings, "decoder_threads"));
+        player.setOptions(options);
+    }
+
+    obs_source_t *source;
+    MediaPlayer player;
+};
+
+FfmpegSource *self(void *data)
+{
+    return static_cast<FfmpegSource *>(data);
+}
+
+void getDefaults(obs_data_t *settings)
+{
+    obs_data_set_default_bool(settings, "is_local_file", true);
+    obs_data_set_default_bool(settings, "looping", false);
+    obs_data_set_default_bool(settings, "clear_on_media_end", true);
+    obs_data_set_default_bool(settings, "hw_decode", false);
+    obs_data_set_default_int(settings, "decoder_threads", 0);
+}
+
+obs_properties_t *getProperties(void *)
+{
+    obs_properties_t *props = obs_properties_create();
+    obs_properties_add_path(props, "local_file", obs_module_text("LocalFile"),
+                            OBS_PATH_FILE,
+                            "Media (*.mp4 *.webm *.flv *.mkv *.mov *.ts *.mp3 "
+                            "*.aac *.wav);;All files (*.*)",
+                            nullptr);
+    obs_properties_add_bool(props, "looping", obs_module_text("Looping"));
+    obs_properties_add_bool(props, "clear_on_media_end",
+                            obs_module_text("ClearOnMediaEnd"));
+    obs_properties_add_bool(props, "hw_decode", obs_module_text("HardwareDecode"));
+    return props;
+}
+
+} // namespace
+
+void registerFfmpegSource()
+{
+    obs_source_info info{};
+    info.id = "ffmpeg_source";
+    info.type = OBS_SOURCE_TYPE_INPUT;
+    info.output_flags = OBS_SOURCE_ASYNC_VIDEO | OBS_SOURCE_AUDIO |
+                        OBS_SOURCE_DO_NOT_DUPLICATE |
+                        OBS_SOURCE_CONTROLLABLE_MEDIA;
+    info.icon_type = OBS_ICON_TYPE_MEDIA;
+    info.get_name = [](void *) { return obs_module_text("MediaSource"); };
+    info.create = [](obs_data_t *settings, obs_source_t *source) -> void * {
+        return new FfmpegSource(settings, source);
+    };
+    info.destroy = [](void *data) { delete self(data); };
+    info.get_defaults = getDefaults;
+    info.get_properties = getProperties;
+    info.update = [](void *data, obs_data_t *settings) {
+        self(data)->update(settings);
+    };
+    // Shown in the program output: play from the start; hidden: stop.
+    info.activate = [](void *data) {
+        MediaPlayer &player = self(data)->player;
+        const obs_media_state state = player.state();
+        if (state != OBS_MEDIA_STATE_PLAYING && state != OBS_MEDIA_STATE_PAUSED)
+            player.restart();
+    };
+    info.deactivate = [](void *data) { self(data)->player.stop(); };
+
+    info.media_play_pause = [](void *data, bool pause) {
+        if (pause)
+            self(data)->player.pause();
+        else
+            self(data)->player.play();
+    };
+    info.media_restart = [](void *data) { self(data)->player.restart(); };
+    info.media_stop = [](void *data) { self(data)->player.stop(); };
+    info.media_get_duration = [](void *data) {
+        return self(data)->player.durationMs();
+    };
+    info.media_get_time = [](void *data) { return self(data)->player.timeMs(); };
+    info.media_set_time = [](void *data, int64_t ms) {
+        self(data)->player.seek(ms);
+    };
+    info.media_get_state = [](void *data) { return self(data)->player.state(); };
+
+    obs_register_source(&info);
+}

@@ -1,0 +1,292 @@
+// "ffmpeg_source" in a real libobs: pictures read back from the program
+// output, media control through libobs's own calls and signals.
+
+#include "childprocess.h"
+#include "logcapture.h"
+#include "mediafixtures.h"
+#include "obsengine.h"
+#include "textfiles.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class FfmpegSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.loadModule("media-sources"));
+    }
+
+    std::string file(const std::string &name) const
+    {
+        return dir.path().toStdString() + "/" + name;
+    }
+
+    // Creates the source and puts it on the program output.
+    OBSSourceAutoRelease play(const std::string &path, bool looping = false,
+                              bool clearOnEnd = true, bool hwDecode = false)
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_bool(settings, "is_local_file", true);
+        obs_data_set_string(settings, "local_file", path.c_str());
+        obs_data_set_bool(settings, "looping", looping);
+        obs_data_set_bool(settings, "clear_on_media_end", clearOnEnd);
+        obs_data_set_bool(settings, "hw_decode", hwDecode);
+        OBSSourceAutoRelease source =
+            obs_source_create("ffmpeg_source", "clip", settings, nullptr);
+        if (source)
+            obs_set_output_source(0, source);
+        return source;
+    }
+
+    static obs_media_state state(obs_source_t *source)
+    {
+        return obs_source_media_get_state(source);
+    }
+
+    bool waitForState(obs_source_t *source, obs_media_state wanted,
+                      std::chrono::milliseconds timeout = 10s)
+    {
+        return waitUntil([&]() { return state(source) == wanted; }, timeout);
+    }
+
+    bool waitForColour(bool (*matches)(Bgra), std::chrono::milliseconds timeout = 10s)
+    {
+        return waitUntil([&]() { return matches(reader.centre()); }, timeout);
+    }
+
+    LogCapture log;
+    ObsTestEngine engine;
+    FrameReader reader;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(FfmpegSourceTest, VideoOfAKnownColourReachesTheProgramOutput)
+{
+    makeColourClip(file("green.mp4"), "green", 3.0);
+    OBSSourceAutoRelease source = play(file("green.mp4"));
+    ASSERT_NE(source.Get(), nullptr);
+
+    EXPECT_TRUE(waitForColour(isGreen)) << describe(reader.centre());
+    EXPECT_EQ(obs_source_get_width(source), 320u);
+    EXPECT_EQ(obs_source_get_height(source), 180u);
+    EXPECT_EQ(state(source), OBS_MEDIA_STATE_PLAYING);
+}
+
+TEST_F(FfmpegSourceTest, DurationAndTimeAreThoseOfTheFile)
+{
+    makeColourClip(file("clip.mp4"), "red", 3.0);
+    OBSSourceAutoRelease source = play(file("clip.mp4"));
+    ASSERT_TRUE(waitForColour(isRed));
+
+    EXPECT_NEAR(double(obs_source_media_get_duration(source)), 3000.0, 100.0);
+    ASSERT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) > 500; }, 5s));
+    const int64_t time = obs_source_media_get_time(source);
+    EXPECT_LE(time, obs_source_media_get_duration(source));
+}
+
+TEST_F(FfmpegSourceTest, WithoutLoopingTheEndIsSignalledOnceAndThePictureCleared)
+{
+    makeColourClip(file("short.mp4"), "red", 1.0);
+    OBSSourceAutoRelease source = play(file("short.mp4"));
+    SignalCounter started(source, "media_started");
+    SignalCounter ended(source, "media_ended");
+
+    ASSERT_TRUE(waitForColour(isRed));
+    ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED));
+    EXPECT_TRUE(waitForColour(isBlack)) << describe(reader.centre());
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(state(source), OBS_MEDIA_STATE_ENDED);
+}
+
+TEST_F(FfmpegSourceTest, EndWithoutClearingKeepsTheLastPicture)
+{
+    makeColourClip(file("short.mp4"), "red", 0.5);
+    OBSSourceAutoRelease source = play(file("short.mp4"), false, false);
+    ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED));
+    ASSERT_TRUE(reader.waitFrames(5, 5s));
+    EXPECT_TRUE(isRed(reader.centre())) << describe(reader.centre());
+}
+
+TEST_F(FfmpegSourceTest, LoopingPlaysOnFromTheStartWithoutEndOrBlackFrame)
+{
+    makeColourClip(file("loop.mp4"), "red", 0.5);
+    OBSSourceAutoRelease source = play(file("loop.mp4"), true);
+    SignalCounter ended(source, "media_ended");
+    ASSERT_TRUE(waitForColour(isRed));
+
+    reader.clearHistory();
+    // Long enough for several passes through the file.
+    ASSERT_TRUE(reader.waitFrames(60, 10s));
+    for (const Bgra &p : reader.centreHistory())
+        ASSERT_TRUE(isRed(p)) << "frame " << describe(p) << " while looping";
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_EQ(state(source), OBS_MEDIA_STATE_PLAYING);
+    EXPECT_LT(obs_source_media_get_time(source), 600);
+}
+
+TEST_F(FfmpegSourceTest, PausePlayRestartAndStop)
+{
+    makeColourClip(file("clip.mp4"), "red", 5.0);
+    OBSSourceAutoRelease source = play(file("clip.mp4"));
+    SignalCounter paused(source, "media_pause");
+    SignalCounter played(source, "media_play");
+    SignalCounter restarted(source, "media_restart");
+    SignalCounter stopped(source, "media_stopped");
+    ASSERT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) > 600; }, 5s));
+
+    obs_source_media_play_pause(source, true);
+    ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_PAUSED));
+    const int64_t frozen = obs_source_media_get_time(source);
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(obs_source_media_get_time(source), frozen);
+    EXPECT_TRUE(isRed(reader.centre()));
+
+    obs_source_media_play_pause(source, false);
+    ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_PLAYING));
+    EXPECT_TRUE(waitUntil(
+        [&]() { return obs_source_media_get_time(source) > frozen + 200; }, 5s));
+
+    obs_source_media_restart(source);
+    EXPECT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) < 400; }, 5s));
+    EXPECT_EQ(state(source), OBS_MEDIA_STATE_PLAYING);
+
+    obs_source_media_stop(source);
+    ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_STOPPED));
+    EXPECT_TRUE(waitForColour(isBlack)) << describe(reader.centre());
+    EXPECT_EQ(obs_source_media_get_time(source), 0);
+
+    EXPECT_EQ(paused.count(), 1);
+    EXPECT_EQ(played.count(), 1);
+    EXPECT_EQ(restarted.count(), 1);
+    EXPECT_EQ(stopped.count(), 1);
+
+    // Play after stop starts again from the beginning.
+    obs_source_media_play_pause(source, false);
+    EXPECT_TRUE(waitForColour(isRed));
+}
+
+TEST_F(FfmpegSourceTest, SeekMovesTheTime)
+{
+    makeColourClip(file("clip.mp4"), "red", 5.0);
+    OBSSourceAutoRelease source = play(file("clip.mp4"));
+    ASSERT_TRUE(waitForColour(isRed));
+    obs_source_media_set_time(source, 3000);
+    EXPECT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) >= 3000; }, 5s));
+    EXPECT_LE(obs_source_media_get_time(source), 5000);
+}
+
+TEST_F(FfmpegSourceTest, NewFileSwitchesCleanly)
+{
+    makeColourClip(file("red.mp4"), "red", 3.0);
+    makeColourClip(file("blue.mp4"), "blue", 3.0);
+    OBSSourceAutoRelease source = play(file("red.mp4"));
+    ASSERT_TRUE(waitForColour(isRed));
+
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "local_file", file("blue.mp4").c_str());
+    obs_source_update(source, settings);
+    EXPECT_TRUE(waitForColour(isBlue)) << describe(reader.centre());
+}
+
+TEST_F(FfmpegSourceTest, HiddenSourceStopsDecodingAndStartsAgainWhenShown)
+{
+    makeColourClip(file("clip.mp4"), "red", 5.0);
+    OBSSourceAutoRelease source = play(file("clip.mp4"));
+    ASSERT_TRUE(waitForColour(isRed));
+
+    obs_set_output_source(0, nullptr);
+    EXPECT_TRUE(waitForState(source, OBS_MEDIA_STATE_STOPPED));
+    obs_set_output_source(0, source);
+    EXPECT_TRUE(waitForState(source, OBS_MEDIA_STATE_PLAYING));
+    EXPECT_TRUE(waitForColour(isRed));
+}
+
+TEST_F(FfmpegSourceTest, HardwareDecodingFallsBackToSoftware)
+{
+    makeColourClip(file("clip.mp4"), "green", 2.0);
+    OBSSourceAutoRelease source = play(file("clip.mp4"), false, true, true);
+    EXPECT_TRUE(waitForColour(isGreen)) << describe(reader.centre());
+}
+
+TEST_F(FfmpegSourceTest, BadFilesNeitherCrashNorHang)
+{
+    makeColourClip(file("good.mp4"), "red", 2.0);
+    const std::string good = readTextFile(file("good.mp4"));
+    writeTextFile(file("empty.mp4"), "");
+    writeTextFile(file("text.mp4"), "this is not a video\n");
+    writeTextFile(file("truncated.mp4"), good.substr(0, good.size() / 3));
+
+    struct Case {
+        std::string path;
+        bool unreadable; // no picture, no duration, one log line
+    } cases[] = {
+        {file("missing.mp4"), true},
+        {file("empty.mp4"), true},
+        {file("text.mp4"), true},
+        {file("truncated.mp4"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        LogCapture caseLog;
+        OBSSourceAutoRelease source = play(c.path);
+        ASSERT_NE(source.Get(), nullptr);
+        if (c.unreadable) {
+            ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_ERROR));
+            EXPECT_EQ(obs_source_media_get_duration(source), 0);
+            EXPECT_EQ(obs_source_media_get_time(source), 0);
+            int lines = 0;
+            for (const auto &line : caseLog.lines())
+                lines += line.text.find(c.path) != std::string::npos;
+            EXPECT_EQ(lines, 1);
+        } else {
+            // Plays what is there and ends or reports an error.
+            EXPECT_TRUE(waitUntil(
+                [&]() {
+                    const obs_media_state s = state(source);
+                    return s == OBS_MEDIA_STATE_ENDED || s == OBS_MEDIA_STATE_ERROR;
+                },
+                15s));
+        }
+        obs_set_output_source(0, nullptr);
+    }
+}
+
+TEST_F(FfmpegSourceTest, FilesWithOnlySoundOrOnlyPicturePlay)
+{
+    makeMedia({"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac"},
+              file("sound.m4a"));
+    makeColourClip(file("silent.mp4"), "green", 1.0, false);
+
+    OBSSourceAutoRelease sound = play(file("sound.m4a"));
+    ASSERT_TRUE(waitForState(sound, OBS_MEDIA_STATE_ENDED));
+    EXPECT_NEAR(double(obs_source_media_get_duration(sound)), 1000.0, 100.0);
+    EXPECT_TRUE(log.contains("has no video"));
+
+    OBSSourceAutoRelease silent = play(file("silent.mp4"), false, false);
+    EXPECT_TRUE(waitForColour(isGreen));
+    EXPECT_TRUE(waitForState(silent, OBS_MEDIA_STATE_ENDED));
+}
+
+TEST_F(FfmpegSourceTest, DefaultsAreThoseAnOperatorExpects)
+{
+    OBSDataAutoRelease defaults = obs_get_source_defaults("ffmpeg_source");
+    EXPECT_TRUE(obs_data_get_bool(defaults, "is_local_file"));
+    EXPECT_FALSE(obs_data_get_bool(defaults, "looping"));
+    EXPECT_TRUE(obs_data_get_bool(defaults, "clear_on_media_end"));
+    EXPECT_FALSE(obs_data_get_bool(defaults, "hw_decode"));
+    EXPECT_TRUE(obs_source_get_output_flags(nullptr) == 0);
+    EXPECT_TRUE(obs_get_source_output_flags("ffmpeg_source") &
+                OBS_SOURCE_CONTROLLABLE_MEDIA);
+}

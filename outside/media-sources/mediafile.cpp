@@ -1,0 +1,272 @@
+#include "mediafile.h"
+
+extern "C" {
+#include <libavutil/hwcontext.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <util/base.h>
+
+#include <atomic>
+
+namespace {
+
+constexpr int maxConsecutiveErrors = 64;
+
+std::string errorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof(text));
+    return text;
+}
+
+AVPixelFormat pickHardwareFormat(AVCodecContext *ctx, const AVPixelFormat *formats)
+{
+    for (const AVPixelFormat *f = formats; *f != AV_PIX_FMT_NONE; ++f) {
+        if (*f == AV_PIX_FMT_VAAPI)
+            return *f;
+    }
+    // The decoder cannot use the device for this stream: software it is.
+    return avcodec_default_get_format(ctx, formats);
+}
+
+// VA-API is tried once per process; a machine without it says so once.
+AVBufferRef *openHardwareDevice()
+{
+    static std::atomic<bool> unavailable{false};
+    if (unavailable)
+        return nullptr;
+    AVBufferRef *device = nullptr;
+    const int rc = av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI,
+                                          nullptr, nullptr, 0);
+    if (rc < 0) {
+        if (!unavailable.exchange(true))
+            blog(LOG_INFO,
+                 "[media] VA-API hardware decoding unavailable (%s); "
+                 "decoding in software",
+                 errorText(rc).c_str());
+        return nullptr;
+    }
+    return device;
+}
+
+} // namespace
+
+MediaFile::~MediaFile()
+{
+    avcodec_free_context(&video.codec);
+    avcodec_free_context(&audio.codec);
+    av_buffer_unref(&hwDevice);
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+}
+
+std::unique_ptr<MediaFile> MediaFile::open(const Options &options,
+                                           std::string &error)
+{
+    std::unique_ptr<MediaFile> file(new MediaFile());
+
+    int rc = avformat_open_input(&file->format, options.path.c_str(), nullptr,
+                                 nullptr);
+    if (rc < 0) {
+        error = errorText(rc);
+        return nullptr;
+    }
+    rc = avformat_find_stream_info(file->format, nullptr);
+    if (rc < 0) {
+        error = "no stream information (" + errorText(rc) + ")";
+        return nullptr;
+    }
+
+    if (file->format->start_time != AV_NOPTS_VALUE)
+        file->startNs = file->format->start_time * 1000;
+    if (file->format->duration != AV_NOPTS_VALUE && file->format->duration > 0)
+        file->duration = file->format->duration * 1000;
+
+    if (!file->openStream(AVMEDIA_TYPE_VIDEO, file->video, options, error) ||
+        !file->openStream(AVMEDIA_TYPE_AUDIO, file->audio, options, error))
+        return nullptr;
+    if (!file->hasVideo() && !file->hasAudio()) {
+        error = "no video or audio stream";
+        return nullptr;
+    }
+
+    file->packet = av_packet_alloc();
+    if (!file->packet) {
+        error = "out of memory";
+        return nullptr;
+    }
+    return file;
+}
+
+bool MediaFile::openStream(AVMediaType type, Stream &s, const Options &options,
+                           std::string &error)
+{
+    const AVCodec *decoder = nullptr;
+    const int index = av_find_best_stream(format, type, -1, -1, &decoder, 0);
+    if (index < 0 || !decoder)
+        return true; // no such stream: not an error
+    AVStream *stream = format->streams[index];
+    if (type == AVMEDIA_TYPE_VIDEO &&
+        (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        return true; // cover art is not a video
+
+    AVCodecContext *ctx = avcodec_alloc_context3(decoder);
+    if (!ctx) {
+        error = "out of memory";
+        return false;
+    }
+    s.codec = ctx;
+    int rc = avcodec_parameters_to_context(ctx, stream->codecpar);
+    if (rc < 0) {
+        error = "unusable codec parameters (" + errorText(rc) + ")";
+        return false;
+    }
+    ctx->pkt_timebase = stream->time_base;
+    ctx->thread_count = options.decoderThreads;
+    ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+
+    if (type == AVMEDIA_TYPE_VIDEO && options.hwDecode) {
+        hwDevice = openHardwareDevice();
+        if (hwDevice) {
+            ctx->hw_device_ctx = av_buffer_ref(hwDevice);
+            ctx->get_format = pickHardwareFormat;
+            hardware = true;
+        }
+    }
+
+    rc = avcodec_open2(ctx, decoder, nullptr);
+    if (rc < 0) {
+        error = std::string("cannot open the ") + av_get_media_type_string(type) +
+                " decoder " + decoder->name + " (" + errorText(rc) + ")";
+        return false;
+    }
+    s.index = index;
+    s.stream = stream;
+    return true;
+}
+
+int64_t MediaFile::toNs(int64_t ts, AVRational base) const
+{
+    return av_rescale_q(ts, base, AVRational{1, 1000000000});
+}
+
+bool MediaFile::receive(Stream &s, DecodedFrame &out)
+{
+    FramePtr frame(av_frame_alloc());
+    const int rc = avcodec_receive_frame(s.codec, frame.get());
+    if (rc == AVERROR_EOF) {
+        s.drained = true;
+        return false;
+    }
+    if (rc < 0) {
+        // AVERROR(EAGAIN): the decoder wants more input. After the input
+        // ended nothing more will come.
+        if (inputEnded)
+            s.drained = true;
+        return false;
+    }
+
+    const bool isVideo = &s == &video;
+    if (isVideo && frame->format == AV_PIX_FMT_VAAPI) {
+        FramePtr system(av_frame_alloc());
+        if (av_hwframe_transfer_data(system.get(), frame.get(), 0) < 0)
+            return false;
+        av_frame_copy_props(system.get(), frame.get());
+        frame = std::move(system);
+    }
+
+    const int64_t ts = frame->best_effort_timestamp;
+    out.ptsNs = ts == AV_NOPTS_VALUE ? s.nextPtsNs
+                                     : toNs(ts, s.stream->time_base) - startNs;
+    if (isVideo) {
+        int64_t durationNs = 0;
+        if (frame->pkt_duration > 0)
+            durationNs = toNs(frame->pkt_duration, s.stream->time_base);
+        if (durationNs <= 0) {
+            AVRational rate = s.stream->avg_frame_rate;
+            if (rate.num <= 0 || rate.den <= 0)
+                rate = s.stream->r_frame_rate;
+            durationNs = rate.num > 0 && rate.den > 0
+                             ? av_rescale(1000000000, rate.den, rate.num)
+                             : 40000000;
+        }
+        out.durationNs = durationNs;
+        out.kind = DecodedFrame::Kind::Video;
+    } else {
+        out.durationNs = frame->sample_rate > 0
+                             ? av_rescale(frame->nb_samples, 1000000000,
+                                          frame->sample_rate)
+                             : 0;
+        out.kind = DecodedFrame::Kind::Audio;
+    }
+    s.nextPtsNs = out.ptsNs + out.durationNs;
+    out.frame = std::move(frame);
+    return true;
+}
+
+MediaFile::Result MediaFile::next(DecodedFrame &out)
+{
+    for (;;) {
+        if (video.codec && !video.drained && receive(video, out))
+            return Result::Frame;
+        if (audio.codec && !audio.drained && receive(audio, out))
+            return Result::Frame;
+        const bool videoDone = !video.codec || video.drained;
+        const bool audioDone = !audio.codec || audio.drained;
+        if (videoDone && audioDone)
+            return Result::End;
+        if (inputEnded)
+            continue; // draining what the decoders still hold
+
+        const int rc = av_read_frame(format, packet);
+        if (rc < 0) {
+            if (rc != AVERROR_EOF)
+                blog(LOG_WARNING, "[media] reading '%s' stopped: %s",
+                     format->url, errorText(rc).c_str());
+            // Whatever the reason, the decoders give out what they hold.
+            inputEnded = true;
+            if (video.codec)
+                avcodec_send_packet(video.codec, nullptr);
+            if (audio.codec)
+                avcodec_send_packet(audio.codec, nullptr);
+            continue;
+        }
+
+        Stream *target = packet->stream_index == video.index   ? &video
+                         : packet->stream_index == audio.index ? &audio
+                                                               : nullptr;
+        if (target) {
+            const int sent = avcodec_send_packet(target->codec, packet);
+            if (sent < 0 && sent != AVERROR(EAGAIN)) {
+                // Damaged data: skip the packet, give up on a file that is
+                // damaged throughout.
+                if (++consecutiveErrors >= maxConsecutiveErrors) {
+                    av_packet_unref(packet);
+                    blog(LOG_WARNING, "[media] '%s' cannot be decoded: %s",
+                         format->url, errorText(sent).c_str());
+                    return Result::Error;
+                }
+            } else {
+                consecutiveErrors = 0;
+            }
+        }
+        av_packet_unref(packet);
+    }
+}
+
+bool MediaFile::seek(int64_t targetNs)
+{
+    const int64_t ts = (targetNs + startNs) / 1000; // AV_TIME_BASE units
+    const int rc = avformat_seek_file(format, -1, INT64_MIN, ts, ts, 0);
+    for (Stream *s : {&video, &audio}) {
+        if (!s->codec)
+            continue;
+        avcodec_flush_buffers(s->codec);
+        s->drained = false;
+        s->nextPtsNs = targetNs;
+    }
+    inputEnded = false;
+    consecutiveErrors = 0;
+    return rc >= 0;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+// One open media file: demuxing and decoding of its first video and first
+// audio stream. Frames come out in file order with timestamps in
+// nanoseconds from the start of the file.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+struct AVFrameDeleter {
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, AVFrameDeleter>;
+
+struct DecodedFrame {
+    enum class Kind { Video, Audio } kind = Kind::Video;
+    FramePtr frame;
+    int64_t ptsNs = 0;      // from the start of the file
+    int64_t durationNs = 0; // how long it lasts
+};
+
+class MediaFile {
+public:
+    struct Options {
+        std::string path;
+        bool hwDecode = false;
+        int decoderThreads = 0; // 0: as many as the machine suits
+    };
+
+    // Opens the file and its decoders; on failure returns nullptr and a
+    // reason an operator can read.
+    static std::unique_ptr<MediaFile> open(const Options &options,
+                                           std::string &error);
+    ~MediaFile();
+
+    bool hasVideo() const { return video.codec != nullptr; }
+    bool hasAudio() const { return audio.codec != nullptr; }
+    // 0 when the file does not say.
+    int64_t durationNs() const { return duration; }
+    bool usesHardwareDecoding() const { return hardware; }
+
+    enum class Result { Frame, End, Error };
+    // Decodes until one frame is ready, the file ends or decoding fails
+    // beyond repair.
+    Result next(DecodedFrame &out);
+
+    // Goes back to targetNs (or the keyframe before it) and clears the
+    // decoders. Frames before targetNs still come out; callers skip them.
+    bool seek(int64_t targetNs);
+
+private:
+    struct Stream {
+        int index = -1;
+        AVStream *stream = nullptr;
+        AVCodecContext *codec = nullptr;
+        bool drained = false;  // decoder returned EOF
+        int64_t nextPtsNs = 0; // for frames without a timestamp
+    };
+
+    MediaFile() = default;
+    bool openStream(AVMediaType type, Stream &stream, const Options &options,
+                    std::string &error);
+    bool receive(Stream &stream, DecodedFrame &out);
+    int64_t toNs(int64_t ts, AVRational base) const;
+
+    AVFormatContext *format = nullptr;
+    AVPacket *packet = nullptr;
+    Stream video;
+    Stream audio;
+    AVBufferRef *hwDevice = nullptr;
+    bool hardware = false;
+    bool inputEnded = false;
+    int64_t startNs = 0;
+    int64_t duration = 0;
+    int consecutiveErrors = 0;
+};

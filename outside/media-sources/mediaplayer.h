@@ -1,0 +1,109 @@
+#pragma once
+
+// Plays one media file on its own thread: decodes ahead into short queues
+// and hands each video frame and audio chunk to libobs when it is due, so
+// that libobs shows it at once. Looping continues the timeline without a
+// gap; pausing holds the timeline still.
+//
+// Control calls may come from any thread; they are carried out in order by
+// the player's thread. Output callbacks run on the player's thread only,
+// never after the player is destroyed.
+
+#include <obs.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class MediaPlayer {
+public:
+    struct Output {
+        // nullptr clears the picture.
+        std::function<void(const obs_source_frame2 *)> video;
+        std::function<void(const obs_source_audio *)> audio;
+        std::function<void()> started;
+        std::function<void()> ended;
+    };
+
+    struct Options {
+        std::string path;
+        bool looping = false;
+        bool clearOnEnd = true;
+        bool hwDecode = false;
+        int decoderThreads = 0;
+    };
+
+    struct Statistics {
+        uint64_t videoFramesShown = 0;
+        uint64_t videoFramesDropped = 0; // skipped because already late
+        uint64_t loops = 0;
+    };
+
+    explicit MediaPlayer(Output output);
+    ~MediaPlayer();
+
+    MediaPlayer(const MediaPlayer &) = delete;
+    MediaPlayer &operator=(const MediaPlayer &) = delete;
+
+    // A different file (or decoding choice) closes the current one; if it
+    // was playing the new one starts. Looping and clearing apply at once.
+    void setOptions(const Options &options);
+
+    void play();            // from the start, or from the pause
+    void restart();         // from the start
+    void pause();
+    void stop();            // back to the start, picture cleared
+    void seek(int64_t ms);
+
+    obs_media_state state() const { return currentState; }
+    int64_t durationMs() const { return duration / 1000000; }
+    int64_t timeMs() const { return position / 1000000; }
+    Statistics statistics() const;
+
+private:
+    enum class Command { Open, Play, Restart, Pause, Stop, Seek, Quit };
+    struct Request {
+        Command command;
+        int64_t value = 0;
+    };
+    class Session;
+
+    void post(Command command, int64_t value = 0);
+    void run();
+    void handle(const Request &request);
+    // One round of decoding and presenting; returns the system time to
+    // sleep until (0: go on at once).
+    uint64_t step();
+    void decodeOne();
+    bool readyToStartClock() const;
+    void presentDue(uint64_t now);
+    void startPlayback(int64_t fromNs);
+    void finish();
+
+    Output output;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Request> requests;
+    Options options; // under mutex
+
+    std::atomic<obs_media_state> currentState{OBS_MEDIA_STATE_NONE};
+    std::atomic<int64_t> duration{0};
+    std::atomic<int64_t> position{0};
+    std::atomic<bool> looping{false};
+    std::atomic<bool> clearOnEnd{true};
+
+    std::atomic<uint64_t> framesShown{0};
+    std::atomic<uint64_t> framesDropped{0};
+    std::atomic<uint64_t> loopCount{0};
+
+    // Player thread only.
+    Session *session = nullptr;
+
+    std::thread thread;
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+// "slideshow": pictures from files, one after the other.
+void registerSlideshowSource();

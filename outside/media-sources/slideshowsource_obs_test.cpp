@@ -1,0 +1,104 @@
+#include "childprocess.h"
+#include "logcapture.h"
+#include "mediafixtures.h"
+#include "obsengine.h"
+#include "textfiles.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class SlideshowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.loadModule("media-sources"));
+    }
+
+    std::string file(const std::string &name) const
+    {
+        return dir.path().toStdString() + "/" + name;
+    }
+
+    OBSSourceAutoRelease show(const std::vector<std::string> &paths,
+                              const char *customSize, int slideTime = -1)
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        OBSDataArrayAutoRelease files = obs_data_array_create();
+        for (const std::string &path : paths) {
+            OBSDataAutoRelease item = obs_data_create();
+            obs_data_set_string(item, "value", path.c_str());
+            obs_data_array_push_back(files, item);
+        }
+        obs_data_set_array(settings, "files", files);
+        obs_data_set_string(settings, "use_custom_size", customSize);
+        if (slideTime > 0)
+            obs_data_set_int(settings, "slide_time", slideTime);
+        OBSSourceAutoRelease source =
+            obs_source_create("slideshow", "pictures", settings, nullptr);
+        obs_set_output_source(0, source);
+        return source;
+    }
+
+    LogCapture log;
+    ObsTestEngine engine;
+    FrameReader reader;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(SlideshowTest, TwoPicturesSwitchAfterTheSlideTime)
+{
+    makeColourPicture(file("red.png"), "red");
+    makeColourPicture(file("blue.jpg"), "blue");
+    OBSSourceAutoRelease source =
+        show({file("red.png"), file("blue.jpg")}, "320x180", 400);
+
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s));
+    EXPECT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, 5s));
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s));
+}
+
+TEST_F(SlideshowTest, SlideTimeDefaultIsInTheSettings)
+{
+    makeColourPicture(file("red.png"), "red");
+    OBSSourceAutoRelease source = show({file("red.png")}, "");
+    OBSDataAutoRelease settings = obs_source_get_settings(source);
+    EXPECT_EQ(obs_data_get_int(settings, "slide_time"), 8000);
+    // Without a custom size the source has the picture's size.
+    EXPECT_EQ(obs_source_get_width(source), 320u);
+}
+
+TEST_F(SlideshowTest, CustomSizeFitsThePictureCentred)
+{
+    makeColourPicture(file("wide.png"), "red", "160x40");
+    OBSSourceAutoRelease source = show({file("wide.png")}, "320x180");
+    EXPECT_EQ(obs_source_get_width(source), 320u);
+    EXPECT_EQ(obs_source_get_height(source), 180u);
+
+    // 160x40 fitted into 320x180 is 320x80, from y = 50 to 130.
+    ASSERT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s));
+    EXPECT_TRUE(isBlack(reader.pixel(160, 20))) << describe(reader.pixel(160, 20));
+    EXPECT_TRUE(isRed(reader.pixel(10, 60))) << describe(reader.pixel(10, 60));
+    EXPECT_TRUE(isBlack(reader.pixel(160, 160))) << describe(reader.pixel(160, 160));
+}
+
+TEST_F(SlideshowTest, FileThatIsNotAPictureShowsNothing)
+{
+    writeTextFile(file("notes.png"), "not a picture");
+    OBSSourceAutoRelease source = show({file("notes.png")}, "320x180");
+    ASSERT_TRUE(reader.waitFrames(5, 5s));
+    EXPECT_TRUE(isBlack(reader.centre()));
+    // One line of ours (libobs's loader adds its own).
+    int lines = 0;
+    for (const auto &line : log.lines())
+        lines += line.text.rfind("[slideshow]", 0) == 0 &&
+                 line.text.find("notes.png") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
