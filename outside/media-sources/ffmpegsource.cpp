@@ -28,7 +28,21 @@ public:
               [source]() { obs_source_media_started(source); },
               [source]() { obs_source_media_ended(source); }})
     {
+        // For diagnostics and the playback benchmark.
+        proc_handler_add(obs_source_get_proc_handler(source),
+                         "void get_playback_statistics(out int frames_shown, "
+                         "out int frames_dropped, out int loops)",
+                         statistics, this);
         update(settings);
+    }
+
+    static void statistics(void *data, calldata_t *cd)
+    {
+        const MediaPlayer::Statistics stats =
+            static_cast<FfmpegSource *>(data)->player.statistics();
+        calldata_set_int(cd, "frames_shown", int64_t(stats.videoFramesShown));
+        calldata_set_int(cd, "frames_dropped", int64_t(stats.videoFramesDropped));
+        calldata_set_int(cd, "loops", int64_t(stats.loops));
     }
 
     void update(obs_data_t *settings)

@@ -4,26 +4,34 @@
 #include "mediaclock.h"
 #include "mediafile.h"
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
 #include <util/base.h>
 #include <util/platform.h>
 #include <util/threading.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
 
-// How far ahead decoding runs.
-constexpr size_t maxQueuedVideo = 8;
+// How far ahead decoding runs. Decoding goes in bursts: once the picture
+// queue has drained to a third it is filled up again in one go, so the
+// decoder's threads work in runs instead of waking for every single frame
+// (which costs a third more processor time at 1080p). The queue is bounded
+// by memory, so large pictures queue fewer frames.
+constexpr size_t videoQueueBudget = 24u << 20; // about 7 frames of 1080p
+constexpr size_t minQueuedVideo = 4;
+constexpr size_t maxQueuedVideo = 30;
 constexpr size_t maxQueuedAudio = 96;
 // Frames decoded before the clock starts, so that the first ones are not
 // already late while the decoder warms up.
 constexpr size_t prefillVideo = 3;
 constexpr size_t prefillAudio = 4;
-
-struct QueuedFrame {
-    DecodedFrame decoded;
-    int64_t mediaNs; // on the continuous timeline
-};
+// Lateness after which frames are skipped to catch up.
+constexpr uint64_t catchUpAfterNs = 150000000;
 
 std::chrono::steady_clock::time_point steadyAt(uint64_t ns)
 {
@@ -33,34 +41,97 @@ std::chrono::steady_clock::time_point steadyAt(uint64_t ns)
 
 } // namespace
 
-// Everything that exists while a file is open.
-class MediaPlayer::Session {
-public:
+struct MediaPlayer::QueuedFrame {
+    DecodedFrame decoded;
+    int64_t mediaNs = 0; // on the continuous timeline (loops included)
+};
+
+// State of the open file. Everything is guarded by the player's mutex; the
+// file itself is used by the decoder while decoding is enabled and by the
+// player thread only while the decoder is halted.
+struct MediaPlayer::Shared {
     std::unique_ptr<MediaFile> file;
     std::string path;
-    std::deque<QueuedFrame> videoQueue;
-    std::deque<QueuedFrame> audioQueue;
+
+    // player thread
     MediaClock clock;
     VideoConverter videoConverter;
     AudioConverter audioConverter;
-
-    bool playing = false;     // started and not stopped or ended
+    bool playing = false;      // started and not stopped or ended
+    bool paused = false;
     bool clockRunning = false; // anchored to the first queued frame
-    bool inputEnded = false;
-    int64_t skipBeforeNs = 0;  // accurate seeking: frames before are dropped
-    int64_t loopOffsetNs = 0;  // added to file timestamps
-    int64_t loopEndNs = 0;     // end of the latest frame of this pass
-    uint64_t framesThisPass = 0;
     uint64_t endDueAt = 0;     // when the last presented frame ends
+
+    // decoder
+    std::deque<QueuedFrame> videoQueue;
+    std::deque<QueuedFrame> audioQueue;
+    bool decodeEnabled = false;
+    bool decoderBusy = false;
+    bool quitDecoder = false;
+    bool inputEnded = false;
+    int64_t skipBeforeNs = 0; // accurate seeking: earlier frames are dropped
+    int64_t loopOffsetNs = 0; // added to file timestamps
+    int64_t loopEndNs = 0;    // end of the latest frame of this pass
+    uint64_t framesThisPass = 0;
+    uint64_t decodedCount = 0;
+    size_t videoHighWater = minQueuedVideo;
+    bool refilling = true;
 
     void clearQueues()
     {
         videoQueue.clear();
         audioQueue.clear();
+        refilling = true;
+    }
+
+    void resetTimeline(int64_t fromNs)
+    {
+        clearQueues();
+        inputEnded = false;
+        clockRunning = false;
+        skipBeforeNs = fromNs;
+        loopOffsetNs = 0;
+        loopEndNs = 0;
+        framesThisPass = 0;
+        endDueAt = 0;
+    }
+
+    // Sizes the picture queue for the stream's frame size.
+    void measure(const AVFrame *frame)
+    {
+        const int bytes = av_image_get_buffer_size(
+            static_cast<AVPixelFormat>(frame->format), frame->width,
+            frame->height, 1);
+        const size_t frames =
+            bytes > 0 ? videoQueueBudget / size_t(bytes) : minQueuedVideo;
+        videoHighWater = std::clamp(frames, minQueuedVideo, maxQueuedVideo);
+    }
+
+    bool wantsDecoding()
+    {
+        if (!file || inputEnded || audioQueue.size() >= maxQueuedAudio)
+            return false;
+        if (!file->hasVideo())
+            return true;
+        if (videoQueue.size() >= videoHighWater)
+            refilling = false;
+        else if (videoQueue.size() <= videoHighWater / 3)
+            refilling = true;
+        return refilling;
+    }
+
+    bool readyToStartClock() const
+    {
+        if (inputEnded)
+            return true;
+        if (file->hasVideo())
+            return videoQueue.size() >= prefillVideo;
+        return audioQueue.size() >= prefillAudio;
     }
 };
 
-MediaPlayer::MediaPlayer(Output out) : output(std::move(out))
+MediaPlayer::MediaPlayer(Output output)
+    : out(std::move(output)), shared(std::make_unique<Shared>())
 {
     thread = std::thread([this]() { run(); });
 }
@@ -87,7 +158,7 @@ void MediaPlayer::setOptions(const Options &newOptions)
     options = newOptions;
     if (reopen) {
         requests.push_back({Command::Open});
-        wake.notify_one();
+        playerWake.notify_all();
     }
 }
 
@@ -116,103 +187,127 @@ void MediaPlayer::post(Command command, int64_t value)
 {
     std::lock_guard<std::mutex> lock(mutex);
     requests.push_back({command, value});
-    wake.notify_one();
+    playerWake.notify_all();
 }
+
+// ---- player thread ---------------------------------------------------------
 
 void MediaPlayer::run()
 {
-    os_set_thread_name("media-play");
-    Session current;
-    session = &current;
+    os_set_thread_name(playerThreadName);
+    std::thread decoder([this]() { decodeLoop(); });
+    Shared &s = *shared;
 
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        while (!requests.empty()) {
+        if (!requests.empty()) {
             const Request request = requests.front();
             requests.pop_front();
             if (request.command == Command::Quit)
-                return;
-            lock.unlock();
-            handle(request);
-            lock.lock();
-        }
-
-        if (!current.playing || current.clock.paused()) {
-            wake.wait(lock, [this]() { return !requests.empty(); });
+                break;
+            handle(request, lock);
             continue;
         }
 
-        lock.unlock();
-        const uint64_t sleepUntil = step();
-        lock.lock();
-        if (sleepUntil != 0)
-            wake.wait_until(lock, steadyAt(sleepUntil),
-                            [this]() { return !requests.empty(); });
+        const uint64_t until = present(lock);
+        if (!requests.empty())
+            continue;
+        if (until == UINT64_MAX) {
+            playerWake.wait(lock, [this]() { return !requests.empty(); });
+        } else if (until == 0) {
+            const uint64_t seen = s.decodedCount;
+            playerWake.wait(lock, [&]() {
+                return !requests.empty() || s.decodedCount != seen;
+            });
+        } else {
+            playerWake.wait_until(lock, steadyAt(until),
+                                  [this]() { return !requests.empty(); });
+        }
     }
+
+    haltDecoder(lock);
+    s.quitDecoder = true;
+    decoderWake.notify_all();
+    lock.unlock();
+    decoder.join();
+    s.clearQueues();
+    s.file.reset();
 }
 
-void MediaPlayer::handle(const Request &request)
+void MediaPlayer::haltDecoder(std::unique_lock<std::mutex> &lock)
 {
-    Session &s = *session;
+    Shared &s = *shared;
+    s.decodeEnabled = false;
+    playerWake.wait(lock, [&]() { return !s.decoderBusy; });
+}
+
+void MediaPlayer::handle(const Request &request, std::unique_lock<std::mutex> &lock)
+{
+    Shared &s = *shared;
     switch (request.command) {
     case Command::Open: {
         const bool wasPlaying = s.playing;
+        haltDecoder(lock);
         s.file.reset();
+        s.path.clear();
         s.clearQueues();
         s.playing = false;
         position = 0;
         duration = 0;
         currentState = OBS_MEDIA_STATE_NONE;
         if (wasPlaying)
-            startPlayback(0);
+            startPlayback(0, lock);
         break;
     }
     case Command::Play:
-        if (s.playing && s.clock.paused()) {
-            s.clock.resume(os_gettime_ns());
+        if (s.playing && s.paused) {
+            s.paused = false;
+            if (s.clockRunning)
+                s.clock.resume(os_gettime_ns());
             currentState = OBS_MEDIA_STATE_PLAYING;
         } else if (!s.playing) {
-            startPlayback(0);
+            startPlayback(0, lock);
         }
         break;
     case Command::Restart:
-        startPlayback(0);
+        startPlayback(0, lock);
         break;
     case Command::Pause:
-        if (s.playing && !s.clock.paused()) {
-            s.clock.pause(os_gettime_ns());
+        if (s.playing && !s.paused) {
+            s.paused = true;
+            if (s.clockRunning)
+                s.clock.pause(os_gettime_ns());
             currentState = OBS_MEDIA_STATE_PAUSED;
         }
         break;
-    case Command::Stop:
+    case Command::Stop: {
+        haltDecoder(lock);
+        const bool wasActive = s.playing || currentState == OBS_MEDIA_STATE_ENDED;
         s.playing = false;
+        s.paused = false;
         s.clearQueues();
         position = 0;
-        if (currentState != OBS_MEDIA_STATE_NONE &&
-            currentState != OBS_MEDIA_STATE_ERROR)
+        if (wasActive || currentState == OBS_MEDIA_STATE_OPENING)
             currentState = OBS_MEDIA_STATE_STOPPED;
-        if (output.video)
-            output.video(nullptr);
+        lock.unlock();
+        if (out.video)
+            out.video(nullptr);
+        lock.lock();
         break;
+    }
     case Command::Seek:
         if (s.file) {
+            haltDecoder(lock);
             const int64_t target = std::max<int64_t>(0, request.value) * 1000000;
-            const bool paused = s.clock.paused();
-            s.clearQueues();
+            s.resetTimeline(target);
             s.file->seek(target);
-            s.skipBeforeNs = target;
-            s.loopOffsetNs = 0;
-            s.loopEndNs = 0;
-            s.framesThisPass = 0;
-            s.inputEnded = false;
-            s.clockRunning = false;
             position = target;
             if (!s.playing) {
                 s.playing = true;
                 currentState = OBS_MEDIA_STATE_PLAYING;
             }
-            if (paused)
-                s.clock.pause(os_gettime_ns());
+            s.decodeEnabled = true;
+            decoderWake.notify_all();
         }
         break;
     case Command::Quit:
@@ -220,17 +315,15 @@ void MediaPlayer::handle(const Request &request)
     }
 }
 
-void MediaPlayer::startPlayback(int64_t fromNs)
+void MediaPlayer::startPlayback(int64_t fromNs, std::unique_lock<std::mutex> &lock)
 {
-    Session &s = *session;
-    Options current;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        current = options;
-    }
-
+    Shared &s = *shared;
+    haltDecoder(lock);
     s.clearQueues();
     s.playing = false;
+    s.paused = false;
+
+    const Options current = options;
     if (current.path.empty()) {
         currentState = OBS_MEDIA_STATE_NONE;
         return;
@@ -238,98 +331,58 @@ void MediaPlayer::startPlayback(int64_t fromNs)
 
     if (!s.file || s.path != current.path) {
         s.file.reset();
+        s.path = current.path;
         currentState = OBS_MEDIA_STATE_OPENING;
-        std::string error;
         MediaFile::Options fileOptions;
         fileOptions.path = current.path;
         fileOptions.hwDecode = current.hwDecode;
         fileOptions.decoderThreads = current.decoderThreads;
-        s.file = MediaFile::open(fileOptions, error);
-        s.path = current.path;
-        if (!s.file) {
-            blog(LOG_WARNING, "[media] cannot play '%s': %s",
-                 current.path.c_str(), error.c_str());
+
+        // Opening reads the file; commands may queue meanwhile.
+        lock.unlock();
+        std::string error;
+        std::unique_ptr<MediaFile> file = MediaFile::open(fileOptions, error);
+        lock.lock();
+
+        if (!file) {
+            blog(LOG_WARNING, "[media] cannot play '%s': %s", current.path.c_str(),
+                 error.c_str());
             duration = 0;
             position = 0;
             currentState = OBS_MEDIA_STATE_ERROR;
             return;
         }
-        duration = s.file->durationNs();
-        if (!s.file->hasVideo())
+        if (!file->hasVideo())
             blog(LOG_INFO, "[media] '%s' has no video; playing its sound only",
                  current.path.c_str());
+        duration = file->durationNs();
+        s.file = std::move(file);
     } else {
         s.file->seek(fromNs);
     }
 
+    s.resetTimeline(fromNs);
     s.playing = true;
-    s.clockRunning = false;
-    s.inputEnded = false;
-    s.skipBeforeNs = fromNs;
-    s.loopOffsetNs = 0;
-    s.loopEndNs = 0;
-    s.framesThisPass = 0;
-    s.endDueAt = 0;
     position = fromNs;
     currentState = OBS_MEDIA_STATE_PLAYING;
-    if (output.started)
-        output.started();
+    s.decodeEnabled = true;
+    decoderWake.notify_all();
+
+    lock.unlock();
+    if (out.started)
+        out.started();
+    lock.lock();
 }
 
-void MediaPlayer::decodeOne()
+uint64_t MediaPlayer::present(std::unique_lock<std::mutex> &lock)
 {
-    Session &s = *session;
-    DecodedFrame frame;
-    const MediaFile::Result result = s.file->next(frame);
-    if (result == MediaFile::Result::Frame) {
-        const int64_t end = frame.ptsNs + frame.durationNs;
-        if (end <= s.skipBeforeNs)
-            return; // before the seek target
-        s.loopEndNs = std::max(s.loopEndNs, end);
-        ++s.framesThisPass;
-        QueuedFrame queued{std::move(frame), 0};
-        queued.mediaNs = s.loopOffsetNs + queued.decoded.ptsNs;
-        auto &queue = queued.decoded.kind == DecodedFrame::Kind::Video
-                          ? s.videoQueue
-                          : s.audioQueue;
-        queue.push_back(std::move(queued));
-    } else if (result == MediaFile::Result::End && looping &&
-               s.framesThisPass > 0) {
-        // The next pass continues the timeline where this one ended, so
-        // the first frame follows the last without a gap.
-        s.loopOffsetNs += s.loopEndNs;
-        s.loopEndNs = 0;
-        s.framesThisPass = 0;
-        s.skipBeforeNs = 0;
-        s.file->seek(0);
-        ++loopCount;
-    } else {
-        s.inputEnded = true;
-    }
-}
-
-bool MediaPlayer::readyToStartClock() const
-{
-    const Session &s = *session;
-    if (s.inputEnded)
-        return true;
-    if (s.file->hasVideo())
-        return s.videoQueue.size() >= prefillVideo;
-    return s.audioQueue.size() >= prefillAudio;
-}
-
-uint64_t MediaPlayer::step()
-{
-    Session &s = *session;
-
-    const bool room = s.videoQueue.size() < maxQueuedVideo &&
-                      s.audioQueue.size() < maxQueuedAudio;
-    if (!s.inputEnded && room)
-        decodeOne();
+    Shared &s = *shared;
+    if (!s.playing || s.paused)
+        return UINT64_MAX;
 
     if (!s.clockRunning) {
-        if (!readyToStartClock())
-            return 0; // keep decoding
+        if (!s.readyToStartClock())
+            return 0;
         const QueuedFrame *first = nullptr;
         if (!s.videoQueue.empty())
             first = &s.videoQueue.front();
@@ -338,19 +391,57 @@ uint64_t MediaPlayer::step()
             first = &s.audioQueue.front();
         if (!first) {
             // The file gave nothing to show at all.
-            finish();
-            return 0;
+            finish(lock);
+            return UINT64_MAX;
         }
         s.clock.anchor(os_gettime_ns(), first->mediaNs);
         s.clockRunning = true;
     }
 
     const uint64_t now = os_gettime_ns();
-    presentDue(now);
 
-    if (!s.inputEnded && s.videoQueue.size() < maxQueuedVideo &&
-        s.audioQueue.size() < maxQueuedAudio)
-        return 0; // more decoding to do
+    // Video: every frame once, when it is due. Only when the machine has
+    // fallen far behind is a frame skipped in favour of the next one.
+    while (!s.videoQueue.empty() &&
+           s.clock.dueAt(s.videoQueue.front().mediaNs) <= now) {
+        const bool farBehind =
+            now - s.clock.dueAt(s.videoQueue.front().mediaNs) > catchUpAfterNs;
+        const bool laterAlsoDue = farBehind && s.videoQueue.size() > 1 &&
+                                  s.clock.dueAt(s.videoQueue[1].mediaNs) <= now;
+        QueuedFrame item = std::move(s.videoQueue.front());
+        s.videoQueue.pop_front();
+        decoderWake.notify_all();
+        const uint64_t due = s.clock.dueAt(item.mediaNs);
+        s.endDueAt = std::max(s.endDueAt, due + uint64_t(item.decoded.durationNs));
+        position = item.decoded.ptsNs;
+        if (laterAlsoDue) {
+            ++framesDropped;
+            continue;
+        }
+        lock.unlock();
+        output(item, due);
+        lock.lock();
+        ++framesShown;
+        if (!requests.empty() || !s.playing)
+            return now;
+    }
+
+    // Audio: every chunk that is due, in order.
+    while (!s.audioQueue.empty() &&
+           s.clock.dueAt(s.audioQueue.front().mediaNs) <= now) {
+        QueuedFrame item = std::move(s.audioQueue.front());
+        s.audioQueue.pop_front();
+        decoderWake.notify_all();
+        const uint64_t due = s.clock.dueAt(item.mediaNs);
+        s.endDueAt = std::max(s.endDueAt, due + uint64_t(item.decoded.durationNs));
+        if (!s.file->hasVideo())
+            position = item.decoded.ptsNs;
+        lock.unlock();
+        output(item, due);
+        lock.lock();
+        if (!requests.empty() || !s.playing)
+            return now;
+    }
 
     uint64_t next = UINT64_MAX;
     if (!s.videoQueue.empty())
@@ -359,68 +450,106 @@ uint64_t MediaPlayer::step()
         next = std::min(next, s.clock.dueAt(s.audioQueue.front().mediaNs));
     if (next != UINT64_MAX)
         return std::max<uint64_t>(next, 1);
+    if (!s.inputEnded)
+        return 0; // waiting for the decoder
 
     // Nothing queued and nothing more to come: the end, once the last
     // frame has had its time.
     if (now < s.endDueAt)
         return s.endDueAt;
-    finish();
-    return 0;
+    finish(lock);
+    return UINT64_MAX;
 }
 
-void MediaPlayer::presentDue(uint64_t now)
+void MediaPlayer::output(QueuedFrame &item, uint64_t due)
 {
-    Session &s = *session;
-
-    // Video: the latest frame that is due; earlier due ones are late.
-    while (!s.videoQueue.empty() &&
-           s.clock.dueAt(s.videoQueue.front().mediaNs) <= now) {
-        const bool laterAlsoDue =
-            s.videoQueue.size() > 1 &&
-            s.clock.dueAt(s.videoQueue[1].mediaNs) <= now;
-        QueuedFrame item = std::move(s.videoQueue.front());
-        s.videoQueue.pop_front();
-        const uint64_t due = s.clock.dueAt(item.mediaNs);
-        s.endDueAt = std::max(s.endDueAt, due + uint64_t(item.decoded.durationNs));
-        position = item.decoded.ptsNs;
-        if (laterAlsoDue) {
-            ++framesDropped;
-            continue;
-        }
+    Shared &s = *shared;
+    if (item.decoded.kind == DecodedFrame::Kind::Video) {
         obs_source_frame2 frame;
-        if (output.video &&
-            s.videoConverter.convert(item.decoded.frame.get(), frame)) {
+        if (out.video && s.videoConverter.convert(item.decoded.frame.get(), frame)) {
             frame.timestamp = due;
-            output.video(&frame);
+            out.video(&frame);
         }
-        ++framesShown;
-    }
-
-    // Audio: every chunk that is due, in order.
-    while (!s.audioQueue.empty() &&
-           s.clock.dueAt(s.audioQueue.front().mediaNs) <= now) {
-        QueuedFrame item = std::move(s.audioQueue.front());
-        s.audioQueue.pop_front();
-        const uint64_t due = s.clock.dueAt(item.mediaNs);
-        s.endDueAt = std::max(s.endDueAt, due + uint64_t(item.decoded.durationNs));
-        if (!s.file->hasVideo())
-            position = item.decoded.ptsNs;
+    } else {
         obs_source_audio audio;
-        if (output.audio &&
-            s.audioConverter.convert(item.decoded.frame.get(), audio)) {
+        if (out.audio && s.audioConverter.convert(item.decoded.frame.get(), audio)) {
             audio.timestamp = due;
-            output.audio(&audio);
+            out.audio(&audio);
         }
     }
 }
 
-void MediaPlayer::finish()
+void MediaPlayer::finish(std::unique_lock<std::mutex> &lock)
 {
-    Session &s = *session;
+    Shared &s = *shared;
     s.playing = false;
+    s.decodeEnabled = false;
     currentState = OBS_MEDIA_STATE_ENDED;
-    if (clearOnEnd && output.video)
-        output.video(nullptr);
-    if (output.ended)
-        output.ended();
+    lock.unlock();
+    if (clearOnEnd && out.video)
+        out.video(nullptr);
+    if (out.ended)
+        out.ended();
+    lock.lock();
+}
+
+// ---- decoder thread --------------------------------------------------------
+
+void MediaPlayer::decodeLoop()
+{
+    os_set_thread_name(decoderThreadName);
+    Shared &s = *shared;
+
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        decoderWake.wait(lock, [&]() {
+            return s.quitDecoder || (s.decodeEnabled && s.wantsDecoding());
+        });
+        if (s.quitDecoder)
+            return;
+
+        s.decoderBusy = true;
+        MediaFile *file = s.file.get();
+        const bool loopAtEnd = looping && s.framesThisPass > 0;
+        lock.unlock();
+
+        DecodedFrame frame;
+        const MediaFile::Result result = file->next(frame);
+        // Going back to the start right away keeps the next pass's first
+        // frames coming before the last ones of this pass are shown.
+        const bool rewound = result == MediaFile::Result::End && loopAtEnd &&
+                             (file->seek(0), true);
+
+        lock.lock();
+        s.decoderBusy = false;
+        if (s.decodeEnabled) {
+            if (result == MediaFile::Result::Frame) {
+                const int64_t end = frame.ptsNs + frame.durationNs;
+                if (end > s.skipBeforeNs) {
+                    s.loopEndNs = std::max(s.loopEndNs, end);
+                    ++s.framesThisPass;
+                    QueuedFrame queued{std::move(frame), 0};
+                    queued.mediaNs = s.loopOffsetNs + queued.decoded.ptsNs;
+                    if (queued.decoded.kind == DecodedFrame::Kind::Video) {
+                        if (s.framesThisPass == 1 && s.videoQueue.empty())
+                            s.measure(queued.decoded.frame.get());
+                        s.videoQueue.push_back(std::move(queued));
+                    } else {
+                        s.audioQueue.push_back(std::move(queued));
+                    }
+                }
+            } else if (rewound) {
+                // The next pass continues the timeline where this one ended.
+                s.loopOffsetNs += s.loopEndNs;
+                s.loopEndNs = 0;
+                s.framesThisPass = 0;
+                s.skipBeforeNs = 0;
+                ++loopCount;
+            } else {
+                s.inputEnded = true;
+            }
+        }
+        ++s.decodedCount;
+        playerWake.notify_all();
+    }
 }

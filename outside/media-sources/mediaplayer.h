@@ -1,13 +1,13 @@
 #pragma once
 
-// Plays one media file on its own thread: decodes ahead into short queues
-// and hands each video frame and audio chunk to libobs when it is due, so
-// that libobs shows it at once. Looping continues the timeline without a
-// gap; pausing holds the timeline still.
+// Plays one media file: a decoding thread fills short queues ahead of time,
+// and the player thread hands each video frame and audio chunk to libobs
+// when it is due, so that libobs shows it at once. Looping continues the
+// timeline without a gap; pausing holds the timeline still.
 //
 // Control calls may come from any thread; they are carried out in order by
-// the player's thread. Output callbacks run on the player's thread only,
-// never after the player is destroyed.
+// the player thread. Output callbacks run on the player thread only, never
+// after the player is destroyed.
 
 #include <obs.h>
 
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,9 +41,13 @@ public:
 
     struct Statistics {
         uint64_t videoFramesShown = 0;
-        uint64_t videoFramesDropped = 0; // skipped because already late
+        uint64_t videoFramesDropped = 0; // skipped because far too late
         uint64_t loops = 0;
     };
+
+    // Names of the threads, for whoever measures them.
+    static constexpr const char *playerThreadName = "media-play";
+    static constexpr const char *decoderThreadName = "media-decode";
 
     explicit MediaPlayer(Output output);
     ~MediaPlayer();
@@ -54,10 +59,10 @@ public:
     // was playing the new one starts. Looping and clearing apply at once.
     void setOptions(const Options &options);
 
-    void play();            // from the start, or from the pause
-    void restart();         // from the start
+    void play();    // from the start, or on from the pause
+    void restart(); // from the start
     void pause();
-    void stop();            // back to the start, picture cleared
+    void stop();    // back to the start, picture cleared
     void seek(int64_t ms);
 
     obs_media_state state() const { return currentState; }
@@ -71,39 +76,39 @@ private:
         Command command;
         int64_t value = 0;
     };
-    class Session;
+    struct Shared;
+    struct QueuedFrame;
 
     void post(Command command, int64_t value = 0);
     void run();
-    void handle(const Request &request);
-    // One round of decoding and presenting; returns the system time to
-    // sleep until (0: go on at once).
-    uint64_t step();
-    void decodeOne();
-    bool readyToStartClock() const;
-    void presentDue(uint64_t now);
-    void startPlayback(int64_t fromNs);
-    void finish();
+    void decodeLoop();
+    void handle(const Request &request, std::unique_lock<std::mutex> &lock);
+    // One round of presenting; returns the system time to wait until, 0 to
+    // wait for the decoder, UINT64_MAX to wait for a command.
+    uint64_t present(std::unique_lock<std::mutex> &lock);
+    void startPlayback(int64_t fromNs, std::unique_lock<std::mutex> &lock);
+    void seekTo(int64_t targetNs);
+    void haltDecoder(std::unique_lock<std::mutex> &lock);
+    void finish(std::unique_lock<std::mutex> &lock);
+    void output(QueuedFrame &item, uint64_t due);
 
-    Output output;
+    Output out;
 
     std::mutex mutex;
-    std::condition_variable wake;
+    std::condition_variable playerWake;  // commands, decoded frames
+    std::condition_variable decoderWake; // work for the decoder
     std::deque<Request> requests;
-    Options options; // under mutex
+    Options options;
+    std::unique_ptr<Shared> shared;
 
     std::atomic<obs_media_state> currentState{OBS_MEDIA_STATE_NONE};
     std::atomic<int64_t> duration{0};
     std::atomic<int64_t> position{0};
     std::atomic<bool> looping{false};
     std::atomic<bool> clearOnEnd{true};
-
     std::atomic<uint64_t> framesShown{0};
     std::atomic<uint64_t> framesDropped{0};
     std::atomic<uint64_t> loopCount{0};
-
-    // Player thread only.
-    Session *session = nullptr;
 
     std::thread thread;
 };
