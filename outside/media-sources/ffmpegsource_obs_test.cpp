@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -81,6 +83,28 @@ TEST_F(FfmpegSourceTest, VideoOfAKnownColourReachesTheProgramOutput)
     EXPECT_EQ(obs_source_get_width(source), 320u);
     EXPECT_EQ(obs_source_get_height(source), 180u);
     EXPECT_EQ(state(source), OBS_MEDIA_STATE_PLAYING);
+}
+
+TEST_F(FfmpegSourceTest, SoundReachesTheMixAsPlanarFloat)
+{
+    makeColourClip(file("tone.mp4"), "red", 2.0);
+    OBSSourceAutoRelease source = play(file("tone.mp4"));
+
+    struct Heard {
+        std::atomic<int> loudChunks{0};
+    } heard;
+    auto callback = [](void *param, obs_source_t *, const audio_data *audio,
+                       bool muted) {
+        float peak = 0.0f;
+        const auto *samples = reinterpret_cast<const float *>(audio->data[0]);
+        for (uint32_t i = 0; samples && i < audio->frames; ++i)
+            peak = std::max(peak, std::abs(samples[i]));
+        if (!muted && peak > 0.1f)
+            static_cast<Heard *>(param)->loudChunks++;
+    };
+    obs_source_add_audio_capture_callback(source, callback, &heard);
+    EXPECT_TRUE(waitUntil([&]() { return heard.loudChunks > 10; }, 5s));
+    obs_source_remove_audio_capture_callback(source, callback, &heard);
 }
 
 TEST_F(FfmpegSourceTest, DurationAndTimeAreThoseOfTheFile)
