@@ -47,6 +47,10 @@ void applyHostOverride(const QStringList &arguments)
 int runApplication(HxApp &app, const StartupOptions &options, AppLog &log,
                    ScopeProfiler &initSection)
 {
+    // From here on Ctrl+C and SIGTERM end the run in order; during start-up
+    // they take effect as soon as the event loop runs.
+    termination::onRequest(&app, [&app]() { app.requestQuit(); });
+
     fontfallback::install();
     QFont font = app.font();
     font.setFamily(QStringLiteral("Microsoft YaHei UI"));
@@ -78,8 +82,6 @@ int runApplication(HxApp &app, const StartupOptions &options, AppLog &log,
     initSection.Stop();
 
     applyHostOverride(arguments);
-
-    termination::onRequest(&app, [&app]() { app.requestQuit(); });
     return app.exec();
 }
 
@@ -110,6 +112,8 @@ int runProgram(int argc, char **argv, const StartupOptions &options)
     ScopeProfiler initSection(runProgramInit);
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // Web pages come from a module loaded later; they need this set now.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QCoreApplication::addLibraryPath(QStringLiteral("."));

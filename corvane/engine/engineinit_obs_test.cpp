@@ -12,6 +12,8 @@
 #include "textfiles.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -134,15 +136,37 @@ TEST_F(EngineTest, StartsWithTheProfileAndShutsDownInOrder)
     EXPECT_TRUE(log.contains(LOG_INFO, "[HX2] GPU auto-detect: LOW-END"));
     EXPECT_TRUE(log.contains(LOG_INFO, "Loaded Modules:"));
 
-    // Without the web-page module there is no factory, and that is fine.
-    EXPECT_EQ(obs_get_module("obs-browser"), nullptr);
-    EXPECT_EQ(app->GetMainWindow()->GetWebViewFactory(), nullptr);
+    // The web-page module of the run tree gives the factory.
+    EXPECT_NE(obs_get_module("obs-browser"), nullptr);
+    EXPECT_NE(app->GetMainWindow()->GetWebViewFactory(), nullptr);
+    EXPECT_NE(obs_get_module("media-sources"), nullptr);
     EXPECT_FALSE(app->GetMainWindow()->isVisible());
 
     QPointer<Hx2MainWindow> window = app->GetMainWindow();
     app.reset();
     EXPECT_TRUE(window.isNull());
     EXPECT_FALSE(obs_initialized());
+}
+
+TEST_F(EngineTest, WithoutTheWebPageModuleThereIsNoFactoryAndStartUpSucceeds)
+{
+    // A run tree like the build's, but without the web-page module.
+    QTemporaryDir tree;
+    const QString run = QStringLiteral(CORVANE_RUN_DIR);
+    QFile::link(run + QStringLiteral("/data"), tree.path() + QStringLiteral("/data"));
+    const QString modules = tree.path() + QStringLiteral("/obs-plugins/64bit");
+    QDir().mkpath(modules);
+    for (const QString &name :
+         QDir(run + QStringLiteral("/obs-plugins/64bit")).entryList(QDir::Files)) {
+        if (!name.startsWith(QStringLiteral("obs-browser")))
+            QFile::link(run + QStringLiteral("/obs-plugins/64bit/") + name,
+                        modules + QStringLiteral("/") + name);
+    }
+    QDir::setCurrent(tree.path());
+
+    startEngine();
+    EXPECT_EQ(obs_get_module("obs-browser"), nullptr);
+    EXPECT_EQ(app->GetMainWindow()->GetWebViewFactory(), nullptr);
 }
 
 TEST_F(EngineTest, StoredQualityPresetIsReappliedAtEveryStart)

@@ -8,14 +8,19 @@
 
 #include <cstring>
 
-ObsTestEngine::ObsTestEngine(uint32_t cx, uint32_t cy)
+#include <graphics/vec4.h>
+
+ObsTestEngine::ObsTestEngine(uint32_t cx, uint32_t cy,
+                             const std::string &moduleConfigDir)
 {
     display = XOpenDisplay(nullptr);
     if (!display)
         return;
     obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
     obs_set_nix_platform_display(display);
-    if (!obs_startup("en-US", nullptr, nullptr))
+    if (!obs_startup("en-US",
+                     moduleConfigDir.empty() ? nullptr : moduleConfigDir.c_str(),
+                     nullptr))
         return;
     obs_add_data_path(CORVANE_RUN_DIR "/data/libobs/");
 
@@ -142,6 +147,54 @@ SignalCounter::~SignalCounter()
 void SignalCounter::callback(void *param, calldata_t *)
 {
     static_cast<SignalCounter *>(param)->calls++;
+}
+
+namespace {
+
+struct ColourSource {
+    uint32_t argb = 0;
+    uint32_t cx = 0;
+    uint32_t cy = 0;
+};
+
+} // namespace
+
+void registerColourSource()
+{
+    obs_source_info info{};
+    info.id = "corvane_test_colour";
+    info.type = OBS_SOURCE_TYPE_INPUT;
+    info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW;
+    info.get_name = [](void *) { return "colour"; };
+    info.create = [](obs_data_t *settings, obs_source_t *) -> void * {
+        auto *c = new ColourSource;
+        c->argb = uint32_t(obs_data_get_int(settings, "color"));
+        c->cx = uint32_t(obs_data_get_int(settings, "width"));
+        c->cy = uint32_t(obs_data_get_int(settings, "height"));
+        return c;
+    };
+    info.destroy = [](void *data) { delete static_cast<ColourSource *>(data); };
+    info.get_width = [](void *data) { return static_cast<ColourSource *>(data)->cx; };
+    info.get_height = [](void *data) { return static_cast<ColourSource *>(data)->cy; };
+    info.video_render = [](void *data, gs_effect_t *) {
+        const auto *c = static_cast<ColourSource *>(data);
+        gs_effect_t *solid = obs_get_base_effect(OBS_EFFECT_SOLID);
+        vec4 colour;
+        vec4_from_bgra(&colour, c->argb); // 0xAARRGGBB in memory is B, G, R, A
+        gs_effect_set_vec4(gs_effect_get_param_by_name(solid, "color"), &colour);
+        while (gs_effect_loop(solid, "Solid"))
+            gs_draw_sprite(nullptr, 0, c->cx, c->cy);
+    };
+    obs_register_source(&info);
+}
+
+OBSSourceAutoRelease createColourSource(uint32_t argb, uint32_t cx, uint32_t cy)
+{
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_int(settings, "color", argb);
+    obs_data_set_int(settings, "width", cx);
+    obs_data_set_int(settings, "height", cy);
+    return obs_source_create("corvane_test_colour", "colour", settings, nullptr);
 }
 
 bool isRed(Bgra p)

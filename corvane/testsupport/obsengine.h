@@ -15,7 +15,9 @@
 class ObsTestEngine {
 public:
     // Starts libobs with a cx x cy canvas at 30 fps; check started().
-    explicit ObsTestEngine(uint32_t cx = 320, uint32_t cy = 180);
+    // Modules keep their configuration below moduleConfigDir, when given.
+    explicit ObsTestEngine(uint32_t cx = 320, uint32_t cy = 180,
+                           const std::string &moduleConfigDir = "");
     ~ObsTestEngine();
 
     ObsTestEngine(const ObsTestEngine &) = delete;
@@ -72,6 +74,11 @@ private:
     std::string name;
     std::atomic<int> calls{0};
 };
+
+// A test-only source type "corvane_test_colour" that fills its size
+// ("width", "height") with one colour ("color", 0xAARRGGBB).
+void registerColourSource();
+OBSSourceAutoRelease createColourSource(uint32_t argb, uint32_t cx, uint32_t cy);
 
 bool isRed(Bgra p);
 bool isGreen(Bgra p);

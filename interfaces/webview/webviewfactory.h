@@ -33,7 +33,7 @@ public:
     // Ends the page (and its renderer) ahead of the widget's own destruction.
     virtual void closeBrowser() = 0;
 
-signals:
+Q_SIGNALS:
     void titleChanged(const QString &title);
     void urlChanged(const QString &url);
 };

@@ -1,0 +1,130 @@
+#include "processtree.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace processtree {
+
+namespace {
+
+// pid -> parent pid of every process.
+std::map<pid_t, pid_t> parents()
+{
+    std::map<pid_t, pid_t> result;
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return result;
+    while (dirent *entry = readdir(proc)) {
+        const pid_t pid = pid_t(atoi(entry->d_name));
+        if (pid <= 0)
+            continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string content;
+        std::getline(stat, content);
+        // The command name is in parentheses and may hold blanks.
+        const size_t close = content.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(content.substr(close + 2));
+        char state;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        result[pid] = ppid;
+    }
+    closedir(proc);
+    return result;
+}
+
+std::vector<pid_t> treeOf(pid_t root)
+{
+    const std::map<pid_t, pid_t> parent = parents();
+    std::vector<pid_t> tree{root};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        for (const auto &entry : parent) {
+            if (entry.second == tree[i])
+                tree.push_back(entry.first);
+        }
+    }
+    return tree;
+}
+
+std::string commandLine(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (char &c : raw) {
+        if (c == '\0')
+            c = ' ';
+    }
+    return raw;
+}
+
+} // namespace
+
+std::vector<Process> descendants(pid_t root)
+{
+    std::vector<Process> result;
+    const std::map<pid_t, pid_t> parent = parents();
+    const std::vector<pid_t> tree = treeOf(root);
+    for (size_t i = 1; i < tree.size(); ++i) {
+        const auto it = parent.find(tree[i]);
+        result.push_back({tree[i], it == parent.end() ? 0 : it->second,
+                          commandLine(tree[i])});
+    }
+    return result;
+}
+
+int countDescendants(pid_t root, const std::string &text)
+{
+    int count = 0;
+    for (const Process &p : descendants(root))
+        count += p.commandLine.find(text) != std::string::npos;
+    return count;
+}
+
+uint64_t cpuNs(pid_t root)
+{
+    const long ticks = sysconf(_SC_CLK_TCK);
+    uint64_t total = 0;
+    for (pid_t pid : treeOf(root)) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string content;
+        std::getline(stat, content);
+        const size_t close = content.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(content.substr(close + 2));
+        std::string field;
+        // Fields after the name: state(3) ... utime(14) stime(15).
+        uint64_t utime = 0, stime = 0;
+        for (int index = 3; index <= 15 && rest >> field; ++index) {
+            if (index == 14)
+                utime = std::stoull(field);
+            if (index == 15)
+                stime = std::stoull(field);
+        }
+        total += (utime + stime) * 1000000000ull / uint64_t(ticks);
+    }
+    return total;
+}
+
+uint64_t pssBytes(pid_t root)
+{
+    uint64_t total = 0;
+    for (pid_t pid : treeOf(root)) {
+        std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+        for (std::string line; std::getline(rollup, line);) {
+            if (line.rfind("Pss:", 0) == 0) {
+                total += std::stoull(line.substr(4)) * 1024;
+                break;
+            }
+        }
+    }
+    return total;
+}
+
+} // namespace processtree

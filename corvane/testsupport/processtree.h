@@ -1,0 +1,30 @@
+#pragma once
+
+// This process and its descendants, as /proc shows them: for tests and
+// benchmarks that look at child processes (web-page renderers).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace processtree {
+
+struct Process {
+    pid_t pid;
+    pid_t parent;
+    std::string commandLine; // arguments joined by blanks
+};
+
+// All descendants of root (children, grandchildren, ...).
+std::vector<Process> descendants(pid_t root);
+// Descendants whose command line contains text.
+int countDescendants(pid_t root, const std::string &text);
+
+// CPU time (user + system) of root and its living descendants, nanoseconds.
+uint64_t cpuNs(pid_t root);
+// Proportional set size of root and its descendants, bytes.
+uint64_t pssBytes(pid_t root);
+
+} // namespace processtree

@@ -1,0 +1,22 @@
+#include "qtwait.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+bool waitProcessing(const std::function<bool()> &condition,
+                    std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void processFor(std::chrono::milliseconds duration)
+{
+    waitProcessing([]() { return false; }, duration);
+}

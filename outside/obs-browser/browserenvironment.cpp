@@ -1,0 +1,91 @@
+#include "browserenvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QQuickWindow>
+#include <QThread>
+#include <QWebEngineProfile>
+
+#include <util/base.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace browserenvironment {
+
+namespace {
+
+QWebEngineProfile *sharedProfile = nullptr;
+std::string storageDirectory;
+
+void appendChromiumFlags(const char *flags)
+{
+    const char *current = getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    std::string value = current && *current ? std::string(current) + " " : "";
+    value += flags;
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", value.c_str(), 1);
+}
+
+} // namespace
+
+void prepare(bool hardwareAcceleration, const std::string &storagePath)
+{
+    storageDirectory = storagePath;
+
+    if (geteuid() == 0 && !getenv("QTWEBENGINE_DISABLE_SANDBOX"))
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+
+    // Pages on the venue screens play their media without a click.
+    appendChromiumFlags("--autoplay-policy=no-user-gesture-required");
+    if (!hardwareAcceleration) {
+        appendChromiumFlags("--disable-gpu");
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    }
+    blog(LOG_INFO, "[obs-browser] pages render %s",
+         hardwareAcceleration ? "with the GPU where it works" : "in software");
+}
+
+QWebEngineProfile *profile()
+{
+    if (sharedProfile)
+        return sharedProfile;
+    if (storageDirectory.empty()) {
+        sharedProfile = new QWebEngineProfile(); // in memory only
+    } else {
+        sharedProfile = new QWebEngineProfile(QStringLiteral("obs-browser"));
+        const QString path = QString::fromStdString(storageDirectory);
+        QDir().mkpath(path);
+        sharedProfile->setPersistentStoragePath(path);
+        sharedProfile->setCachePath(path + QStringLiteral("/Cache"));
+    }
+    return sharedProfile;
+}
+
+void shutdown()
+{
+    if (!onGuiThread())
+        return; // nothing of Qt can be touched from here
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete sharedProfile;
+    sharedProfile = nullptr;
+}
+
+bool onGuiThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void runOnGui(std::function<void()> fn)
+{
+    if (onGuiThread()) {
+        fn();
+        return;
+    }
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app)
+        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+} // namespace browserenvironment

@@ -1,0 +1,32 @@
+#pragma once
+
+// What all pages of the module share: the page engine's start-up options,
+// the storage profile and the way onto the GUI thread.
+
+#include <functional>
+#include <string>
+
+class QWebEngineProfile;
+
+namespace browserenvironment {
+
+// At module load, before any page exists. Without hardware acceleration
+// pages render in software (Qt Quick's software scene graph, no GPU
+// process); as root the renderer sandbox is switched off, which the page
+// engine requires there.
+void prepare(bool hardwareAcceleration, const std::string &storagePath);
+
+// The profile every page uses: named, with its storage (Local Storage,
+// cache, cookies) below the module's configuration directory; in memory
+// only when the program gave no configuration directory. GUI thread.
+QWebEngineProfile *profile();
+
+// At module unload on the GUI thread: runs the deletions still queued and
+// lets the profile go.
+void shutdown();
+
+bool onGuiThread();
+// Runs fn on the GUI thread: at once when already there, else queued.
+void runOnGui(std::function<void()> fn);
+
+} // namespace browserenvironment

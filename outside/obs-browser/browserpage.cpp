@@ -1,0 +1,241 @@
+#include "browserpage.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <QWheelEvent>
+
+#include <util/base.h>
+#include <util/platform.h>
+
+BrowserPage::BrowserPage(obs_source_t *source, QWebEngineProfile *profile)
+    : source(source)
+{
+    view = new QWebEngineView();
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    auto *page = new QWebEnginePage(profile, view);
+    page->setBackgroundColor(Qt::transparent);
+    view->setPage(page);
+    view->show();
+
+    deliveryTimer.setSingleShot(true);
+    connect(&deliveryTimer, &QTimer::timeout, this, &BrowserPage::deliver);
+
+    connect(view, &QWebEngineView::loadStarted, this, &BrowserPage::attachRenderWidget);
+    connect(view, &QWebEngineView::loadProgress, this, &BrowserPage::attachRenderWidget);
+    connect(view, &QWebEngineView::urlChanged, this, &BrowserPage::publishState);
+    connect(view, &QWebEngineView::titleChanged, this, &BrowserPage::publishState);
+    connect(view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        attachRenderWidget();
+        publishState();
+        if (!ok)
+            blog(LOG_WARNING, "[obs-browser] could not load '%s'",
+                 requestedUrl.toUtf8().constData());
+    });
+}
+
+BrowserPage::~BrowserPage()
+{
+    detach();
+    // Deleting the view ends its page and, with it, the renderer process.
+    delete view;
+}
+
+void BrowserPage::detach()
+{
+    std::lock_guard<std::mutex> lock(sourceMutex);
+    source = nullptr;
+}
+
+void BrowserPage::configure(const QString &url, int width, int height, int fps)
+{
+    pacer.setRate(uint32_t(fps));
+    if (view->size() != QSize(width, height))
+        view->resize(width, height);
+    if (url != requestedUrl) {
+        requestedUrl = url;
+        view->setUrl(QUrl::fromUserInput(url));
+    }
+}
+
+void BrowserPage::reloadBypassingCache()
+{
+    view->triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
+}
+
+void BrowserPage::goBack()
+{
+    view->back();
+}
+
+void BrowserPage::goForward()
+{
+    view->forward();
+}
+
+// The render widget appears (and may be replaced) once the page has a
+// renderer; each one is watched for finished renders.
+void BrowserPage::attachRenderWidget()
+{
+    auto *widget = qobject_cast<QQuickWidget *>(view->focusProxy());
+    if (!widget || widget == renderWidget)
+        return;
+    disconnect(renderConnection);
+    renderWidget = widget;
+    widget->setClearColor(Qt::transparent);
+    renderConnection = connect(widget->quickWindow(), &QQuickWindow::afterRendering,
+                               this, &BrowserPage::onRendered, Qt::QueuedConnection);
+    onRendered();
+}
+
+void BrowserPage::onRendered()
+{
+    if (grabbing)
+        return; // the render the grab itself caused
+    const uint64_t deliverAt = pacer.rendered(os_gettime_ns());
+    if (deliverAt == 0) {
+        deliver();
+    } else if (!deliveryTimer.isActive()) {
+        const uint64_t now = os_gettime_ns();
+        const int delayMs = deliverAt > now ? int((deliverAt - now + 999999) / 1000000) : 0;
+        deliveryTimer.start(delayMs);
+    }
+}
+
+void BrowserPage::deliver()
+{
+    if (!renderWidget)
+        return;
+    grabbing = true;
+    QImage image = renderWidget->grabFramebuffer();
+    QCoreApplication::sendPostedEvents(renderWidget->quickWindow());
+    grabbing = false;
+    pacer.delivered(os_gettime_ns());
+    if (image.isNull())
+        return;
+    if (image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+
+    obs_source_frame frame{};
+    frame.data[0] = image.bits();
+    frame.linesize[0] = uint32_t(image.bytesPerLine());
+    frame.width = uint32_t(image.width());
+    frame.height = uint32_t(image.height());
+    frame.format = VIDEO_FORMAT_BGRA;
+    frame.full_range = true;
+    frame.timestamp = os_gettime_ns();
+
+    std::lock_guard<std::mutex> lock(sourceMutex);
+    if (source) {
+        obs_source_output_video(source, &frame);
+        ++frames;
+    }
+}
+
+void BrowserPage::publishState()
+{
+    PageState state;
+    state.url = view->url().toString();
+    state.title = view->title();
+    state.canGoBack = view->history()->canGoBack();
+    state.canGoForward = view->history()->canGoForward();
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        current = state;
+    }
+
+    // The program reads the state of the page last navigated or used.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        app->setProperty("webUrl", state.url);
+        app->setProperty("canGoBack", state.canGoBack);
+        app->setProperty("canGoForward", state.canGoForward);
+    }
+
+    std::lock_guard<std::mutex> lock(sourceMutex);
+    if (!source)
+        return;
+    const QByteArray url = state.url.toUtf8();
+    const QByteArray title = state.title.toUtf8();
+    calldata_t cd = {};
+    calldata_set_ptr(&cd, "source", source);
+    calldata_set_string(&cd, "url", url.constData());
+    calldata_set_string(&cd, "title", title.constData());
+    calldata_set_bool(&cd, "can_go_back", state.canGoBack);
+    calldata_set_bool(&cd, "can_go_forward", state.canGoForward);
+    signal_handler_signal(obs_source_get_signal_handler(source), "page_state", &cd);
+    calldata_free(&cd);
+}
+
+PageState BrowserPage::state() const
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return current;
+}
+
+void BrowserPage::sendToRenderWidget(QEvent *event)
+{
+    attachRenderWidget();
+    if (renderWidget)
+        QCoreApplication::sendEvent(renderWidget, event);
+}
+
+void BrowserPage::mouseClick(int x, int y, Qt::MouseButton button,
+                             Qt::MouseButtons held, Qt::KeyboardModifiers modifiers,
+                             bool up, int clicks)
+{
+    const QPointF pos(x, y);
+    QEvent::Type type = up            ? QEvent::MouseButtonRelease
+                        : clicks >= 2 ? QEvent::MouseButtonDblClick
+                                      : QEvent::MouseButtonPress;
+    // Buttons held after the event.
+    const Qt::MouseButtons buttons = up ? (held & ~button) : (held | button);
+    QMouseEvent event(type, pos, pos, pos, button, buttons, modifiers);
+    sendToRenderWidget(&event);
+    publishState();
+}
+
+void BrowserPage::mouseMove(int x, int y, Qt::MouseButtons held,
+                            Qt::KeyboardModifiers modifiers, bool leave)
+{
+    if (leave) {
+        QEvent event(QEvent::Leave);
+        sendToRenderWidget(&event);
+        return;
+    }
+    const QPointF pos(x, y);
+    QMouseEvent event(QEvent::MouseMove, pos, pos, pos, Qt::NoButton, held, modifiers);
+    sendToRenderWidget(&event);
+}
+
+void BrowserPage::wheel(int x, int y, int dx, int dy, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF pos(x, y);
+    QWheelEvent event(pos, pos, QPoint(), QPoint(dx, dy), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    sendToRenderWidget(&event);
+}
+
+void BrowserPage::key(int qtKey, const QString &text, Qt::KeyboardModifiers modifiers,
+                      uint32_t scanCode, uint32_t virtualKey, uint32_t nativeModifiers,
+                      bool up)
+{
+    QKeyEvent event(up ? QEvent::KeyRelease : QEvent::KeyPress, qtKey, modifiers,
+                    scanCode, virtualKey, nativeModifiers, text);
+    sendToRenderWidget(&event);
+    if (up)
+        publishState();
+}
+
+void BrowserPage::setFocused(bool focused)
+{
+    QFocusEvent event(focused ? QEvent::FocusIn : QEvent::FocusOut,
+                      Qt::OtherFocusReason);
+    sendToRenderWidget(&event);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// One web page rendered off-screen for a libobs source. Lives on the GUI
+// thread; every method but detach(), state() and framesDelivered() must be
+// called there.
+//
+// Frames: the page's render widget (a Qt Quick widget) is grabbed after it
+// actually rendered, at most at the source's frame rate, and handed to
+// libobs as straight-alpha BGRA. A page that does not change costs nothing.
+
+#include "framepacer.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <mutex>
+
+#include <obs.h>
+
+class QQuickWidget;
+class QWebEngineProfile;
+class QWebEngineView;
+
+struct PageState {
+    QString url;
+    QString title;
+    bool canGoBack = false;
+    bool canGoForward = false;
+};
+
+class BrowserPage : public QObject {
+    Q_OBJECT
+
+public:
+    BrowserPage(obs_source_t *source, QWebEngineProfile *profile);
+    ~BrowserPage() override;
+
+    // From any thread: nothing reaches the source any more.
+    void detach();
+
+    void configure(const QString &url, int width, int height, int fps);
+
+    void reloadBypassingCache();
+    void goBack();
+    void goForward();
+
+    void mouseClick(int x, int y, Qt::MouseButton button, Qt::MouseButtons held,
+                    Qt::KeyboardModifiers modifiers, bool up, int clicks);
+    void mouseMove(int x, int y, Qt::MouseButtons held,
+                   Qt::KeyboardModifiers modifiers, bool leave);
+    void wheel(int x, int y, int dx, int dy, Qt::KeyboardModifiers modifiers);
+    void key(int qtKey, const QString &text, Qt::KeyboardModifiers modifiers,
+             uint32_t scanCode, uint32_t virtualKey, uint32_t nativeModifiers,
+             bool up);
+    void setFocused(bool focused);
+
+    PageState state() const;
+    uint64_t framesDelivered() const { return frames; }
+
+private:
+    void attachRenderWidget();
+    void onRendered();
+    void deliver();
+    void publishState();
+    void sendToRenderWidget(QEvent *event);
+
+    QWebEngineView *view = nullptr;
+    QPointer<QQuickWidget> renderWidget;
+    QMetaObject::Connection renderConnection;
+    FramePacer pacer;
+    QTimer deliveryTimer;
+    bool grabbing = false;
+    QString requestedUrl;
+
+    std::mutex sourceMutex;
+    obs_source_t *source;
+
+    mutable std::mutex stateMutex;
+    PageState current;
+    std::atomic<uint64_t> frames{0};
+};

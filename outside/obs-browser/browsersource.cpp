@@ -1,0 +1,227 @@
+#include "browsersource.h"
+
+#include "browserenvironment.h"
+#include "browserpage.h"
+#include "inputmapping.h"
+
+#include <obs-module.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+using browserenvironment::runOnGui;
+
+// The link between a libobs source and its page on the GUI thread. The page
+// is created and deleted on the GUI thread; once the source is destroyed no
+// page is created for it any more.
+struct PageHandle {
+    std::mutex mutex;
+    bool destroyed = false;
+    BrowserPage *page = nullptr;
+
+    // On the GUI thread: the page, or nullptr when there is none (yet).
+    BrowserPage *get()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return page;
+    }
+};
+
+class BrowserSource {
+public:
+    BrowserSource(obs_data_t *settings, obs_source_t *source)
+        : source(source), handle(std::make_shared<PageHandle>())
+    {
+        signal_handler_add(obs_source_get_signal_handler(source),
+                           "void page_state(ptr source, string url, string title, "
+                           "bool can_go_back, bool can_go_forward)");
+        proc_handler_t *procs = obs_source_get_proc_handler(source);
+        proc_handler_add(procs,
+                         "void get_page_state(out string url, out string title, "
+                         "out bool can_go_back, out bool can_go_forward)",
+                         pageState, this);
+        proc_handler_add(procs, "void get_frame_statistics(out int frames_delivered)",
+                         frameStatistics, this);
+
+        auto h = handle;
+        runOnGui([h, source]() {
+            std::lock_guard<std::mutex> lock(h->mutex);
+            if (!h->destroyed)
+                h->page = new BrowserPage(source, browserenvironment::profile());
+        });
+        update(settings);
+    }
+
+    ~BrowserSource()
+    {
+        BrowserPage *page = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(handle->mutex);
+            handle->destroyed = true;
+            page = handle->page;
+            handle->page = nullptr;
+        }
+        if (page) {
+            page->detach();
+            runOnGui([page]() { delete page; });
+        }
+    }
+
+    void update(obs_data_t *settings)
+    {
+        const QString url = QString::fromUtf8(obs_data_get_string(settings, "url"));
+        const int w = int(std::clamp<long long>(obs_data_get_int(settings, "width"), 1, 8192));
+        const int h = int(std::clamp<long long>(obs_data_get_int(settings, "height"), 1, 8192));
+        const int fps = obs_data_get_bool(settings, "fps_custom")
+                            ? int(std::clamp<long long>(obs_data_get_int(settings, "fps"), 1, 240))
+                            : 30;
+        width = uint32_t(w);
+        height = uint32_t(h);
+        withPage([url, w, h, fps](BrowserPage &page) { page.configure(url, w, h, fps); });
+    }
+
+    // Runs fn with the page on the GUI thread (if the page still exists).
+    void withPage(std::function<void(BrowserPage &)> fn)
+    {
+        auto h = handle;
+        runOnGui([h, fn = std::move(fn)]() {
+            if (BrowserPage *page = h->get())
+                fn(*page);
+        });
+    }
+
+    static void pageState(void *data, calldata_t *cd)
+    {
+        auto *self = static_cast<BrowserSource *>(data);
+        PageState state;
+        {
+            std::lock_guard<std::mutex> lock(self->handle->mutex);
+            if (self->handle->page)
+                state = self->handle->page->state();
+        }
+        calldata_set_string(cd, "url", state.url.toUtf8().constData());
+        calldata_set_string(cd, "title", state.title.toUtf8().constData());
+        calldata_set_bool(cd, "can_go_back", state.canGoBack);
+        calldata_set_bool(cd, "can_go_forward", state.canGoForward);
+    }
+
+    static void frameStatistics(void *data, calldata_t *cd)
+    {
+        auto *self = static_cast<BrowserSource *>(data);
+        std::lock_guard<std::mutex> lock(self->handle->mutex);
+        const uint64_t frames =
+            self->handle->page ? self->handle->page->framesDelivered() : 0;
+        calldata_set_int(cd, "frames_delivered", int64_t(frames));
+    }
+
+    obs_source_t *source;
+    std::shared_ptr<PageHandle> handle;
+    std::atomic<uint32_t> width{0};
+    std::atomic<uint32_t> height{0};
+};
+
+BrowserSource *self(void *data)
+{
+    return static_cast<BrowserSource *>(data);
+}
+
+bool pressButton(void *data, void (BrowserPage::*action)())
+{
+    self(data)->withPage([action](BrowserPage &page) { (page.*action)(); });
+    return false;
+}
+
+obs_properties_t *getProperties(void *)
+{
+    obs_properties_t *props = obs_properties_create();
+    obs_properties_add_text(props, "url", obs_module_text("URL"), OBS_TEXT_DEFAULT);
+    obs_properties_add_int(props, "width", obs_module_text("Width"), 1, 8192, 1);
+    obs_properties_add_int(props, "height", obs_module_text("Height"), 1, 8192, 1);
+    obs_properties_add_bool(props, "fps_custom", obs_module_text("CustomFrameRate"));
+    obs_properties_add_int(props, "fps", obs_module_text("FrameRate"), 1, 240, 1);
+    obs_properties_add_button(props, "refreshnocache", obs_module_text("Refresh"),
+                              [](obs_properties_t *, obs_property_t *, void *data) {
+                                  return pressButton(data, &BrowserPage::reloadBypassingCache);
+                              });
+    obs_properties_add_button(props, "goback", obs_module_text("Back"),
+                              [](obs_properties_t *, obs_property_t *, void *data) {
+                                  return pressButton(data, &BrowserPage::goBack);
+                              });
+    obs_properties_add_button(props, "goforward", obs_module_text("Forward"),
+                              [](obs_properties_t *, obs_property_t *, void *data) {
+                                  return pressButton(data, &BrowserPage::goForward);
+                              });
+    return props;
+}
+
+} // namespace
+
+void registerBrowserSource()
+{
+    obs_source_info info{};
+    info.id = "browser_source";
+    info.type = OBS_SOURCE_TYPE_INPUT;
+    info.output_flags = OBS_SOURCE_ASYNC_VIDEO | OBS_SOURCE_INTERACTION |
+                        OBS_SOURCE_DO_NOT_DUPLICATE;
+    info.icon_type = OBS_ICON_TYPE_BROWSER;
+    info.get_name = [](void *) { return obs_module_text("BrowserSource"); };
+    info.create = [](obs_data_t *settings, obs_source_t *source) -> void * {
+        return new BrowserSource(settings, source);
+    };
+    info.destroy = [](void *data) { delete self(data); };
+    info.get_defaults = [](obs_data_t *settings) {
+        obs_data_set_default_string(settings, "url", "about:blank");
+        obs_data_set_default_int(settings, "width", 800);
+        obs_data_set_default_int(settings, "height", 600);
+        obs_data_set_default_bool(settings, "fps_custom", false);
+        obs_data_set_default_int(settings, "fps", 30);
+    };
+    info.get_properties = getProperties;
+    info.update = [](void *data, obs_data_t *settings) { self(data)->update(settings); };
+    info.get_width = [](void *data) { return self(data)->width.load(); };
+    info.get_height = [](void *data) { return self(data)->height.load(); };
+
+    info.mouse_click = [](void *data, const obs_mouse_event *event, int32_t type,
+                          bool up, uint32_t clicks) {
+        const int x = event->x, y = event->y;
+        const Qt::MouseButton button = inputmapping::mouseButton(type);
+        const Qt::MouseButtons held = inputmapping::mouseButtons(event->modifiers);
+        const Qt::KeyboardModifiers mods =
+            inputmapping::keyboardModifiers(event->modifiers);
+        self(data)->withPage([=](BrowserPage &page) {
+            page.mouseClick(x, y, button, held, mods, up, int(clicks));
+        });
+    };
+    info.mouse_move = [](void *data, const obs_mouse_event *event, bool leave) {
+        const int x = event->x, y = event->y;
+        const Qt::MouseButtons held = inputmapping::mouseButtons(event->modifiers);
+        const Qt::KeyboardModifiers mods =
+            inputmapping::keyboardModifiers(event->modifiers);
+        self(data)->withPage(
+            [=](BrowserPage &page) { page.mouseMove(x, y, held, mods, leave); });
+    };
+    info.mouse_wheel = [](void *data, const obs_mouse_event *event, int dx, int dy) {
+        const int x = event->x, y = event->y;
+        const Qt::KeyboardModifiers mods =
+            inputmapping::keyboardModifiers(event->modifiers);
+        self(data)->withPage([=](BrowserPage &page) { page.wheel(x, y, dx, dy, mods); });
+    };
+    info.focus = [](void *data, bool focused) {
+        self(data)->withPage([=](BrowserPage &page) { page.setFocused(focused); });
+    };
+    info.key_click = [](void *data, const obs_key_event *event, bool up) {
+        const QString text = QString::fromUtf8(event->text ? event->text : "");
+        const int key = inputmapping::qtKey(event->native_vkey, text);
+        const Qt::KeyboardModifiers mods =
+            inputmapping::keyboardModifiers(event->modifiers);
+        const uint32_t scan = event->native_scancode, vkey = event->native_vkey,
+                       nativeMods = event->native_modifiers;
+        self(data)->withPage([=](BrowserPage &page) {
+            page.key(key, text, mods, scan, vkey, nativeMods, up);
+        });
+    };
+    obs_register_source(&info);
+}

@@ -1,0 +1,390 @@
+// "browser_source" in a real libobs with real pages from a local HTTP
+// server, read back from the program output.
+
+#include "logcapture.h"
+#include "obsengine.h"
+#include "processtree.h"
+#include "qtwait.h"
+#include "testhttpserver.h"
+
+#include <QCoreApplication>
+#include <QVariant>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <obs-interaction.h>
+#include <obs-module.h>
+#include <util/platform.h>
+#include <webview/webviewfactory.h>
+
+#include <QWidget>
+
+#include <memory>
+
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string page(const std::string &style, const std::string &body = "",
+                 const std::string &script = "")
+{
+    return "<!doctype html><html><head><title>t</title><style>html,body{margin:0;"
+           "width:100%;height:100%;overflow:hidden}" +
+           style + "</style></head><body>" + body + "<script>" + script +
+           "</script></body></html>";
+}
+
+class BrowserSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.loadModule("obs-browser"));
+    }
+
+    OBSSourceAutoRelease show(const std::string &url)
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "url", url.c_str());
+        obs_data_set_int(settings, "width", 320);
+        obs_data_set_int(settings, "height", 180);
+        OBSSourceAutoRelease source =
+            obs_source_create("browser_source", "page", settings, nullptr);
+        obs_set_output_source(0, source);
+        return source;
+    }
+
+    bool waitForCentre(bool (*matches)(Bgra), std::chrono::milliseconds timeout = 15s)
+    {
+        return waitProcessing([&]() { return matches(reader.centre()); }, timeout);
+    }
+
+    static void click(obs_source_t *source, int x, int y)
+    {
+        obs_mouse_event event{INTERACT_MOUSE_LEFT, x, y};
+        obs_source_send_mouse_click(source, &event, MOUSE_LEFT, false, 1);
+        event.modifiers = 0;
+        obs_source_send_mouse_click(source, &event, MOUSE_LEFT, true, 1);
+    }
+
+    static void type(obs_source_t *source, const char *text)
+    {
+        for (const char *c = text; *c; ++c) {
+            char chars[2] = {*c, 0};
+            obs_key_event event{0, chars, 0, 0, uint32_t(*c)};
+            obs_source_send_key_click(source, &event, false);
+            obs_source_send_key_click(source, &event, true);
+        }
+    }
+
+    static void pressButton(obs_source_t *source, const char *name)
+    {
+        obs_properties_t *props = obs_source_properties(source);
+        obs_property_t *button = obs_properties_get(props, name);
+        ASSERT_NE(button, nullptr) << name;
+        obs_property_button_clicked(button, source);
+        obs_properties_destroy(props);
+    }
+
+    TestHttpServer server;
+    LogCapture log;
+    ObsTestEngine engine;
+    FrameReader reader;
+};
+
+} // namespace
+
+TEST_F(BrowserSourceTest, PageColourReachesTheProgramOutput)
+{
+    server.route("/red", {200, "text/html", page("body{background:#ff0000}")});
+    OBSSourceAutoRelease source = show(server.url("/red"));
+    EXPECT_TRUE(waitForCentre(isRed)) << describe(reader.centre());
+    EXPECT_EQ(obs_source_get_width(source), 320u);
+    EXPECT_EQ(obs_source_get_height(source), 180u);
+}
+
+TEST_F(BrowserSourceTest, TransparentAreasShowWhatLiesBelow)
+{
+    server.route("/half", {200, "text/html",
+                           page("body{background:transparent}"
+                                "#bar{position:absolute;left:0;top:0;width:100%;"
+                                "height:50%;background:#ff0000}",
+                                "<div id=bar></div>")});
+    registerColourSource();
+    OBSSceneAutoRelease scene = obs_scene_create("scene");
+    OBSSourceAutoRelease below = createColourSource(0xff0000ff, 320, 180); // blue
+    obs_scene_add(scene, below);
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "url", server.url("/half").c_str());
+    obs_data_set_int(settings, "width", 320);
+    obs_data_set_int(settings, "height", 180);
+    OBSSourceAutoRelease browser =
+        obs_source_create("browser_source", "page", settings, nullptr);
+    obs_scene_add(scene, browser);
+    obs_set_output_source(0, obs_scene_get_source(scene));
+
+    EXPECT_TRUE(waitProcessing([&]() { return isRed(reader.pixel(160, 40)); }, 15s))
+        << describe(reader.pixel(160, 40));
+    EXPECT_TRUE(isBlue(reader.pixel(160, 140))) << describe(reader.pixel(160, 140));
+}
+
+TEST_F(BrowserSourceTest, ClickOnAButtonChangesThePage)
+{
+    server.route("/button",
+                 {200, "text/html",
+                  page("body{background:#ff0000}button{width:100%;height:100%;"
+                       "opacity:0}",
+                       "<button onclick=\"document.body.style.background='#0000ff'\">"
+                       "</button>")});
+    OBSSourceAutoRelease source = show(server.url("/button"));
+    ASSERT_TRUE(waitForCentre(isRed));
+    click(source, 160, 90);
+    EXPECT_TRUE(waitForCentre(isBlue)) << describe(reader.centre());
+}
+
+TEST_F(BrowserSourceTest, TypedKeysReachAnInput)
+{
+    server.route("/input",
+                 {200, "text/html",
+                  page("body{background:#ff0000}input{width:100%;height:100%}",
+                       "<input id=field autofocus>",
+                       "field.addEventListener('input',()=>{if(field.value==='ok')"
+                       "{document.body.style.background='#00ff00';"
+                       "field.style.visibility='hidden'}})")});
+    OBSSourceAutoRelease source = show(server.url("/input"));
+    ASSERT_TRUE(waitProcessing(
+        [&]() { return !isBlack(reader.centre()); }, 15s));
+    obs_source_send_focus(source, true);
+    click(source, 160, 90);
+    type(source, "ok");
+    EXPECT_TRUE(waitForCentre(isGreen)) << describe(reader.centre());
+}
+
+TEST_F(BrowserSourceTest, BackForwardAndReloadWithoutCache)
+{
+    server.route("/a", {200, "text/html", page("body{background:#ff0000}")});
+    server.route("/b", {200, "text/html", page("body{background:#0000ff}"),
+                        {{"Cache-Control", "max-age=3600"}}});
+    OBSSourceAutoRelease source = show(server.url("/a"));
+    ASSERT_TRUE(waitForCentre(isRed));
+
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "url", server.url("/b").c_str());
+    obs_source_update(source, settings);
+    ASSERT_TRUE(waitForCentre(isBlue));
+    EXPECT_TRUE(qApp->property("canGoBack").toBool());
+
+    pressButton(source, "goback");
+    EXPECT_TRUE(waitForCentre(isRed));
+    EXPECT_TRUE(waitProcessing(
+        [&]() { return qApp->property("canGoForward").toBool(); }, 5s));
+    pressButton(source, "goforward");
+    EXPECT_TRUE(waitForCentre(isBlue));
+
+    const int before = server.requestCount("/b");
+    pressButton(source, "refreshnocache");
+    ASSERT_TRUE(waitProcessing([&]() { return server.requestCount("/b") > before; }, 10s));
+    const TestHttpServer::Request last = server.requests().back();
+    EXPECT_EQ(last.path, "/b");
+    EXPECT_NE(last.headers.count("cache-control"), 0u);
+    EXPECT_EQ(last.headers.at("cache-control"), "no-cache");
+}
+
+TEST_F(BrowserSourceTest, PageStateFollowsNavigation)
+{
+    server.route("/first", {200, "text/html", page("body{background:#ff0000}")});
+    server.route("/second", {200, "text/html", page("body{background:#00ff00}")});
+    OBSSourceAutoRelease source = show(server.url("/first"));
+    ASSERT_TRUE(waitForCentre(isRed));
+    EXPECT_EQ(qApp->property("webUrl").toString().toStdString(), server.url("/first"));
+    EXPECT_FALSE(qApp->property("canGoBack").toBool());
+
+    int stateSignals = 0;
+    auto counter = [](void *param, calldata_t *) { ++*static_cast<int *>(param); };
+    signal_handler_connect(obs_source_get_signal_handler(source), "page_state",
+                           counter, &stateSignals);
+
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "url", server.url("/second").c_str());
+    obs_source_update(source, settings);
+    ASSERT_TRUE(waitForCentre(isGreen));
+    EXPECT_TRUE(waitProcessing(
+        [&]() { return qApp->property("webUrl").toString().toStdString() ==
+                       server.url("/second"); },
+        5s));
+    EXPECT_TRUE(qApp->property("canGoBack").toBool());
+    EXPECT_FALSE(qApp->property("canGoForward").toBool());
+    EXPECT_GT(stateSignals, 0);
+
+    calldata_t cd = {};
+    proc_handler_call(obs_source_get_proc_handler(source), "get_page_state", &cd);
+    EXPECT_EQ(std::string(calldata_string(&cd, "url")), server.url("/second"));
+    EXPECT_TRUE(calldata_bool(&cd, "can_go_back"));
+    calldata_free(&cd);
+    signal_handler_disconnect(obs_source_get_signal_handler(source), "page_state",
+                              counter, &stateSignals);
+}
+
+TEST_F(BrowserSourceTest, FailedLoadsLeaveTheSourceAlive)
+{
+    // A port nobody listens on.
+    int closedPort = 0;
+    {
+        TestHttpServer gone;
+        closedPort = gone.port();
+    }
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort) + "/";
+    OBSSourceAutoRelease source = show(refused);
+    EXPECT_TRUE(waitProcessing([&]() { return log.contains("could not load"); }, 15s));
+    int lines = 0;
+    for (const auto &line : log.lines())
+        lines += line.text.find("could not load") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+
+    // The source stays usable: a working address shows.
+    server.route("/ok", {200, "text/html", page("body{background:#ff0000}")});
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "url", server.url("/ok").c_str());
+    obs_source_update(source, settings);
+    EXPECT_TRUE(waitForCentre(isRed));
+}
+
+// An HTTP error status is a page like any other to the page engine (its
+// API does not tell the status): the server's answer shows, the source
+// lives on.
+TEST_F(BrowserSourceTest, MissingPageShowsTheServersAnswer)
+{
+    server.route("/gone", {404, "text/html",
+                           page("body{background:#0000ff}", "not here")});
+    OBSSourceAutoRelease source = show(server.url("/gone"));
+    EXPECT_TRUE(waitForCentre(isBlue)) << describe(reader.centre());
+    EXPECT_EQ(obs_source_get_width(source), 320u);
+
+    server.route("/ok", {200, "text/html", page("body{background:#ff0000}")});
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "url", server.url("/ok").c_str());
+    obs_source_update(source, settings);
+    EXPECT_TRUE(waitForCentre(isRed));
+}
+
+TEST_F(BrowserSourceTest, ManySourcesComeAndGoWithoutLeftovers)
+{
+    server.route("/p", {200, "text/html", page("body{background:#00ff00}")});
+    // Renderers are forked by the page engine's zygote process: engine
+    // processes that are not our own children.
+    auto renderers = []() {
+        int count = 0;
+        for (const auto &p : processtree::descendants(getpid()))
+            count += p.parent != getpid() &&
+                     p.commandLine.find("QtWebEngineProcess") != std::string::npos;
+        return count;
+    };
+    auto settle = [&]() {
+        EXPECT_TRUE(waitProcessing([&]() { return renderers() == 0; }, 10s));
+        processFor(500ms);
+    };
+
+    // One round first, so that the page engine's own start-up is not counted.
+    {
+        OBSSourceAutoRelease source = show(server.url("/p"));
+        ASSERT_TRUE(waitForCentre(isGreen));
+
+        obs_set_output_source(0, nullptr);
+    }
+    settle();
+    const uint64_t before = processtree::pssBytes(getpid());
+
+    for (int i = 0; i < 20; ++i) {
+        OBSSourceAutoRelease source = show(server.url("/p"));
+        ASSERT_TRUE(waitProcessing([&]() { return renderers() > 0; }, 10s));
+        obs_set_output_source(0, nullptr);
+    }
+    settle();
+    EXPECT_EQ(renderers(), 0);
+    const uint64_t after = processtree::pssBytes(getpid());
+    EXPECT_LT(double(after), double(before) * 1.15 + 30e6)
+        << "before " << before / 1048576 << " MiB, after " << after / 1048576 << " MiB";
+}
+
+// With a module configuration directory, as the program gives one, pages
+// keep their storage below it, where a page reset can delete it.
+TEST(BrowserStorage, LocalStorageLivesBelowTheModuleConfiguration)
+{
+    QTemporaryDir config;
+    TestHttpServer server;
+    server.route("/store", {200, "text/html",
+                            page("body{background:#ff0000}", "",
+                                 "localStorage.setItem('venue','hall 3');"
+                                 "document.title='stored'")});
+    ObsTestEngine engine(320, 180, config.path().toStdString());
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.loadModule("obs-browser"));
+
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "url", server.url("/store").c_str());
+        obs_data_set_int(settings, "width", 320);
+        obs_data_set_int(settings, "height", 180);
+        OBSSourceAutoRelease source =
+            obs_source_create("browser_source", "page", settings, nullptr);
+        obs_set_output_source(0, source);
+        ASSERT_TRUE(waitProcessing(
+            [&]() {
+                calldata_t cd = {};
+                proc_handler_call(obs_source_get_proc_handler(source),
+                                  "get_page_state", &cd);
+                const std::string title = calldata_string(&cd, "title");
+                calldata_free(&cd);
+                return title == "stored";
+            },
+            15s));
+        obs_set_output_source(0, nullptr);
+    }
+    const QString storage = config.path() + QStringLiteral("/obs-browser/Local Storage");
+    EXPECT_TRUE(waitProcessing([&]() { return QDir(storage).exists(); }, 10s))
+        << storage.toStdString();
+}
+
+// The factory the program uses for its own dialogs.
+TEST(BrowserFactory, CreatesAViewThatLoadsAPageAndReportsItsTitle)
+{
+    TestHttpServer server;
+    server.route("/titled", {200, "text/html",
+                             "<html><head><title>Venue news</title></head>"
+                             "<body>news</body></html>"});
+    ObsTestEngine engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.loadModule("obs-browser"));
+
+    obs_module_t *module = obs_get_module("obs-browser");
+    ASSERT_NE(module, nullptr);
+    auto create = reinterpret_cast<webview_factory_create_fn>(
+        os_dlsym(obs_get_module_lib(module), WEBVIEW_FACTORY_SYMBOL));
+    ASSERT_NE(create, nullptr);
+    std::unique_ptr<WebViewFactory> factory(create());
+    ASSERT_TRUE(factory->initialize());
+    ASSERT_TRUE(factory->waitForInitialized());
+
+    QWidget window;
+    window.resize(400, 300);
+    WebView *view = factory->createView(&window, QString::fromStdString(server.url("/titled")));
+    ASSERT_NE(view, nullptr);
+    QString title, url;
+    QObject::connect(view, &WebView::titleChanged, [&](const QString &t) { title = t; });
+    QObject::connect(view, &WebView::urlChanged, [&](const QString &u) { url = u; });
+    window.show();
+
+    EXPECT_TRUE(waitProcessing([&]() { return title == QStringLiteral("Venue news"); }, 15s))
+        << title.toStdString();
+
+    server.route("/other", {200, "text/html", "<title>Other</title>"});
+    view->setURL(QString::fromStdString(server.url("/other")));
+    EXPECT_TRUE(waitProcessing([&]() { return title == QStringLiteral("Other"); }, 15s));
+    EXPECT_EQ(url.toStdString(), server.url("/other"));
+    view->closeBrowser();
+    delete view;
+}

@@ -1,0 +1,51 @@
+#include "framepacer.h"
+#include "inputmapping.h"
+
+#include <gtest/gtest.h>
+
+#include <obs-interaction.h>
+
+using namespace inputmapping;
+
+TEST(InputMapping, KeysFromKeysymOrText)
+{
+    struct Case {
+        uint32_t keysym;
+        const char *text;
+        int key;
+    } cases[] = {
+        {0xff08, "", Qt::Key_Backspace}, {0xff0d, "\r", Qt::Key_Return},
+        {0xff51, "", Qt::Key_Left},      {0xffff, "", Qt::Key_Delete},
+        {0xffbe, "", Qt::Key_F1},        {0xffc9, "", Qt::Key_F12},
+        {'a', "a", Qt::Key_A},           {'A', "A", Qt::Key_A},
+        {'7', "7", Qt::Key_7},           {0x20, " ", Qt::Key_Space},
+        {0, "\xe4\xb8\xad", 0x4e2d},     // text without a keysym (input method)
+        {'q', "", Qt::Key_Q},            {0x12345, "", Qt::Key_unknown},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(qtKey(c.keysym, QString::fromUtf8(c.text)), c.key) << std::hex << c.keysym;
+}
+
+TEST(InputMapping, ModifiersAndButtons)
+{
+    EXPECT_EQ(keyboardModifiers(INTERACT_SHIFT_KEY | INTERACT_CONTROL_KEY),
+              Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(keyboardModifiers(INTERACT_ALT_KEY | INTERACT_MOUSE_LEFT), Qt::AltModifier);
+    EXPECT_EQ(mouseButtons(INTERACT_MOUSE_LEFT | INTERACT_MOUSE_RIGHT | INTERACT_SHIFT_KEY),
+              Qt::LeftButton | Qt::RightButton);
+    EXPECT_EQ(mouseButton(MOUSE_MIDDLE), Qt::MiddleButton);
+    EXPECT_EQ(mouseButton(7), Qt::NoButton);
+}
+
+TEST(FramePacer, AtMostOneDeliveryPerIntervalAndTheLatestIsNotLost)
+{
+    FramePacer pacer(25); // 40 ms
+    EXPECT_EQ(pacer.rendered(1000), 0u);
+    pacer.delivered(1000);
+    // Too early: delivery owed at the next interval.
+    EXPECT_EQ(pacer.rendered(1000 + 10000000), 1000u + 40000000u);
+    EXPECT_TRUE(pacer.deliveryOwed());
+    pacer.delivered(1000 + 40000000);
+    EXPECT_FALSE(pacer.deliveryOwed());
+    EXPECT_EQ(pacer.rendered(1000 + 80000000), 0u);
+}
