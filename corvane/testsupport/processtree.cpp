@@ -11,6 +11,24 @@ namespace processtree {
 
 namespace {
 
+// The fields of /proc/<pid>/stat after the command name (field 3, the
+// state, comes first); empty when the process is gone.
+std::vector<std::string> statFields(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string content;
+    std::getline(stat, content);
+    // The command name is in parentheses and may hold blanks.
+    const size_t close = content.rfind(')');
+    if (close == std::string::npos)
+        return {};
+    std::istringstream rest(content.substr(close + 2));
+    std::vector<std::string> fields;
+    for (std::string field; rest >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
 // pid -> parent pid of every process.
 std::map<pid_t, pid_t> parents()
 {
@@ -22,18 +40,9 @@ std::map<pid_t, pid_t> parents()
         const pid_t pid = pid_t(atoi(entry->d_name));
         if (pid <= 0)
             continue;
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string content;
-        std::getline(stat, content);
-        // The command name is in parentheses and may hold blanks.
-        const size_t close = content.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest(content.substr(close + 2));
-        char state;
-        pid_t ppid = 0;
-        rest >> state >> ppid;
-        result[pid] = ppid;
+        const std::vector<std::string> fields = statFields(pid);
+        if (fields.size() > 1)
+            result[pid] = pid_t(std::stol(fields[1])); // field 4
     }
     closedir(proc);
     return result;
@@ -91,23 +100,12 @@ uint64_t cpuNs(pid_t root)
     const long ticks = sysconf(_SC_CLK_TCK);
     uint64_t total = 0;
     for (pid_t pid : treeOf(root)) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string content;
-        std::getline(stat, content);
-        const size_t close = content.rfind(')');
-        if (close == std::string::npos)
+        const std::vector<std::string> fields = statFields(pid);
+        if (fields.size() < 13)
             continue;
-        std::istringstream rest(content.substr(close + 2));
-        std::string field;
-        // Fields after the name: state(3) ... utime(14) stime(15).
-        uint64_t utime = 0, stime = 0;
-        for (int index = 3; index <= 15 && rest >> field; ++index) {
-            if (index == 14)
-                utime = std::stoull(field);
-            if (index == 15)
-                stime = std::stoull(field);
-        }
-        total += (utime + stime) * 1000000000ull / uint64_t(ticks);
+        // utime and stime are fields 14 and 15.
+        const uint64_t ticksUsed = std::stoull(fields[11]) + std::stoull(fields[12]);
+        total += ticksUsed * 1000000000ull / uint64_t(ticks);
     }
     return total;
 }

@@ -58,6 +58,13 @@ protected:
         return source;
     }
 
+    static void navigate(obs_source_t *source, const std::string &url)
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "url", url.c_str());
+        obs_source_update(source, settings);
+    }
+
     bool waitForCentre(bool (*matches)(Bgra), std::chrono::milliseconds timeout = 15s)
     {
         return waitProcessing([&]() { return matches(reader.centre()); }, timeout);
@@ -172,9 +179,7 @@ TEST_F(BrowserSourceTest, BackForwardAndReloadWithoutCache)
     OBSSourceAutoRelease source = show(server.url("/a"));
     ASSERT_TRUE(waitForCentre(isRed));
 
-    OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "url", server.url("/b").c_str());
-    obs_source_update(source, settings);
+    navigate(source, server.url("/b"));
     ASSERT_TRUE(waitForCentre(isBlue));
     EXPECT_TRUE(qApp->property("canGoBack").toBool());
 
@@ -208,9 +213,7 @@ TEST_F(BrowserSourceTest, PageStateFollowsNavigation)
     signal_handler_connect(obs_source_get_signal_handler(source), "page_state",
                            counter, &stateSignals);
 
-    OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "url", server.url("/second").c_str());
-    obs_source_update(source, settings);
+    navigate(source, server.url("/second"));
     ASSERT_TRUE(waitForCentre(isGreen));
     EXPECT_TRUE(waitProcessing(
         [&]() { return qApp->property("webUrl").toString().toStdString() ==
@@ -247,9 +250,7 @@ TEST_F(BrowserSourceTest, FailedLoadsLeaveTheSourceAlive)
 
     // The source stays usable: a working address shows.
     server.route("/ok", {200, "text/html", page("body{background:#ff0000}")});
-    OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "url", server.url("/ok").c_str());
-    obs_source_update(source, settings);
+    navigate(source, server.url("/ok"));
     EXPECT_TRUE(waitForCentre(isRed));
 }
 
@@ -265,9 +266,7 @@ TEST_F(BrowserSourceTest, MissingPageShowsTheServersAnswer)
     EXPECT_EQ(obs_source_get_width(source), 320u);
 
     server.route("/ok", {200, "text/html", page("body{background:#ff0000}")});
-    OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "url", server.url("/ok").c_str());
-    obs_source_update(source, settings);
+    navigate(source, server.url("/ok"));
     EXPECT_TRUE(waitForCentre(isRed));
 }
 
