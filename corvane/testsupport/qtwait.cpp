@@ -1,7 +1,9 @@
 #include "qtwait.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 bool waitProcessing(const std::function<bool()> &condition,
                     std::chrono::milliseconds timeout)
@@ -18,5 +20,9 @@ bool waitProcessing(const std::function<bool()> &condition,
 
 void processFor(std::chrono::milliseconds duration)
 {
-    waitProcessing([]() { return false; }, duration);
+    // A real event loop, as the program runs one: it sleeps until something
+    // happens instead of polling.
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
 }

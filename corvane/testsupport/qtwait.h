@@ -9,5 +9,5 @@
 // Processes Qt events until condition holds or timeout passes.
 bool waitProcessing(const std::function<bool()> &condition,
                     std::chrono::milliseconds timeout);
-// Processes Qt events for the given time.
+// Runs a Qt event loop for the given time.
 void processFor(std::chrono::milliseconds duration);

@@ -90,8 +90,11 @@ void BrowserPage::attachRenderWidget()
     disconnect(renderConnection);
     renderWidget = widget;
     widget->setClearColor(Qt::transparent);
+    // The render widget renders on this (the GUI) thread, so the signal
+    // arrives directly, also for the render a grab causes, which is
+    // recognised and ignored that way.
     renderConnection = connect(widget->quickWindow(), &QQuickWindow::afterRendering,
-                               this, &BrowserPage::onRendered, Qt::QueuedConnection);
+                               this, &BrowserPage::onRendered, Qt::DirectConnection);
     onRendered();
 }
 
@@ -99,14 +102,15 @@ void BrowserPage::onRendered()
 {
     if (grabbing)
         return; // the render the grab itself caused
-    const uint64_t deliverAt = pacer.rendered(os_gettime_ns());
-    if (deliverAt == 0) {
-        deliver();
-    } else if (!deliveryTimer.isActive()) {
-        const uint64_t now = os_gettime_ns();
-        const int delayMs = deliverAt > now ? int((deliverAt - now + 999999) / 1000000) : 0;
-        deliveryTimer.start(delayMs);
-    }
+    // Never grab inside the render itself: deliver from the event loop,
+    // now or when the frame interval allows.
+    if (deliveryTimer.isActive())
+        return;
+    const uint64_t now = os_gettime_ns();
+    const uint64_t deliverAt = pacer.rendered(now);
+    const int delayMs =
+        deliverAt > now ? int((deliverAt - now + 999999) / 1000000) : 0;
+    deliveryTimer.start(delayMs);
 }
 
 void BrowserPage::deliver()
@@ -115,7 +119,6 @@ void BrowserPage::deliver()
         return;
     grabbing = true;
     QImage image = renderWidget->grabFramebuffer();
-    QCoreApplication::sendPostedEvents(renderWidget->quickWindow());
     grabbing = false;
     pacer.delivered(os_gettime_ns());
     if (image.isNull())
