@@ -30,7 +30,16 @@ void appendChromiumFlags(const char *flags)
 
 void prepare(bool hardwareAcceleration, const std::string &storagePath)
 {
-    storageDirectory = storagePath;
+    // Without a configuration directory libobs hands out a path relative to
+    // the current directory; the page engine's storage does not work there
+    // (it retries without end, at a full core), so pages then keep nothing.
+    if (!storagePath.empty() && storagePath.front() != '/') {
+        blog(LOG_INFO, "[obs-browser] no configuration directory; pages keep no "
+                       "storage");
+        storageDirectory.clear();
+    } else {
+        storageDirectory = storagePath;
+    }
 
     if (geteuid() == 0 && !getenv("QTWEBENGINE_DISABLE_SANDBOX"))
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);

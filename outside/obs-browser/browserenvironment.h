@@ -13,7 +13,8 @@ namespace browserenvironment {
 // At module load, before any page exists. Without hardware acceleration
 // pages render in software (Qt Quick's software scene graph, no GPU
 // process); as root the renderer sandbox is switched off, which the page
-// engine requires there.
+// engine requires there. storagePath must be absolute; anything else means
+// "no storage".
 void prepare(bool hardwareAcceleration, const std::string &storagePath);
 
 // The profile every page uses: named, with its storage (Local Storage,

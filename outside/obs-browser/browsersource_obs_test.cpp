@@ -348,6 +348,39 @@ TEST(BrowserStorage, LocalStorageLivesBelowTheModuleConfiguration)
         << storage.toStdString();
 }
 
+// Without a configuration directory libobs offers a path relative to the
+// current directory, where the page engine's storage spins at a full core:
+// pages then keep no storage and nothing is written there.
+TEST(BrowserStorage, WithoutAConfigurationDirectoryNothingIsStored)
+{
+    QTemporaryDir cwd;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(cwd.path());
+    LogCapture log;
+    TestHttpServer server;
+    server.route("/store", {200, "text/html",
+                            page("body{background:#ff0000}", "",
+                                 "localStorage.setItem('venue','hall 3')")});
+    {
+        ObsTestEngine engine;
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.loadModule("obs-browser"));
+        FrameReader reader;
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "url", server.url("/store").c_str());
+        obs_data_set_int(settings, "width", 320);
+        obs_data_set_int(settings, "height", 180);
+        OBSSourceAutoRelease source =
+            obs_source_create("browser_source", "page", settings, nullptr);
+        obs_set_output_source(0, source);
+        EXPECT_TRUE(waitProcessing([&]() { return isRed(reader.centre()); }, 15s));
+        obs_set_output_source(0, nullptr);
+    }
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(log.contains("pages keep no storage"));
+    EXPECT_TRUE(QDir(cwd.path()).isEmpty()) << cwd.path().toStdString();
+}
+
 // The factory the program uses for its own dialogs.
 TEST(BrowserFactory, CreatesAViewThatLoadsAPageAndReportsItsTitle)
 {
