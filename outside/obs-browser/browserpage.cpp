@@ -15,6 +15,36 @@
 #include <util/base.h>
 #include <util/platform.h>
 
+namespace {
+
+bool hasTranslucentPixels(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// libobs takes straight alpha. An opaque picture is the same either way, so
+// the (costly) conversion is only done when some pixel is translucent.
+void toStraightAlpha(QImage &image)
+{
+    if (image.format() == QImage::Format_ARGB32)
+        return;
+    if (image.format() == QImage::Format_ARGB32_Premultiplied &&
+        !hasTranslucentPixels(image)) {
+        image.reinterpretAsFormat(QImage::Format_ARGB32);
+        return;
+    }
+    image = image.convertToFormat(QImage::Format_ARGB32);
+}
+
 BrowserPage::BrowserPage(obs_source_t *source, QWebEngineProfile *profile)
     : source(source)
 {
@@ -123,8 +153,7 @@ void BrowserPage::deliver()
     pacer.delivered(os_gettime_ns());
     if (image.isNull())
         return;
-    if (image.format() != QImage::Format_ARGB32)
-        image = image.convertToFormat(QImage::Format_ARGB32);
+    toStraightAlpha(image);
 
     obs_source_frame frame{};
     frame.data[0] = image.bits();

@@ -24,6 +24,11 @@ class QQuickWidget;
 class QWebEngineProfile;
 class QWebEngineView;
 
+class QImage;
+
+// Turns a grabbed picture into straight-alpha BGRA (QImage::Format_ARGB32).
+void toStraightAlpha(QImage &image);
+
 struct PageState {
     QString url;
     QString title;

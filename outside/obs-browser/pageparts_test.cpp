@@ -1,5 +1,8 @@
 #include "framepacer.h"
+#include "browserpage.h"
 #include "inputmapping.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -48,4 +51,22 @@ TEST(FramePacer, AtMostOneDeliveryPerIntervalAndTheLatestIsNotLost)
     pacer.delivered(1000 + 40000000);
     EXPECT_FALSE(pacer.deliveryOwed());
     EXPECT_EQ(pacer.rendered(1000 + 80000000), 0u);
+}
+
+TEST(StraightAlpha, OpaquePicturesPassUnchangedTranslucentOnesAreUnpremultiplied)
+{
+    QImage opaque(4, 2, QImage::Format_ARGB32_Premultiplied);
+    opaque.fill(qRgba(10, 20, 30, 255));
+    toStraightAlpha(opaque);
+    EXPECT_EQ(opaque.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(opaque.pixel(3, 1), qRgba(10, 20, 30, 255));
+
+    QImage translucent(4, 2, QImage::Format_ARGB32_Premultiplied);
+    translucent.fill(qRgba(255, 0, 0, 255));
+    // Half-transparent red, premultiplied: (128, 0, 0, 128).
+    reinterpret_cast<QRgb *>(translucent.scanLine(1))[2] = qRgba(128, 0, 0, 128);
+    toStraightAlpha(translucent);
+    EXPECT_EQ(translucent.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(qRed(translucent.pixel(2, 1)), 255);
+    EXPECT_EQ(qAlpha(translucent.pixel(2, 1)), 128);
 }
