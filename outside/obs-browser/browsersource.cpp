@@ -46,6 +46,10 @@ public:
         proc_handler_add(procs, "void get_frame_statistics(out int frames_delivered)",
                          frameStatistics, this);
 
+        // A page delivers pictures when it changes, not at a steady rate:
+        // each one is shown as soon as it arrives, not held for timing.
+        obs_source_set_async_unbuffered(source, true);
+
         auto h = handle;
         runOnGui([h, source]() {
             std::lock_guard<std::mutex> lock(h->mutex);
