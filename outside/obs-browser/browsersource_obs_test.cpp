@@ -287,25 +287,26 @@ TEST_F(BrowserSourceTest, ManySourcesComeAndGoWithoutLeftovers)
         processFor(500ms);
     };
 
-    // One round first, so that the page engine's own start-up is not counted.
-    {
-        OBSSourceAutoRelease source = show(server.url("/p"));
-        ASSERT_TRUE(waitForCentre(isGreen));
-
-        obs_set_output_source(0, nullptr);
-    }
-    settle();
-    const uint64_t before = processtree::pssBytes(getpid());
-
-    for (int i = 0; i < 20; ++i) {
+    auto round = [&]() {
         OBSSourceAutoRelease source = show(server.url("/p"));
         ASSERT_TRUE(waitProcessing([&]() { return renderers() > 0; }, 10s));
         obs_set_output_source(0, nullptr);
-    }
+    };
+
+    // A few rounds first, so that the page engine's own start-up and caches
+    // are not counted.
+    for (int i = 0; i < 5; ++i)
+        round();
+    settle();
+    const uint64_t before = processtree::pssBytes(getpid());
+
+    for (int i = 0; i < 20; ++i)
+        round();
     settle();
     EXPECT_EQ(renderers(), 0);
     const uint64_t after = processtree::pssBytes(getpid());
-    EXPECT_LT(double(after), double(before) * 1.15 + 30e6)
+    // A page that stayed would hold some 45 MB; 20 of them could not hide.
+    EXPECT_LT(double(after), double(before) + 60e6)
         << "before " << before / 1048576 << " MiB, after " << after / 1048576 << " MiB";
 }
 
