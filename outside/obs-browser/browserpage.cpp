@@ -19,12 +19,15 @@ namespace {
 
 bool hasTranslucentPixels(const QImage &image)
 {
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]) != 255)
-                return true;
-        }
+        QRgb all = 0xff000000;
+        for (int x = 0; x < width; ++x)
+            all &= line[x];
+        if ((all >> 24) != 0xff)
+            return true;
     }
     return false;
 }
@@ -46,7 +49,8 @@ void toStraightAlpha(QImage &image)
 }
 
 BrowserPage::BrowserPage(obs_source_t *source, QWebEngineProfile *profile)
-    : source(source)
+    : source(source),
+      handoff([this](const QImage &image, uint64_t timestamp) { handOver(image, timestamp); })
 {
     view = new QWebEngineView();
     view->setAttribute(Qt::WA_DontShowOnScreen);
@@ -56,6 +60,7 @@ BrowserPage::BrowserPage(obs_source_t *source, QWebEngineProfile *profile)
     view->show();
 
     deliveryTimer.setSingleShot(true);
+    deliveryTimer.setTimerType(Qt::PreciseTimer);
     connect(&deliveryTimer, &QTimer::timeout, this, &BrowserPage::deliver);
 
     connect(view, &QWebEngineView::loadStarted, this, &BrowserPage::attachRenderWidget);
@@ -120,6 +125,9 @@ void BrowserPage::attachRenderWidget()
     disconnect(renderConnection);
     renderWidget = widget;
     widget->setClearColor(Qt::transparent);
+    // Nobody sees this widget: it renders for the grab only and need not
+    // paint itself into a window surface as well.
+    widget->setUpdatesEnabled(false);
     // The render widget renders on this (the GUI) thread, so the signal
     // arrives directly, also for the render a grab causes, which is
     // recognised and ignored that way.
@@ -132,6 +140,7 @@ void BrowserPage::onRendered()
 {
     if (grabbing)
         return; // the render the grab itself caused
+
     // Never grab inside the render itself: deliver from the event loop,
     // now or when the frame interval allows.
     if (deliveryTimer.isActive())
@@ -153,16 +162,19 @@ void BrowserPage::deliver()
     pacer.delivered(os_gettime_ns());
     if (image.isNull())
         return;
-    toStraightAlpha(image);
+    handoff.post(std::move(image), os_gettime_ns());
+}
 
+void BrowserPage::handOver(const QImage &image, uint64_t timestamp)
+{
     obs_source_frame frame{};
-    frame.data[0] = image.bits();
+    frame.data[0] = const_cast<uint8_t *>(image.constBits());
     frame.linesize[0] = uint32_t(image.bytesPerLine());
     frame.width = uint32_t(image.width());
     frame.height = uint32_t(image.height());
     frame.format = VIDEO_FORMAT_BGRA;
     frame.full_range = true;
-    frame.timestamp = os_gettime_ns();
+    frame.timestamp = timestamp;
 
     std::lock_guard<std::mutex> lock(sourceMutex);
     if (source) {

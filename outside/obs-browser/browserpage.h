@@ -6,8 +6,10 @@
 //
 // Frames: the page's render widget (a Qt Quick widget) is grabbed after it
 // actually rendered, at most at the source's frame rate, and handed to
-// libobs as straight-alpha BGRA. A page that does not change costs nothing.
+// libobs as straight-alpha BGRA on a thread of its own. A page that does not
+// change costs nothing.
 
+#include "framehandoff.h"
 #include "framepacer.h"
 
 #include <QObject>
@@ -69,6 +71,8 @@ private:
     void attachRenderWidget();
     void onRendered();
     void deliver();
+    // On the hand-off thread.
+    void handOver(const QImage &image, uint64_t timestamp);
     void publishState();
     void sendToRenderWidget(QEvent *event);
 
@@ -86,4 +90,7 @@ private:
     mutable std::mutex stateMutex;
     PageState current;
     std::atomic<uint64_t> frames{0};
+
+    // Last, so that it goes first: its thread uses the members above.
+    FrameHandoff handoff;
 };

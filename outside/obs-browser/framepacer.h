@@ -1,8 +1,9 @@
 #pragma once
 
 // Decides when a rendered page may be handed to libobs: at most once per
-// frame interval. A render that comes too early is delivered at the start
-// of the next interval, so the latest picture always gets out.
+// frame interval, on a steady cadence (delivery slots one interval apart, so
+// that timer delays do not add up). A render that comes too early is
+// delivered in its slot, so the latest picture always gets out.
 
 #include <cstdint>
 
@@ -16,15 +17,20 @@ public:
     // to deliver at (one delivery is owed then).
     uint64_t rendered(uint64_t now)
     {
-        if (lastDelivery == 0 || now >= lastDelivery + interval)
+        // A few milliseconds early is on time: renders and timers jitter.
+        if (nextSlot == 0 || now + interval / 8 >= nextSlot)
             return 0;
         owed = true;
-        return lastDelivery + interval;
+        return nextSlot;
     }
 
     void delivered(uint64_t now)
     {
-        lastDelivery = now;
+        // After a pause (a still page) the cadence starts anew.
+        if (nextSlot == 0 || now > nextSlot + interval)
+            nextSlot = now + interval;
+        else
+            nextSlot += interval;
         owed = false;
     }
 
@@ -33,6 +39,6 @@ public:
 
 private:
     uint64_t interval = 0;
-    uint64_t lastDelivery = 0;
+    uint64_t nextSlot = 0;
     bool owed = false;
 };

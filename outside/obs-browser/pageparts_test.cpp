@@ -40,17 +40,45 @@ TEST(InputMapping, ModifiersAndButtons)
     EXPECT_EQ(mouseButton(7), Qt::NoButton);
 }
 
-TEST(FramePacer, AtMostOneDeliveryPerIntervalAndTheLatestIsNotLost)
+TEST(FramePacer, SteadyCadenceWithoutDriftAndTheLatestIsNotLost)
 {
+    const uint64_t ms = 1000000;
     FramePacer pacer(25); // 40 ms
-    EXPECT_EQ(pacer.rendered(1000), 0u);
-    pacer.delivered(1000);
-    // Too early: delivery owed at the next interval.
-    EXPECT_EQ(pacer.rendered(1000 + 10000000), 1000u + 40000000u);
+    EXPECT_EQ(pacer.rendered(1000 * ms), 0u);
+    pacer.delivered(1000 * ms);
+    // Too early: owed in the next slot.
+    EXPECT_EQ(pacer.rendered(1010 * ms), 1040 * ms);
     EXPECT_TRUE(pacer.deliveryOwed());
-    pacer.delivered(1000 + 40000000);
+    // The timer fires late; the slot after stays where it was.
+    pacer.delivered(1043 * ms);
     EXPECT_FALSE(pacer.deliveryOwed());
-    EXPECT_EQ(pacer.rendered(1000 + 80000000), 0u);
+    EXPECT_EQ(pacer.rendered(1060 * ms), 1080 * ms);
+    // Slightly early (within an eighth of the interval) counts as on time.
+    EXPECT_EQ(pacer.rendered(1077 * ms), 0u);
+    pacer.delivered(1077 * ms);
+    // 60 renders a second give 25 deliveries a second.
+    int deliveries = 0;
+    uint64_t owedAt = 0;
+    for (uint64_t t = 1100 * ms; t < 2100 * ms; t += ms) {
+        if (owedAt && t >= owedAt) {
+            pacer.delivered(t);
+            ++deliveries;
+            owedAt = 0;
+        }
+        if ((t / ms) % 16 == 0 && !owedAt) {
+            const uint64_t at = pacer.rendered(t);
+            if (at == 0) {
+                pacer.delivered(t);
+                ++deliveries;
+            } else {
+                owedAt = at;
+            }
+        }
+    }
+    EXPECT_GE(deliveries, 24);
+    EXPECT_LE(deliveries, 26);
+    // After a long pause a render goes out at once.
+    EXPECT_EQ(pacer.rendered(9000 * ms), 0u);
 }
 
 TEST(StraightAlpha, OpaquePicturesPassUnchangedTranslucentOnesAreUnpremultiplied)
