@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -110,19 +111,35 @@ uint64_t cpuNs(pid_t root)
     return total;
 }
 
-uint64_t pssBytes(pid_t root)
+namespace {
+
+// Sum of the smaps_rollup fields named (e.g. "Pss:") over the tree, bytes.
+uint64_t rollupBytes(pid_t root, std::initializer_list<const char *> fields)
 {
     uint64_t total = 0;
     for (pid_t pid : treeOf(root)) {
         std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
         for (std::string line; std::getline(rollup, line);) {
-            if (line.rfind("Pss:", 0) == 0) {
-                total += std::stoull(line.substr(4)) * 1024;
-                break;
+            for (const char *field : fields) {
+                const size_t len = strlen(field);
+                if (line.compare(0, len, field) == 0)
+                    total += std::stoull(line.substr(len)) * 1024;
             }
         }
     }
     return total;
+}
+
+} // namespace
+
+uint64_t pssBytes(pid_t root)
+{
+    return rollupBytes(root, {"Pss:"});
+}
+
+uint64_t privateBytes(pid_t root)
+{
+    return rollupBytes(root, {"Private_Clean:", "Private_Dirty:"});
 }
 
 } // namespace processtree

@@ -24,7 +24,11 @@ int countDescendants(pid_t root, const std::string &text);
 
 // CPU time (user + system) of root and its living descendants, nanoseconds.
 uint64_t cpuNs(pid_t root);
-// Proportional set size of root and its descendants, bytes.
+// Proportional set size of root and its descendants, bytes. Depends on what
+// other processes map as well (shared libraries).
 uint64_t pssBytes(pid_t root);
+// Memory private to root and its descendants (not shared with anything),
+// bytes: unaffected by other processes, so fit for leak checks.
+uint64_t privateBytes(pid_t root);
 
 } // namespace processtree

@@ -38,6 +38,19 @@ std::string page(const std::string &style, const std::string &body = "",
            "</script></body></html>";
 }
 
+// A 320x180 page source for url on the program output.
+OBSSourceAutoRelease showPage(const std::string &url)
+{
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "url", url.c_str());
+    obs_data_set_int(settings, "width", 320);
+    obs_data_set_int(settings, "height", 180);
+    OBSSourceAutoRelease source =
+        obs_source_create("browser_source", "page", settings, nullptr);
+    obs_set_output_source(0, source);
+    return source;
+}
+
 class BrowserSourceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,17 +59,7 @@ protected:
         ASSERT_TRUE(engine.loadModule("obs-browser"));
     }
 
-    OBSSourceAutoRelease show(const std::string &url)
-    {
-        OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "url", url.c_str());
-        obs_data_set_int(settings, "width", 320);
-        obs_data_set_int(settings, "height", 180);
-        OBSSourceAutoRelease source =
-            obs_source_create("browser_source", "page", settings, nullptr);
-        obs_set_output_source(0, source);
-        return source;
-    }
+    OBSSourceAutoRelease show(const std::string &url) { return showPage(url); }
 
     static void navigate(obs_source_t *source, const std::string &url)
     {
@@ -298,13 +301,13 @@ TEST_F(BrowserSourceTest, ManySourcesComeAndGoWithoutLeftovers)
     for (int i = 0; i < 5; ++i)
         round();
     settle();
-    const uint64_t before = processtree::pssBytes(getpid());
+    const uint64_t before = processtree::privateBytes(getpid());
 
     for (int i = 0; i < 20; ++i)
         round();
     settle();
     EXPECT_EQ(renderers(), 0);
-    const uint64_t after = processtree::pssBytes(getpid());
+    const uint64_t after = processtree::privateBytes(getpid());
     // A page that stayed would hold some 45 MB; 20 of them could not hide.
     EXPECT_LT(double(after), double(before) + 60e6)
         << "before " << before / 1048576 << " MiB, after " << after / 1048576 << " MiB";
@@ -325,13 +328,7 @@ TEST(BrowserStorage, LocalStorageLivesBelowTheModuleConfiguration)
     ASSERT_TRUE(engine.loadModule("obs-browser"));
 
     {
-        OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "url", server.url("/store").c_str());
-        obs_data_set_int(settings, "width", 320);
-        obs_data_set_int(settings, "height", 180);
-        OBSSourceAutoRelease source =
-            obs_source_create("browser_source", "page", settings, nullptr);
-        obs_set_output_source(0, source);
+        OBSSourceAutoRelease source = showPage(server.url("/store"));
         ASSERT_TRUE(waitProcessing(
             [&]() {
                 calldata_t cd = {};
@@ -367,13 +364,7 @@ TEST(BrowserStorage, WithoutAConfigurationDirectoryNothingIsStored)
         ASSERT_TRUE(engine.started());
         ASSERT_TRUE(engine.loadModule("obs-browser"));
         FrameReader reader;
-        OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "url", server.url("/store").c_str());
-        obs_data_set_int(settings, "width", 320);
-        obs_data_set_int(settings, "height", 180);
-        OBSSourceAutoRelease source =
-            obs_source_create("browser_source", "page", settings, nullptr);
-        obs_set_output_source(0, source);
+        OBSSourceAutoRelease source = showPage(server.url("/store"));
         EXPECT_TRUE(waitProcessing([&]() { return isRed(reader.centre()); }, 15s));
         obs_set_output_source(0, nullptr);
     }
