@@ -2,7 +2,8 @@
 # Runs a command against a private Xvfb server and stops the server after
 # the command has ended. The display number is chosen by the server itself
 # (-displayfd), so other X servers on the machine are never touched.
-# Ctrl+C and SIGTERM are passed on to the command, which ends first.
+# Ctrl+C reaches the command directly (it is in the terminal's process
+# group); SIGTERM sent to this script is passed on. The command ends first.
 set -eu
 
 work_dir=$(mktemp -d)
@@ -17,9 +18,10 @@ cleanup() {
 trap cleanup EXIT
 mkfifo "$work_dir/displayfd"
 
-# Xvfb ignores the terminal's Ctrl+C: it must outlive the command.
-(trap '' INT; exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp \
-    3>"$work_dir/displayfd" >"$work_dir/xvfb.log" 2>&1) &
+# Xvfb runs in a session of its own, so that signals meant for the command
+# (Ctrl+C reaches the whole process group) do not end the X server under it.
+setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp \
+    3>"$work_dir/displayfd" >"$work_dir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 
 display=$(head -n 1 "$work_dir/displayfd" || true)
@@ -31,7 +33,9 @@ fi
 
 DISPLAY=":$display" "$@" &
 child=$!
-trap 'kill -INT "$child" 2>/dev/null || true' INT
+# Passing Ctrl+C on as well would hand the command a second one, which ends
+# it at once instead of in order.
+trap ':' INT
 trap 'kill -TERM "$child" 2>/dev/null || true' TERM
 
 status=0

@@ -174,3 +174,14 @@ TEST_F(ProgramRun, TerminationSignalEndsTheRunLikeCtrlC)
     EXPECT_EQ(logText().find("Command Line Arguments"), std::string::npos);
     EXPECT_NE(logText().find("Freeing OBS context data"), std::string::npos);
 }
+
+// A terminal's Ctrl+C reaches the whole process group, and a wrapper script
+// may pass the same request on: signals arriving together are one request.
+TEST_F(ProgramRun, SignalsArrivingTogetherAreOneOrderlyShutDown)
+{
+    start({});
+    program->signal(SIGINT);
+    program->signal(SIGTERM);
+    EXPECT_EQ(program->waitForExit(60s), std::optional<int>(0));
+    EXPECT_NE(logText().find("Freeing OBS context data"), std::string::npos);
+}

@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,15 +13,28 @@ namespace termination {
 namespace {
 
 int pipeFds[2] = {-1, -1};
+volatile sig_atomic_t firstRequestSeconds = 0;
 
 void signalHandler(int sig)
 {
-    const char byte = 1;
-    // Nothing more can be done inside a signal handler if this fails.
-    [[maybe_unused]] ssize_t written = ::write(pipeFds[1], &byte, 1);
-    // The orderly shut-down is on its way; a second Ctrl+C ends the process
-    // at once, should that shut-down ever hang.
-    ::signal(sig, SIG_DFL);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const sig_atomic_t seconds = sig_atomic_t(now.tv_sec) + 1; // never 0
+    if (firstRequestSeconds == 0) {
+        firstRequestSeconds = seconds;
+        const char byte = 1;
+        // Nothing more can be done inside a signal handler if this fails.
+        [[maybe_unused]] ssize_t written = ::write(pipeFds[1], &byte, 1);
+        return;
+    }
+    // The orderly shut-down is on its way. A request a good second later
+    // ends the process at once, should that shut-down hang; one that comes
+    // right with the first (a terminal and a script both passing it on) is
+    // the same request.
+    if (seconds - firstRequestSeconds >= 2) {
+        ::signal(sig, SIG_DFL);
+        ::raise(sig);
+    }
 }
 
 } // namespace
