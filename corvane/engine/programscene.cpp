@@ -1,0 +1,161 @@
+#include "programscene.h"
+
+#include <graphics/vec2.h>
+
+#include <cstring>
+
+namespace {
+
+bool nameTaken(void *param, obs_source_t *source)
+{
+    auto *names = static_cast<std::set<std::string> *>(param);
+    if (const char *name = obs_source_get_name(source))
+        names->insert(name);
+    return true;
+}
+
+std::set<std::string> allSourceNames()
+{
+    std::set<std::string> names;
+    obs_enum_sources(nameTaken, &names);
+    obs_enum_scenes(nameTaken, &names);
+    return names;
+}
+
+// The newest registered version of an input type, or nullptr when there is
+// none (libobs's own lookup asserts on an unknown type).
+const char *latestInputType(const char *unversionedId)
+{
+    const char *id = nullptr;
+    const char *unversioned = nullptr;
+    bool found = false;
+    for (size_t i = 0; obs_enum_input_types2(i, &id, &unversioned); ++i)
+        found = found || (unversioned && strcmp(unversioned, unversionedId) == 0);
+    return found ? obs_get_latest_input_type_id(unversionedId) : nullptr;
+}
+
+} // namespace
+
+std::string uniqueSourceName(const std::string &base,
+                             const std::set<std::string> &taken)
+{
+    if (!taken.count(base))
+        return base;
+    for (int n = 2;; ++n) {
+        const std::string candidate = base + " (" + std::to_string(n) + ")";
+        if (!taken.count(candidate))
+            return candidate;
+    }
+}
+
+void fitToCanvas(obs_scene_t *scene, obs_source_t *source)
+{
+    if (!scene || !source)
+        return;
+    obs_sceneitem_t *item = obs_scene_sceneitem_from_source(scene, source);
+    if (!item)
+        return;
+    obs_video_info ovi{};
+    const uint32_t w = obs_source_get_width(source);
+    const uint32_t h = obs_source_get_height(source);
+    if (obs_get_video_info(&ovi) && w > 0 && h > 0) {
+        vec2 scale;
+        vec2_set(&scale, float(ovi.base_width) / float(w),
+                 float(ovi.base_height) / float(h));
+        obs_sceneitem_set_scale(item, &scale);
+        obs_sceneitem_set_visible(item, true);
+    }
+    obs_sceneitem_release(item);
+}
+
+ProgramScene::~ProgramScene()
+{
+    removeWebPage();
+    OBSSourceAutoRelease current = obs_get_output_source(0);
+    if (programScene && current.Get() == obs_scene_get_source(programScene))
+        obs_set_output_source(0, nullptr);
+}
+
+void ProgramScene::create(const WebPageSettings &settings)
+{
+    if (!programScene)
+        programScene = obs_scene_create(sceneName);
+    obs_set_output_source(0, obs_scene_get_source(programScene));
+    createWebPage(settings);
+    setUpDesktopAudio();
+}
+
+void ProgramScene::removeWebPage()
+{
+    if (!page || !programScene)
+        return;
+    obs_sceneitem_t *item = obs_scene_sceneitem_from_source(programScene, page);
+    if (item) {
+        obs_sceneitem_remove(item);
+        obs_sceneitem_release(item);
+    }
+    page = nullptr;
+}
+
+void ProgramScene::createWebPage(const WebPageSettings &settings)
+{
+    removeWebPage();
+    const char *type = latestInputType("browser_source");
+    if (!type)
+        return; // no web-page module: the scene goes without the page
+    page = obs_source_create(type, webPageName, nullptr, nullptr);
+    if (!page)
+        return;
+
+    struct Add {
+        obs_source_t *source;
+    } add{page};
+    obs_enter_graphics();
+    obs_scene_atomic_update(
+        programScene,
+        [](void *data, obs_scene_t *scene) {
+            obs_sceneitem_t *item =
+                obs_scene_add(scene, static_cast<Add *>(data)->source);
+            obs_sceneitem_set_visible(item, true);
+        },
+        &add);
+    obs_leave_graphics();
+
+    OBSDataAutoRelease data = obs_source_get_settings(page);
+    obs_data_set_int(data, "width", settings.width);
+    obs_data_set_int(data, "height", settings.height);
+    obs_data_set_string(data, "url", settings.url.c_str());
+    obs_data_set_bool(data, "fps_custom", true);
+    obs_data_set_int(data, "fps", settings.fps);
+    obs_source_update(page, data);
+}
+
+void ProgramScene::refreshWebPage()
+{
+    if (!page)
+        return;
+    obs_properties_t *props = obs_source_properties(page);
+    if (obs_property_t *button = obs_properties_get(props, "refreshnocache"))
+        obs_property_button_clicked(button, page);
+    obs_properties_destroy(props);
+}
+
+void ProgramScene::setUpDesktopAudio()
+{
+    OBSSourceAutoRelease current = obs_get_output_source(1);
+    if (!current) {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "device_id", "default");
+        const std::string name = uniqueSourceName(desktopAudioName, allSourceNames());
+        OBSSourceAutoRelease capture = obs_source_create(
+            "wasapi_output_capture", name.c_str(), settings, nullptr);
+        if (capture)
+            obs_set_output_source(1, capture);
+        return;
+    }
+    OBSDataAutoRelease settings = obs_source_get_settings(current);
+    if (strcmp(obs_data_get_string(settings, "device_id"), "default") != 0) {
+        obs_data_set_string(settings, "device_id", "default");
+        obs_source_update(current, settings);
+    }
+}

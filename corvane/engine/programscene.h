@@ -1,0 +1,58 @@
+#pragma once
+
+// The program scene "HX-SENCE": the account's web page "HX-BROWSER" over the
+// whole canvas, the background below it (added by the background setter),
+// published on output channel 0; the desktop-audio capture on channel 1.
+
+#include <obs.hpp>
+
+#include <set>
+#include <string>
+
+struct WebPageSettings {
+    std::string url;
+    uint32_t width = 1920;  // Video/OutputCX
+    uint32_t height = 1080; // Video/OutputCY
+    uint32_t fps = 30;      // Video/FPSInt
+};
+
+class ProgramScene {
+public:
+    static constexpr const char *sceneName = "HX-SENCE";
+    static constexpr const char *webPageName = "HX-BROWSER";
+    static constexpr const char *desktopAudioName = "DesktopOutput";
+
+    ProgramScene() = default;
+    ~ProgramScene();
+
+    ProgramScene(const ProgramScene &) = delete;
+    ProgramScene &operator=(const ProgramScene &) = delete;
+
+    // Creates the scene with its web page (when the web-page module is
+    // there) and the desktop audio. Calling it again keeps one scene and
+    // one web page.
+    void create(const WebPageSettings &page);
+
+    // Reloads the page, bypassing the cache.
+    void refreshWebPage();
+
+    obs_scene_t *scene() const { return programScene; }
+    obs_source_t *webPage() const { return page; }
+
+private:
+    void createWebPage(const WebPageSettings &settings);
+    void removeWebPage();
+    void setUpDesktopAudio();
+
+    OBSSceneAutoRelease programScene;
+    OBSSourceAutoRelease page;
+};
+
+// Scales the item of source in scene to cover the canvas (proportions not
+// kept) and shows it. Does nothing when the source has no size yet.
+void fitToCanvas(obs_scene_t *scene, obs_source_t *source);
+
+// base itself when no taken name equals it, else "base (n)" with the smallest
+// n >= 2 that is free.
+std::string uniqueSourceName(const std::string &base,
+                             const std::set<std::string> &taken);

@@ -1,0 +1,155 @@
+// The program scene in a real libobs with the project's modules.
+
+#include "programscene.h"
+
+#include "obsengine.h"
+#include "qtwait.h"
+#include "testhttpserver.h"
+
+#include <gtest/gtest.h>
+
+#include <graphics/vec2.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+int itemsNamed(obs_scene_t *scene, const char *name)
+{
+    struct Count {
+        const char *name;
+        int n = 0;
+    } count{name};
+    obs_scene_enum_items(
+        scene,
+        [](obs_scene_t *, obs_sceneitem_t *item, void *param) {
+            auto *c = static_cast<Count *>(param);
+            c->n += strcmp(obs_source_get_name(obs_sceneitem_get_source(item)), c->name) == 0;
+            return true;
+        },
+        &count);
+    return count.n;
+}
+
+class ProgramSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.loadModule("media-sources"));
+    }
+
+    WebPageSettings settings()
+    {
+        WebPageSettings s;
+        s.url = server.url("/page");
+        s.width = 640;
+        s.height = 360;
+        s.fps = 25;
+        return s;
+    }
+
+    TestHttpServer server;
+    ObsTestEngine engine;
+};
+
+} // namespace
+
+TEST_F(ProgramSceneTest, SceneIsChannelZeroWithTheWebPageOnTop)
+{
+    ASSERT_TRUE(engine.loadModule("obs-browser"));
+    ProgramScene program;
+    program.create(settings());
+
+    OBSSourceAutoRelease channel0 = obs_get_output_source(0);
+    ASSERT_NE(channel0.Get(), nullptr);
+    EXPECT_STREQ(obs_source_get_name(channel0), "HX-SENCE");
+    EXPECT_EQ(channel0.Get(), obs_scene_get_source(program.scene()));
+    ASSERT_NE(program.webPage(), nullptr);
+    EXPECT_EQ(itemsNamed(program.scene(), "HX-BROWSER"), 1);
+
+    OBSDataAutoRelease page = obs_source_get_settings(program.webPage());
+    EXPECT_EQ(obs_data_get_int(page, "width"), 640);
+    EXPECT_EQ(obs_data_get_int(page, "height"), 360);
+    EXPECT_TRUE(obs_data_get_bool(page, "fps_custom"));
+    EXPECT_EQ(obs_data_get_int(page, "fps"), 25);
+    EXPECT_EQ(std::string(obs_data_get_string(page, "url")), server.url("/page"));
+
+    // A second creation keeps exactly one page.
+    program.create(settings());
+    EXPECT_EQ(itemsNamed(program.scene(), "HX-BROWSER"), 1);
+}
+
+TEST_F(ProgramSceneTest, RefreshReloadsThePageFromTheServer)
+{
+    ASSERT_TRUE(engine.loadModule("obs-browser"));
+    server.route("/page", {200, "text/html", "<body style='background:red'></body>"});
+    ProgramScene program;
+    program.create(settings());
+    // Once the page is up (it has delivered a picture), refresh it.
+    ASSERT_TRUE(waitProcessing(
+        [&]() {
+            calldata_t cd = {};
+            proc_handler_call(obs_source_get_proc_handler(program.webPage()),
+                              "get_frame_statistics", &cd);
+            const long long frames = calldata_int(&cd, "frames_delivered");
+            calldata_free(&cd);
+            return frames > 0;
+        },
+        15s));
+    const int before = server.requestCount("/page");
+    program.refreshWebPage();
+    EXPECT_TRUE(waitProcessing([&]() { return server.requestCount("/page") > before; }, 15s));
+}
+
+TEST_F(ProgramSceneTest, WithoutTheWebPageModuleTheSceneGoesWithoutThePage)
+{
+    ProgramScene program;
+    program.create(settings());
+    EXPECT_EQ(program.webPage(), nullptr);
+    OBSSourceAutoRelease channel0 = obs_get_output_source(0);
+    EXPECT_STREQ(obs_source_get_name(channel0), "HX-SENCE");
+}
+
+TEST_F(ProgramSceneTest, DesktopAudioTakesAFreeName)
+{
+    OBSDataAutoRelease none = obs_data_create();
+    OBSSourceAutoRelease existing =
+        obs_source_create("wasapi_output_capture", "DesktopOutput", none, nullptr);
+    ProgramScene program;
+    program.create(settings());
+
+    OBSSourceAutoRelease channel1 = obs_get_output_source(1);
+    ASSERT_NE(channel1.Get(), nullptr);
+    EXPECT_STREQ(obs_source_get_name(channel1), "DesktopOutput (2)");
+    EXPECT_STREQ(obs_source_get_id(channel1), "wasapi_output_capture");
+    OBSDataAutoRelease audio = obs_source_get_settings(channel1);
+    EXPECT_STREQ(obs_data_get_string(audio, "device_id"), "default");
+}
+
+TEST_F(ProgramSceneTest, FitToCanvasStretchesTheItemOverTheCanvas)
+{
+    registerColourSource();
+    ProgramScene program;
+    program.create(settings());
+    OBSSourceAutoRelease colour = createColourSource(0xffff0000, 100, 50);
+    obs_sceneitem_t *item = obs_scene_add(program.scene(), colour);
+    obs_sceneitem_set_visible(item, false);
+
+    fitToCanvas(program.scene(), colour);
+
+    vec2 scale;
+    obs_sceneitem_get_scale(item, &scale);
+    EXPECT_FLOAT_EQ(scale.x, 3.2f); // canvas 320 x 180
+    EXPECT_FLOAT_EQ(scale.y, 3.6f);
+    EXPECT_TRUE(obs_sceneitem_visible(item));
+}
+
+TEST(UniqueSourceName, SmallestFreeNumberFromTwo)
+{
+    EXPECT_EQ(uniqueSourceName("DesktopOutput", {}), "DesktopOutput");
+    EXPECT_EQ(uniqueSourceName("DesktopOutput", {"DesktopOutput"}), "DesktopOutput (2)");
+    EXPECT_EQ(uniqueSourceName("DesktopOutput",
+                               {"DesktopOutput", "DesktopOutput (2)", "DesktopOutput (4)"}),
+              "DesktopOutput (3)");
+}
