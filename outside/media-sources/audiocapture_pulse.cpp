@@ -42,17 +42,17 @@ void AudioCapture::run(std::string deviceId)
         deviceId.empty() || deviceId == "default" ? "@DEFAULT_MONITOR@"
                                                   : deviceId.c_str();
 
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_FLOAT32LE;
-    spec.rate = sampleRate;
-    spec.channels = channels;
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_FLOAT32LE;
+    sampleFormat.rate = sampleRate;
+    sampleFormat.channels = channels;
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
     attr.fragsize = chunkFrames * channels * sizeof(float);
 
     int error = 0;
     pa_simple *stream = pa_simple_new(nullptr, "corvane", PA_STREAM_RECORD, device,
-                                      "desktop audio", &spec, nullptr, &attr,
+                                      "desktop audio", &sampleFormat, nullptr, &attr,
                                       &error);
     if (!stream) {
         blog(LOG_INFO,
