@@ -4,6 +4,9 @@
 
 #include <util/base.h>
 
+namespace {
+
+// The log level for a Qt message type; 0 when the message is dropped.
 int logLevelForQtMessage(QtMsgType type)
 {
     switch (type) {
@@ -18,8 +21,6 @@ int logLevelForQtMessage(QtMsgType type)
     }
     return 0;
 }
-
-namespace {
 
 void qtMessageHandler(QtMsgType type, const QMessageLogContext &,
                       const QString &message)

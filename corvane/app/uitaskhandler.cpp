@@ -4,6 +4,11 @@
 
 #include <QThread>
 
+namespace {
+
+// How a task reaches the application thread: without waiting, queued or
+// direct as Qt decides; when the caller waits, direct on the application
+// thread and blocking-queued from any other thread.
 Qt::ConnectionType uiTaskConnection(bool wait, bool onApplicationThread)
 {
     if (!wait)
@@ -11,6 +16,8 @@ Qt::ConnectionType uiTaskConnection(bool wait, bool onApplicationThread)
     return onApplicationThread ? Qt::DirectConnection
                                : Qt::BlockingQueuedConnection;
 }
+
+} // namespace
 
 void uiTaskHandler(void (*task)(void *), void *param, bool wait)
 {

@@ -1,13 +1,7 @@
 #pragma once
 
-// Runs libobs's user-interface tasks on the application thread.
-
-#include <Qt>
-
-// How a task reaches the application thread: without waiting, queued or
-// direct as Qt decides; when the caller waits, direct on the application
-// thread and blocking-queued from any other thread.
-Qt::ConnectionType uiTaskConnection(bool wait, bool onApplicationThread);
-
+// Runs libobs's user-interface tasks on the application thread: without
+// waiting as Qt decides; a waiting caller on the application thread directly,
+// from any other thread blocking until the task ran.
 // Registered with obs_set_ui_task_handler once libobs runs.
 void uiTaskHandler(void (*task)(void *), void *param, bool wait);

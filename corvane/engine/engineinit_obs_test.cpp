@@ -6,6 +6,8 @@
 
 #include "app/hxapp.h"
 #include "logcapture.h"
+#include "obsengine.h"
+#include "qtwait.h"
 #include "mainwindow/hx2mainwindow.h"
 #include "platform/gpuprobe.h"
 #include "temphome.h"
@@ -19,10 +21,7 @@
 
 #include <obs-module.h>
 #include <obs.hpp>
-#include <graphics/graphics.h>
 
-#include <atomic>
-#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -66,53 +65,6 @@ protected:
     char *argv[2] = {name, nullptr};
     std::unique_ptr<HxApp> app;
     QString previousDir;
-};
-
-// A source that fills its area with one colour.
-struct SolidSource {
-    static const char *id() { return "corvane_test_solid"; }
-
-    static void registerType()
-    {
-        obs_source_info info{};
-        info.id = id();
-        info.type = OBS_SOURCE_TYPE_INPUT;
-        info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW;
-        info.get_name = [](void *) { return "solid"; };
-        info.create = [](obs_data_t *, obs_source_t *) -> void * {
-            return new int(1);
-        };
-        info.destroy = [](void *data) { delete static_cast<int *>(data); };
-        info.get_width = [](void *) -> uint32_t { return 640; };
-        info.get_height = [](void *) -> uint32_t { return 360; };
-        info.video_render = [](void *, gs_effect_t *) {
-            gs_effect_t *solid = obs_get_base_effect(OBS_EFFECT_SOLID);
-            gs_eparam_t *color = gs_effect_get_param_by_name(solid, "color");
-            vec4 red;
-            vec4_set(&red, 1.0f, 0.0f, 0.0f, 1.0f);
-            gs_effect_set_vec4(color, &red);
-            while (gs_effect_loop(solid, "Solid"))
-                gs_draw_sprite(nullptr, 0, 640, 360);
-        };
-        obs_register_source(&info);
-    }
-};
-
-struct FrameGrab {
-    std::mutex mutex;
-    std::atomic<int> frames{0};
-    uint8_t centre[4] = {};
-    uint32_t width = 0;
-
-    static void receive(void *param, video_data *frame)
-    {
-        auto *self = static_cast<FrameGrab *>(param);
-        std::lock_guard<std::mutex> lock(self->mutex);
-        const uint8_t *row = frame->data[0] + frame->linesize[0] * 180;
-        memcpy(self->centre, row + 320 * 4, 4);
-        self->width = frame->linesize[0] / 4;
-        self->frames++;
-    }
 };
 
 } // namespace
@@ -213,33 +165,22 @@ TEST_F(EngineTest, ResetVideoRendersTheCanvasAtTheNewSize)
     config_set_uint(basic(), "Video", "OutputCY", 360);
     ASSERT_EQ(engine::resetVideo(basic(), GetGlobalConfig()), OBS_VIDEO_SUCCESS);
 
-    SolidSource::registerType();
-    OBSSourceAutoRelease solid =
-        obs_source_create(SolidSource::id(), "solid", nullptr, nullptr);
-    ASSERT_NE(solid.Get(), nullptr);
-    obs_set_output_source(0, solid);
+    registerColourSource();
+    OBSSourceAutoRelease red = createColourSource(0xffff0000, 640, 360);
+    ASSERT_NE(red.Get(), nullptr);
+    obs_set_output_source(0, red);
 
-    FrameGrab grab;
-    video_scale_info bgra{};
-    bgra.format = VIDEO_FORMAT_BGRA;
-    bgra.width = 640;
-    bgra.height = 360;
-    bgra.range = VIDEO_RANGE_FULL;
-    bgra.colorspace = VIDEO_CS_SRGB;
-    obs_add_raw_video_callback(&bgra, FrameGrab::receive, &grab);
-
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (grab.frames < 30 && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    obs_remove_raw_video_callback(FrameGrab::receive, &grab);
+    {
+        FrameReader reader;
+        waitProcessing([&]() { return reader.centreHistory().size() >= 30; }, 20s);
+        ASSERT_GE(reader.centreHistory().size(), 30u);
+        EXPECT_EQ(reader.width(), 640u);
+        const Bgra centre = reader.centre();
+        EXPECT_NEAR(centre.b, 0, 8);
+        EXPECT_NEAR(centre.g, 0, 8);
+        EXPECT_NEAR(centre.r, 255, 8);
+    }
     obs_set_output_source(0, nullptr);
-
-    ASSERT_GE(grab.frames, 30);
-    std::lock_guard<std::mutex> lock(grab.mutex);
-    EXPECT_EQ(grab.width, 640u);
-    EXPECT_NEAR(grab.centre[0], 0, 8);   // blue
-    EXPECT_NEAR(grab.centre[1], 0, 8);   // green
-    EXPECT_NEAR(grab.centre[2], 255, 8); // red
 }
 
 TEST(GpuProbe, SoftwareRendererOnTheTestServer)

@@ -75,10 +75,8 @@ std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout)
         const pid_t r = waitpid(child, &status, WNOHANG);
         if (r == child) {
             reaped = true;
-            if (WIFSIGNALED(status)) {
-                deathSignal = WTERMSIG(status);
+            if (WIFSIGNALED(status))
                 return std::nullopt;
-            }
             return WEXITSTATUS(status);
         }
         if (std::chrono::steady_clock::now() >= deadline)

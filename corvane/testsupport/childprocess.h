@@ -29,14 +29,12 @@ public:
     void signal(int sig) const;
 
     // The exit code once the child has exited normally; nothing on timeout
-    // or when it died of a signal (see terminatedBySignal).
+    // or when it died of a signal.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
-    int terminatedBySignal() const { return deathSignal; }
 
 private:
     pid_t child = -1;
     bool reaped = false;
-    int deathSignal = 0;
 };
 
 // Polls condition every 50 ms until it holds or timeout passes.

@@ -90,13 +90,14 @@ void FrameReader::receive(void *param, video_data *frame)
     obs_video_info ovi{};
     obs_get_video_info(&ovi);
     std::lock_guard<std::mutex> lock(self->mutex);
-    self->width = ovi.output_width;
-    self->height = ovi.output_height;
+    self->frameWidth = ovi.output_width;
+    self->frameHeight = ovi.output_height;
     self->stride = frame->linesize[0];
     self->latest.assign(frame->data[0],
-                        frame->data[0] + size_t(self->stride) * self->height);
-    const uint8_t *c = self->latest.data() + size_t(self->stride) * (self->height / 2) +
-                       (self->width / 2) * 4;
+                        frame->data[0] + size_t(self->stride) * self->frameHeight);
+    const uint8_t *c = self->latest.data() +
+                       size_t(self->stride) * (self->frameHeight / 2) +
+                       (self->frameWidth / 2) * 4;
     self->history.push_back({c[0], c[1], c[2], c[3]});
     self->frames++;
 }
@@ -110,15 +111,27 @@ bool FrameReader::waitFrames(int count, std::chrono::milliseconds timeout)
 Bgra FrameReader::pixel(uint32_t x, uint32_t y) const
 {
     std::lock_guard<std::mutex> lock(mutex);
-    if (latest.empty() || x >= width || y >= height)
+    if (latest.empty() || x >= frameWidth || y >= frameHeight)
         return {0, 0, 0, 0};
     const uint8_t *p = latest.data() + size_t(stride) * y + x * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
+uint32_t FrameReader::width() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return frameWidth;
+}
+
 Bgra FrameReader::centre() const
 {
-    return pixel(width / 2, height / 2);
+    uint32_t cx, cy;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        cx = frameWidth;
+        cy = frameHeight;
+    }
+    return pixel(cx / 2, cy / 2);
 }
 
 std::vector<Bgra> FrameReader::centreHistory() const

@@ -47,6 +47,8 @@ public:
     // A pixel of the latest frame.
     Bgra pixel(uint32_t x, uint32_t y) const;
     Bgra centre() const;
+    // Width of the frames read back, pixels (0 before the first).
+    uint32_t width() const;
     // Every frame's centre pixel since the last clearHistory().
     std::vector<Bgra> centreHistory() const;
     void clearHistory();
@@ -56,7 +58,7 @@ private:
 
     mutable std::mutex mutex;
     std::vector<uint8_t> latest;
-    uint32_t width = 0, height = 0, stride = 0;
+    uint32_t frameWidth = 0, frameHeight = 0, stride = 0;
     std::vector<Bgra> history;
     std::atomic<int> frames{0};
 };

@@ -88,14 +88,6 @@ std::vector<Process> descendants(pid_t root)
     return result;
 }
 
-int countDescendants(pid_t root, const std::string &text)
-{
-    int count = 0;
-    for (const Process &p : descendants(root))
-        count += p.commandLine.find(text) != std::string::npos;
-    return count;
-}
-
 uint64_t cpuNs(pid_t root)
 {
     const long ticks = sysconf(_SC_CLK_TCK);

@@ -19,8 +19,6 @@ struct Process {
 
 // All descendants of root (children, grandchildren, ...).
 std::vector<Process> descendants(pid_t root);
-// Descendants whose command line contains text.
-int countDescendants(pid_t root, const std::string &text);
 
 // CPU time (user + system) of root and its living descendants, nanoseconds.
 uint64_t cpuNs(pid_t root);

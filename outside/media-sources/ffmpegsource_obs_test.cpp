@@ -2,12 +2,9 @@
 // output, media control through libobs's own calls and signals.
 
 #include "childprocess.h"
-#include "logcapture.h"
 #include "mediafixtures.h"
-#include "obsengine.h"
+#include "mediasourcestest.h"
 #include "textfiles.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,19 +16,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class FfmpegSourceTest : public ::testing::Test {
+class FfmpegSourceTest : public MediaSourcesTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(engine.started());
-        ASSERT_TRUE(engine.loadModule("media-sources"));
-    }
-
-    std::string file(const std::string &name) const
-    {
-        return dir.path().toStdString() + "/" + name;
-    }
-
     // Creates the source and puts it on the program output.
     OBSSourceAutoRelease play(const std::string &path, bool looping = false,
                               bool clearOnEnd = true, bool hwDecode = false)
@@ -65,10 +51,6 @@ protected:
         return waitUntil([&]() { return matches(reader.centre()); }, timeout);
     }
 
-    LogCapture log;
-    ObsTestEngine engine;
-    FrameReader reader;
-    QTemporaryDir dir;
 };
 
 } // namespace

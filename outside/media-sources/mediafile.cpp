@@ -131,7 +131,6 @@ bool MediaFile::openStream(AVMediaType type, Stream &s, const Options &options,
         if (hwDevice) {
             ctx->hw_device_ctx = av_buffer_ref(hwDevice);
             ctx->get_format = pickHardwareFormat;
-            hardware = true;
         }
     }
 

@@ -43,7 +43,6 @@ public:
     bool hasAudio() const { return audio.codec != nullptr; }
     // 0 when the file does not say.
     int64_t durationNs() const { return duration; }
-    bool usesHardwareDecoding() const { return hardware; }
 
     enum class Result { Frame, End, Error };
     // Decodes until one frame is ready, the file ends or decoding fails
@@ -74,7 +73,6 @@ private:
     Stream video;
     Stream audio;
     AVBufferRef *hwDevice = nullptr;
-    bool hardware = false;
     bool inputEnded = false;
     int64_t startNs = 0;
     int64_t duration = 0;

@@ -1,10 +1,7 @@
 #include "childprocess.h"
-#include "logcapture.h"
 #include "mediafixtures.h"
-#include "obsengine.h"
+#include "mediasourcestest.h"
 #include "textfiles.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,19 +9,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class SlideshowTest : public ::testing::Test {
+class SlideshowTest : public MediaSourcesTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(engine.started());
-        ASSERT_TRUE(engine.loadModule("media-sources"));
-    }
-
-    std::string file(const std::string &name) const
-    {
-        return dir.path().toStdString() + "/" + name;
-    }
-
     OBSSourceAutoRelease show(const std::vector<std::string> &paths,
                               const char *customSize, int slideTime = -1)
     {
@@ -45,10 +31,6 @@ protected:
         return source;
     }
 
-    LogCapture log;
-    ObsTestEngine engine;
-    FrameReader reader;
-    QTemporaryDir dir;
 };
 
 } // namespace

@@ -35,7 +35,6 @@ public:
     }
 
     bool deliveryOwed() const { return owed; }
-    uint64_t frameInterval() const { return interval; }
 
 private:
     uint64_t interval = 0;
