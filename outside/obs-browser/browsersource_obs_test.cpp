@@ -296,9 +296,10 @@ TEST_F(BrowserSourceTest, ManySourcesComeAndGoWithoutLeftovers)
         obs_set_output_source(0, nullptr);
     };
 
-    // A few rounds first, so that the page engine's own start-up and caches
-    // are not counted.
-    for (int i = 0; i < 5; ++i)
+    // Rounds first, so that the page engine's own start-up and caches are
+    // not counted (on a machine's very first run they take a while to
+    // settle: font caches, the engine's helper processes).
+    for (int i = 0; i < 10; ++i)
         round();
     settle();
     const uint64_t before = processtree::privateBytes(getpid());
