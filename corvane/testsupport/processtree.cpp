@@ -129,9 +129,9 @@ uint64_t pssBytes(pid_t root)
     return rollupBytes(root, {"Pss:"});
 }
 
-uint64_t privateBytes(pid_t root)
+uint64_t anonymousBytes(pid_t root)
 {
-    return rollupBytes(root, {"Private_Clean:", "Private_Dirty:"});
+    return rollupBytes(root, {"Anonymous:"});
 }
 
 } // namespace processtree

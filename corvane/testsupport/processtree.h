@@ -25,8 +25,9 @@ uint64_t cpuNs(pid_t root);
 // Proportional set size of root and its descendants, bytes. Depends on what
 // other processes map as well (shared libraries).
 uint64_t pssBytes(pid_t root);
-// Memory private to root and its descendants (not shared with anything),
-// bytes: unaffected by other processes, so fit for leak checks.
-uint64_t privateBytes(pid_t root);
+// Anonymous memory (heap, stacks; no file pages) of root and its
+// descendants, bytes. Unlike PSS or private file pages it does not move
+// when other processes map the same libraries, so it suits leak checks.
+uint64_t anonymousBytes(pid_t root);
 
 } // namespace processtree

@@ -302,13 +302,13 @@ TEST_F(BrowserSourceTest, ManySourcesComeAndGoWithoutLeftovers)
     for (int i = 0; i < 10; ++i)
         round();
     settle();
-    const uint64_t before = processtree::privateBytes(getpid());
+    const uint64_t before = processtree::anonymousBytes(getpid());
 
     for (int i = 0; i < 20; ++i)
         round();
     settle();
     EXPECT_EQ(renderers(), 0);
-    const uint64_t after = processtree::privateBytes(getpid());
+    const uint64_t after = processtree::anonymousBytes(getpid());
     // A page that stayed would hold some 45 MB; 20 of them could not hide.
     EXPECT_LT(double(after), double(before) + 60e6)
         << "before " << before / 1048576 << " MiB, after " << after / 1048576 << " MiB";
