@@ -1,8 +1,16 @@
 #include "programscene.h"
 
+#include "platform/webrenderers.h"
+
 #include <graphics/vec2.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include <util/base.h>
 
 namespace {
 
@@ -158,4 +166,54 @@ void ProgramScene::setUpDesktopAudio()
         obs_data_set_string(settings, "device_id", "default");
         obs_source_update(current, settings);
     }
+}
+
+std::string ProgramScene::localStoragePath(const std::string &moduleConfigDir)
+{
+    return moduleConfigDir + "/obs-browser/Local Storage";
+}
+
+bool ProgramScene::resetWebPage(const std::function<bool()> &confirm,
+                                const std::string &accountUrl, uint32_t fps,
+                                const std::string &moduleConfigDir)
+{
+    if (!confirm || !confirm())
+        return false;
+
+    WebPageSettings previous;
+    previous.fps = fps;
+    if (page) {
+        OBSDataAutoRelease data = obs_source_get_settings(page);
+        previous.url = obs_data_get_string(data, "url");
+        previous.width = uint32_t(obs_data_get_int(data, "width"));
+        previous.height = uint32_t(obs_data_get_int(data, "height"));
+    }
+    removeWebPage();
+
+    webrenderers::endOwnRenderers();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    webrenderers::endOwnRenderers();
+
+    if (!moduleConfigDir.empty()) {
+        std::error_code error;
+        const std::string storage = localStoragePath(moduleConfigDir);
+        if (std::filesystem::exists(storage, error)) {
+            std::filesystem::remove_all(storage, error);
+            if (error)
+                blog(LOG_WARNING, "[HX2] could not delete '%s': %s",
+                     storage.c_str(), error.message().c_str());
+        }
+    }
+
+    if (previous.url.empty())
+        previous.url = accountUrl;
+    if (programScene)
+        createWebPage(previous);
+    return true;
+}
+
+void ProgramScene::removeWebPageForShutdown()
+{
+    removeWebPage();
+    webrenderers::endOwnRenderers();
 }

@@ -6,6 +6,7 @@
 
 #include <obs.hpp>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -36,11 +37,25 @@ public:
     // Reloads the page, bypassing the cache.
     void refreshWebPage();
 
+    // Starts the page afresh without its stored data, once confirm() says
+    // yes: ends this program's page renderers (twice, 500 ms apart),
+    // deletes the page's local storage below moduleConfigDir and creates
+    // the page again at its previous size and address, or at accountUrl
+    // when it had none. Returns whether the reset was done.
+    bool resetWebPage(const std::function<bool()> &confirm,
+                      const std::string &accountUrl, uint32_t fps,
+                      const std::string &moduleConfigDir);
+
+    // Tear-down: the page goes and its renderers are ended.
+    void removeWebPageForShutdown();
+
     obs_scene_t *scene() const { return programScene; }
     obs_source_t *webPage() const { return page; }
 
 private:
     void createWebPage(const WebPageSettings &settings);
+    // Where the web-page module keeps a page's local storage.
+    static std::string localStoragePath(const std::string &moduleConfigDir);
     void removeWebPage();
     void setUpDesktopAudio();
 

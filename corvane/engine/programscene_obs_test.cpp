@@ -3,12 +3,19 @@
 #include "programscene.h"
 
 #include "obsengine.h"
+#include "platform/webrenderers.h"
 #include "qtwait.h"
 #include "testhttpserver.h"
 
 #include <gtest/gtest.h>
 
 #include <graphics/vec2.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 using namespace std::chrono_literals;
 
@@ -31,6 +38,16 @@ int itemsNamed(obs_scene_t *scene, const char *name)
     return count.n;
 }
 
+WebPageSettings testPage(const std::string &url)
+{
+    WebPageSettings s;
+    s.url = url;
+    s.width = 640;
+    s.height = 360;
+    s.fps = 25;
+    return s;
+}
+
 class ProgramSceneTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -39,15 +56,7 @@ protected:
         ASSERT_TRUE(engine.loadModule("media-sources"));
     }
 
-    WebPageSettings settings()
-    {
-        WebPageSettings s;
-        s.url = server.url("/page");
-        s.width = 640;
-        s.height = 360;
-        s.fps = 25;
-        return s;
-    }
+    WebPageSettings settings() { return testPage(server.url("/page")); }
 
     TestHttpServer server;
     ObsTestEngine engine;
@@ -143,6 +152,59 @@ TEST_F(ProgramSceneTest, FitToCanvasStretchesTheItemOverTheCanvas)
     EXPECT_FLOAT_EQ(scale.x, 3.2f); // canvas 320 x 180
     EXPECT_FLOAT_EQ(scale.y, 3.6f);
     EXPECT_TRUE(obs_sceneitem_visible(item));
+}
+
+TEST(ProgramSceneReset, StartsThePageAfreshWithoutItsStorage)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const std::filesystem::path storage =
+        std::filesystem::path(config.path().toStdString()) / "obs-browser" / "Local Storage";
+    TestHttpServer server;
+    server.route("/page", {200, "text/html", "<body style='background:blue'></body>"});
+    ObsTestEngine engine(320, 180, config.path().toStdString());
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.loadModule("obs-browser"));
+
+    ProgramScene program;
+    program.create(testPage(server.url("/page")));
+    ASSERT_TRUE(waitProcessing([]() { return !webrenderers::ownRenderers().empty(); }, 20s));
+    const std::vector<pid_t> before = webrenderers::ownRenderers();
+    std::filesystem::create_directories(storage);
+    std::ofstream(storage / "leveldb.log") << "stored";
+
+    // Declined: nothing happens.
+    EXPECT_FALSE(program.resetWebPage([] { return false; }, "http://127.0.0.1:1/account", 30,
+                                      config.path().toStdString()));
+    EXPECT_TRUE(std::filesystem::exists(storage / "leveldb.log"));
+
+    ASSERT_TRUE(program.resetWebPage([] { return true; }, "http://127.0.0.1:1/account", 30,
+                                     config.path().toStdString()));
+    EXPECT_FALSE(std::filesystem::exists(storage / "leveldb.log"));
+    EXPECT_EQ(itemsNamed(program.scene(), "HX-BROWSER"), 1);
+    OBSDataAutoRelease now = obs_source_get_settings(program.webPage());
+    EXPECT_EQ(std::string(obs_data_get_string(now, "url")), server.url("/page"));
+    EXPECT_EQ(obs_data_get_int(now, "width"), 640);
+    EXPECT_EQ(obs_data_get_int(now, "fps"), 30);
+    // The renderers that showed the old page are gone.
+    EXPECT_TRUE(waitProcessing(
+        [&]() {
+            const auto current = webrenderers::ownRenderers();
+            return std::none_of(before.begin(), before.end(), [&](pid_t pid) {
+                return std::find(current.begin(), current.end(), pid) != current.end();
+            });
+        },
+        10s));
+
+    // A page that showed nothing comes back with the account's address.
+    OBSDataAutoRelease blank = obs_data_create();
+    obs_data_set_string(blank, "url", "");
+    obs_source_update(program.webPage(), blank);
+    ASSERT_TRUE(program.resetWebPage([] { return true; }, "http://127.0.0.1:1/account", 30,
+                                     config.path().toStdString()));
+    EXPECT_EQ(itemsNamed(program.scene(), "HX-BROWSER"), 1);
+    OBSDataAutoRelease fallback = obs_source_get_settings(program.webPage());
+    EXPECT_STREQ(obs_data_get_string(fallback, "url"), "http://127.0.0.1:1/account");
 }
 
 TEST(UniqueSourceName, SmallestFreeNumberFromTwo)

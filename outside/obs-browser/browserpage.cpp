@@ -74,6 +74,18 @@ BrowserPage::BrowserPage(obs_source_t *source, QWebEngineProfile *profile)
             blog(LOG_WARNING, "[obs-browser] could not load '%s'",
                  requestedUrl.toUtf8().constData());
     });
+    // A renderer ended from outside (the program ends all of them when it
+    // resets its own page) would leave this page blank: load it again, but
+    // not more than once in 10 s, so a page that keeps crashing stays down.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
+                if (lastRevival.isValid() && lastRevival.elapsed() < 10000)
+                    return;
+                lastRevival.start();
+                blog(LOG_INFO, "[obs-browser] renderer of '%s' ended, loading it again",
+                     requestedUrl.toUtf8().constData());
+                QTimer::singleShot(0, view, [this]() { view->reload(); });
+            });
 }
 
 BrowserPage::~BrowserPage()

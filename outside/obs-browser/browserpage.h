@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <atomic>
@@ -83,6 +84,8 @@ private:
     QTimer deliveryTimer;
     bool grabbing = false;
     QString requestedUrl;
+    // When the page last came back after its renderer ended.
+    QElapsedTimer lastRevival;
 
     std::mutex sourceMutex;
     obs_source_t *source;

@@ -1,0 +1,58 @@
+#pragma once
+
+// Lets the operator use a web page inside a preview: pointer, wheel, key
+// and focus events of the preview widget become libobs interaction calls on
+// the page's source, positions mapped through the preview's letterbox.
+
+#include <QPoint>
+#include <QPointer>
+
+#include <obs.hpp>
+
+#include <functional>
+
+class OBSQTDisplay;
+class QEvent;
+class QFocusEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QObject;
+class QWheelEvent;
+class QWidget;
+
+class PreviewInteraction {
+public:
+    // The window the preview sits in: its device-pixel ratio scales pointer
+    // positions, and a frameless window shows its resize cursors over the
+    // preview too.
+    struct Window {
+        QWidget *widget = nullptr;
+        // Lets the window pick its resize direction (and cursor) for a
+        // pointer at this global position.
+        std::function<void(const QPoint &global)> updateResizeDirection;
+    };
+
+    PreviewInteraction(OBSQTDisplay *preview, std::function<OBSSource()> target,
+                       Window window);
+
+    // The event filter of the preview; true when the event was consumed.
+    bool filter(QObject *watched, QEvent *event);
+
+    // libobs modifier flags for Qt's keyboard modifiers and, for pointer
+    // events, the held buttons.
+    static uint32_t modifiers(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons = {});
+
+private:
+    bool mouseClick(QMouseEvent *event);
+    bool mouseMove(QEvent *event);
+    bool wheel(QWheelEvent *event);
+    bool key(QKeyEvent *event);
+    bool focus(QFocusEvent *event);
+
+    // Where a pointer at pos in the preview lands on the page.
+    bool mapToPage(obs_source_t *page, const QPointF &pos, int &x, int &y) const;
+
+    QPointer<OBSQTDisplay> preview;
+    std::function<OBSSource()> target;
+    Window window;
+};

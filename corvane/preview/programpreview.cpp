@@ -1,0 +1,56 @@
+#include "programpreview.h"
+
+#include "obsqtdisplay.h"
+#include "previewgeometry.h"
+
+ProgramPreview::ProgramPreview(OBSQTDisplay *display) : QObject(display)
+{
+    connect(display, &OBSQTDisplay::DisplayCreated, this, &ProgramPreview::attach);
+    connect(display, &OBSQTDisplay::DisplayDestroying, this, &ProgramPreview::detach);
+    if (display->GetDisplay())
+        attach(display);
+}
+
+ProgramPreview::~ProgramPreview()
+{
+    detach();
+}
+
+void ProgramPreview::attach(OBSQTDisplay *display)
+{
+    detach();
+    attachedTo = display->GetDisplay();
+    obs_display_add_draw_callback(attachedTo, draw, this);
+}
+
+void ProgramPreview::detach()
+{
+    if (attachedTo)
+        obs_display_remove_draw_callback(attachedTo, draw, this);
+    attachedTo = nullptr;
+}
+
+void ProgramPreview::draw(void *, uint32_t cx, uint32_t cy)
+{
+    OBSSourceAutoRelease program = obs_get_output_source(0);
+    if (program)
+        drawLetterboxed(program, cx, cy);
+}
+
+void drawLetterboxed(obs_source_t *source, uint32_t cx, uint32_t cy)
+{
+    const uint32_t w = std::max<uint32_t>(obs_source_get_width(source), 1);
+    const uint32_t h = std::max<uint32_t>(obs_source_get_height(source), 1);
+    const previewgeometry::Letterbox box = previewgeometry::letterbox(cx, cy, w, h);
+
+    gs_viewport_push();
+    gs_projection_push();
+    const bool previousSrgb = gs_framebuffer_srgb_enabled();
+    gs_enable_framebuffer_srgb(true);
+    gs_ortho(0.0f, float(w), 0.0f, float(h), -100.0f, 100.0f);
+    gs_set_viewport(box.x, box.y, box.width, box.height);
+    obs_source_video_render(source);
+    gs_enable_framebuffer_srgb(previousSrgb);
+    gs_projection_pop();
+    gs_viewport_pop();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// Draws the program (output channel 0) into a display, letterboxed to keep
+// the canvas's proportions.
+
+#include <QObject>
+
+#include <obs.hpp>
+
+class OBSQTDisplay;
+
+class ProgramPreview : public QObject {
+    Q_OBJECT
+
+public:
+    // Draws once display has created its libobs display; stops when this
+    // object or the display goes, whichever is first.
+    explicit ProgramPreview(OBSQTDisplay *display);
+    ~ProgramPreview() override;
+
+private:
+    void attach(OBSQTDisplay *display);
+    void detach();
+    static void draw(void *param, uint32_t cx, uint32_t cy);
+
+    obs_display_t *attachedTo = nullptr;
+};
+
+// The drawing itself: source into a cx x cy display, letterboxed.
+void drawLetterboxed(obs_source_t *source, uint32_t cx, uint32_t cy);
