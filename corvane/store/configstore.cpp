@@ -1,8 +1,12 @@
 #include "configstore.h"
 
+#include "inigroups.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -10,46 +14,81 @@
 
 const char *const ConfigStore::defaultHost = "https://service.corvane.com";
 
+namespace {
+
+const QFileDevice::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+QString userFilePath(const QString &directory)
+{
+    return directory + QStringLiteral("/user.ini");
+}
+
+} // namespace
+
 ConfigStore &ConfigStore::instance()
 {
     static std::mutex creationMutex;
     static std::unique_ptr<ConfigStore> store;
     std::lock_guard<std::mutex> lock(creationMutex);
     if (!store)
-        store.reset(new ConfigStore());
+        store = std::make_unique<ConfigStore>(storeDirectory(),
+                                              QCoreApplication::applicationDirPath());
     return *store;
 }
 
 QString ConfigStore::storeDirectory()
 {
-    return QStandardPaths::writableLocation(
-               QStandardPaths::GenericDataLocation) +
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/lumora");
 }
 
-ConfigStore::ConfigStore()
+bool ConfigStore::isAccountKey(const QString &key)
 {
-    const QString dir = storeDirectory();
-    QDir().mkpath(dir);
-    // Login tokens and passwords live here: owner only.
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner |
-                                   QFile::ExeOwner);
+    static const QStringList keys{
+        QStringLiteral("token"),     QStringLiteral("client_id"), QStringLiteral("user_name"),
+        QStringLiteral("user_chk"),  QStringLiteral("active"),    QStringLiteral("shop_id"),
+        QStringLiteral("shop_name"), QStringLiteral("shop_code"), QStringLiteral("shop_logo"),
+        QStringLiteral("phone"),     QStringLiteral("url")};
+    return keys.contains(key);
+}
 
-    const QString runPath = dir + QStringLiteral("/run_config.ini");
-    const QString seed =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/run_config.ini");
+ConfigStore::ConfigStore(const QString &directory, const QString &programDirectory)
+    : directory(directory)
+{
+    QDir().mkpath(directory);
+    // Login tokens and remembered passwords live here: owner only.
+    QFile::setPermissions(directory, ownerOnly | QFile::ExeOwner);
+
+    const QString runPath = directory + QStringLiteral("/run_config.ini");
+    const QString seed = programDirectory + QStringLiteral("/run_config.ini");
     if (!QFile::exists(runPath) && QFile::exists(seed))
         QFile::copy(seed, runPath);
 
     runConfig = std::make_unique<QSettings>(runPath, QSettings::IniFormat);
-    userConfig = std::make_unique<QSettings>(dir + QStringLiteral("/user.ini"),
-                                             QSettings::IniFormat);
+    openUserConfig();
 
     if (runConfig->value(QStringLiteral("host")).toString().isEmpty())
         setValue(QStringLiteral("host"), QLatin1String(defaultHost));
 }
 
 ConfigStore::~ConfigStore() = default;
+
+void ConfigStore::openUserConfig()
+{
+    const QString path = userFilePath(directory);
+    if (!QFile::exists(path)) {
+        QFile create(path);
+        create.open(QIODevice::WriteOnly);
+    }
+    QFile::setPermissions(path, ownerOnly);
+    userConfig = std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+void ConfigStore::syncUserConfig()
+{
+    userConfig->sync();
+    QFile::setPermissions(userConfig->fileName(), ownerOnly);
+}
 
 QString ConfigStore::host() const
 {
@@ -66,4 +105,106 @@ void ConfigStore::setValue(const QString &key, const QString &value)
 {
     runConfig->setValue(key, value);
     runConfig->sync();
+}
+
+QMap<QString, ScreenRecord> ConfigStore::physicalScreens() const
+{
+    return screenrecords::parsePhysical(value(QStringLiteral("PhysicalScreen")));
+}
+
+QList<ScreenRecord> ConfigStore::virtualScreens() const
+{
+    return screenrecords::parseVirtual(value(QStringLiteral("VirtualScreen")));
+}
+
+QString ConfigStore::active() const
+{
+    return userConfig->value(QStringLiteral("active")).toString();
+}
+
+void ConfigStore::setActive(const QString &name)
+{
+    userConfig->setValue(QStringLiteral("active"), name);
+    syncUserConfig();
+}
+
+QString ConfigStore::accountValue(const QString &key) const
+{
+    QSettings &file = isAccountKey(key) ? *userConfig : *runConfig;
+    return file.value(account + QLatin1Char('/') + key).toString();
+}
+
+void ConfigStore::setAccountValue(const QString &key, const QString &value)
+{
+    if (isAccountKey(key)) {
+        userConfig->setValue(account + QLatin1Char('/') + key, value);
+        syncUserConfig();
+    } else {
+        runConfig->setValue(account + QLatin1Char('/') + key, value);
+        runConfig->sync();
+    }
+}
+
+QString ConfigStore::accountValueOf(const QString &name, const QString &key) const
+{
+    return userConfig->value(name + QLatin1Char('/') + key).toString();
+}
+
+QString ConfigStore::passwordOf(const QString &name) const
+{
+    return accountValueOf(name, QStringLiteral("user_chk"));
+}
+
+QStringList ConfigStore::accounts() const
+{
+    return userConfig->childGroups();
+}
+
+void ConfigStore::loadAccountInfo(AccountInfo &info) const
+{
+    auto user = [this](const char *key) { return accountValue(QLatin1String(key)); };
+    info.token = user("token");
+    info.user_name = user("user_name");
+    info.client_id = user("client_id");
+    info.shop_id = user("shop_id");
+    info.shop_code = user("shop_code");
+    info.shop_name = user("shop_name");
+    info.url = user("url");
+    info.shop_logo = userConfig->value(account + QStringLiteral("/shop_logo"),
+                                       QStringLiteral(":/res/img/user-icon.png"))
+                         .toString();
+    info.ndi = accountValue(QStringLiteral("ndi"));
+    info.spout = accountValue(QStringLiteral("spout"));
+}
+
+void ConfigStore::removeAccount(const QString &name)
+{
+    syncUserConfig();
+    const QString path = userConfig->fileName();
+    userConfig.reset();
+
+    QFile in(path);
+    if (in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QString text = QString::fromUtf8(in.readAll());
+        in.close();
+        QSaveFile out(path);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            out.write(inigroups::removeGroup(text, name).toUtf8());
+            out.commit();
+        }
+    }
+
+    openUserConfig();
+    if (active() == name) {
+        userConfig->remove(QStringLiteral("active"));
+        syncUserConfig();
+    }
+}
+
+QString generateId(const QString &prefix, int count)
+{
+    QString id = prefix + QLatin1Char('-');
+    for (int i = 0; i < count; ++i)
+        id += QChar(QLatin1Char('0' + char(QRandomGenerator::global()->bounded(10))));
+    return id;
 }

@@ -2,9 +2,17 @@
 
 // The process-wide settings store of the program: the service base URL and
 // the remembered state in "run_config.ini", the accounts in "user.ini",
-// both in the "lumora" folder of the per-user data location.
+// both in the "lumora" folder of the per-user data location, and the
+// material library in the profile folder.
 
+#include "accountinfo.h"
+#include "materiallibrary.h"
+#include "screenrecord.h"
+#include "windowregistry.h"
+
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -15,7 +23,14 @@ public:
     // Created on first use (thread-safe); lives until the process ends.
     static ConfigStore &instance();
 
+    // A store on the files in directory; a "run_config.ini" in
+    // programDirectory seeds the first one. instance() uses the per-user
+    // data folder and the program's folder.
+    ConfigStore(const QString &directory, const QString &programDirectory);
     ~ConfigStore();
+
+    ConfigStore(const ConfigStore &) = delete;
+    ConfigStore &operator=(const ConfigStore &) = delete;
 
     // The service base URL; request paths are appended to it directly.
     QString host() const;
@@ -24,14 +39,54 @@ public:
     QString value(const QString &key) const;
     void setValue(const QString &key, const QString &value);
 
-    // The folder holding both files.
-    static QString storeDirectory();
+    QMap<QString, ScreenRecord> physicalScreens() const;
+    QList<ScreenRecord> virtualScreens() const;
 
+    // The account the program works for (memory only).
+    QString currentAccount() const { return account; }
+    void setCurrentAccount(const QString &name) { account = name; }
+    // The signed-in account as user.ini remembers it.
+    QString active() const;
+    void setActive(const QString &name);
+
+    // Values of the current account: account keys (token, shop details,
+    // password...) live in user.ini, any other key in run_config.ini, both
+    // in the account's group. Writes go to disk at once.
+    QString accountValue(const QString &key) const;
+    void setAccountValue(const QString &key, const QString &value);
+    QString accountValueOf(const QString &account, const QString &key) const;
+    // The stored password text (Base64 of its UTF-8 bytes) of an account.
+    QString passwordOf(const QString &account) const;
+    QStringList accounts() const;
+    void loadAccountInfo(AccountInfo &info) const;
+    // Deletes an account's group from user.ini; clears "active" when it
+    // named that account.
+    void removeAccount(const QString &name);
+
+    // The material library in memory; callers edit it and call
+    // saveMaterials() after each change.
+    MaterialLibrary &materials() { return library; }
+    bool loadMaterials(const QString &path) { return library.load(path); }
+    bool saveMaterials() const { return library.save(); }
+
+    WindowRegistry &windowRegistry() { return registry; }
+
+    // The folder holding both settings files.
+    static QString storeDirectory();
+    static bool isAccountKey(const QString &key);
     static const char *const defaultHost;
 
 private:
-    ConfigStore();
+    void openUserConfig();
+    void syncUserConfig();
 
+    QString directory;
+    QString account;
+    MaterialLibrary library;
     std::unique_ptr<QSettings> runConfig;
     std::unique_ptr<QSettings> userConfig;
+    WindowRegistry registry;
 };
+
+// prefix + "-" + count random decimal digits (no uniqueness check).
+QString generateId(const QString &prefix, int count);

@@ -1,0 +1,150 @@
+#include "configstore.h"
+
+#include <QFile>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "qtprinters.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+unsigned mode(const QString &path)
+{
+    struct stat st {};
+    stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 0777;
+}
+
+class ConfigStoreTest : public ::testing::Test {
+protected:
+    QString store() const { return root.filePath(QStringLiteral("lumora")); }
+    QString program() const { return root.filePath(QStringLiteral("program")); }
+    QString userIni() const { return store() + QStringLiteral("/user.ini"); }
+    QString runIni() const { return store() + QStringLiteral("/run_config.ini"); }
+
+    QTemporaryDir root;
+};
+
+} // namespace
+
+TEST_F(ConfigStoreTest, FirstStartCreatesPrivateFilesWithTheDefaultHost)
+{
+    ConfigStore config(store(), program());
+    EXPECT_EQ(config.host(), QLatin1String(ConfigStore::defaultHost));
+    EXPECT_EQ(QSettings(runIni(), QSettings::IniFormat).value(QStringLiteral("host")).toString(),
+              QLatin1String(ConfigStore::defaultHost));
+    EXPECT_TRUE(config.value(QStringLiteral("bgType")).isEmpty());
+    EXPECT_TRUE(config.accounts().isEmpty());
+
+    EXPECT_EQ(mode(store()), 0700u);
+    config.setActive(QStringLiteral("13800000000"));
+    config.setCurrentAccount(QStringLiteral("13800000000"));
+    config.setAccountValue(QStringLiteral("token"), QStringLiteral("secret"));
+    EXPECT_EQ(mode(userIni()), 0600u);
+}
+
+TEST_F(ConfigStoreTest, SeedIsCopiedOnlyWhileThereIsNoUserFile)
+{
+    QDir().mkpath(program());
+    QSettings(program() + QStringLiteral("/run_config.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("host"), QStringLiteral("http://127.0.0.1:9"));
+    {
+        ConfigStore config(store(), program());
+        EXPECT_EQ(config.host(), QStringLiteral("http://127.0.0.1:9"));
+        config.setValue(QStringLiteral("host"), QStringLiteral("http://127.0.0.1:10"));
+    }
+    ConfigStore again(store(), program());
+    EXPECT_EQ(again.host(), QStringLiteral("http://127.0.0.1:10"));
+}
+
+TEST_F(ConfigStoreTest, AccountKeysGoToUserIniAndOthersToRunConfig)
+{
+    ConfigStore config(store(), program());
+    config.setCurrentAccount(QStringLiteral("shop1"));
+    config.setAccountValue(QStringLiteral("token"), QStringLiteral("t-1"));
+    config.setAccountValue(QStringLiteral("shop_id"), QStringLiteral("42"));
+    config.setAccountValue(QStringLiteral("ndi"), QStringLiteral("1"));
+
+    QSettings user(userIni(), QSettings::IniFormat);
+    QSettings run(runIni(), QSettings::IniFormat);
+    EXPECT_EQ(user.value(QStringLiteral("shop1/token")).toString(), QStringLiteral("t-1"));
+    EXPECT_FALSE(run.contains(QStringLiteral("shop1/token")));
+    EXPECT_EQ(run.value(QStringLiteral("shop1/ndi")).toString(), QStringLiteral("1"));
+    EXPECT_FALSE(user.contains(QStringLiteral("shop1/ndi")));
+
+    AccountInfo info;
+    config.loadAccountInfo(info);
+    EXPECT_EQ(info.token, QStringLiteral("t-1"));
+    EXPECT_EQ(info.shop_id, QStringLiteral("42"));
+    EXPECT_EQ(info.ndi, QStringLiteral("1"));
+    EXPECT_TRUE(info.spout.isEmpty());
+    EXPECT_TRUE(info.shop_name.isEmpty());
+    EXPECT_EQ(info.shop_logo, QStringLiteral(":/res/img/user-icon.png"));
+}
+
+TEST_F(ConfigStoreTest, RemoveAccountDropsItsGroupAndClearsActiveOnlyForIt)
+{
+    ConfigStore config(store(), program());
+    for (const char *name : {"a", "b", "c"}) {
+        config.setCurrentAccount(QLatin1String(name));
+        config.setAccountValue(QStringLiteral("token"), QLatin1String(name));
+        config.setAccountValue(QStringLiteral("user_chk"), QStringLiteral("cGFzcw=="));
+    }
+    config.setActive(QStringLiteral("b"));
+
+    config.removeAccount(QStringLiteral("c")); // last group
+    EXPECT_EQ(config.accounts(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_TRUE(readText(userIni()).endsWith(QStringLiteral("[b]\ntoken=b\nuser_chk=\"cGFzcw==\"\n")))
+        << readText(userIni()).toStdString();
+    EXPECT_EQ(config.active(), QStringLiteral("b"));
+
+    config.removeAccount(QStringLiteral("b")); // the active one
+    EXPECT_EQ(config.accounts(), QStringList{QStringLiteral("a")});
+    EXPECT_TRUE(config.active().isEmpty());
+    EXPECT_EQ(config.accountValueOf(QStringLiteral("a"), QStringLiteral("token")),
+              QStringLiteral("a"));
+    EXPECT_EQ(config.passwordOf(QStringLiteral("a")), QStringLiteral("cGFzcw=="));
+    EXPECT_EQ(mode(userIni()), 0600u);
+}
+
+TEST_F(ConfigStoreTest, ScreenListsComeFromTheStoredValues)
+{
+    ConfigStore config(store(), program());
+    config.setValue(QStringLiteral("PhysicalScreen"),
+                    QStringLiteral("B,:0.1,1920,0,1280,720,100,;A,:0.0,0,0,1920,1080,80,F1;"));
+    config.setValue(QStringLiteral("VirtualScreen"), QStringLiteral("V1,10,20,640,360,80,Ctrl+1;"));
+    EXPECT_EQ(config.physicalScreens().keys(),
+              (QStringList{QStringLiteral(":0.0"), QStringLiteral(":0.1")}));
+    ASSERT_EQ(config.virtualScreens().size(), 1);
+    EXPECT_EQ(config.virtualScreens()[0].width, 640);
+}
+
+TEST(GenerateId, PrefixDashAndDigits)
+{
+    std::set<QString> seen;
+    for (int i = 0; i < 50; ++i) {
+        const QString id = generateId(QStringLiteral("local"), 10);
+        ASSERT_EQ(id.size(), 16);
+        EXPECT_TRUE(id.startsWith(QStringLiteral("local-")));
+        bool digits = false;
+        id.mid(6).toLongLong(&digits);
+        EXPECT_TRUE(digits) << id.toStdString();
+        seen.insert(id);
+    }
+    EXPECT_GT(seen.size(), 45u);
+    EXPECT_EQ(generateId(QStringLiteral("category"), 5).size(), 14);
+}
