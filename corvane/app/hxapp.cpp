@@ -6,6 +6,7 @@
 #include "userpaths.h"
 #include "mainwindow/hx2mainwindow.h"
 #include "platform/enginedisplay.h"
+#include "uikit/resources.h"
 
 #include <QIcon>
 #include <QLocale>
@@ -24,6 +25,7 @@ HxApp::HxApp(int &argc, char **argv, profiler_name_store_t *store)
     : QApplication(argc, argv), profilerNameStore(store)
 {
     setDesktopFileName(QStringLiteral("halcyon"));
+    uikit::initResources();
     setWindowIcon(QIcon(QStringLiteral(":/res/img/logo.ico")));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/fontfallback.h"
 #include "platform/termination.h"
 #include "store/configstore.h"
+#include "uikit/stylesheets.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -74,7 +75,7 @@ int runApplication(HxApp &app, const StartupOptions &options, AppLog &log,
         blog(LOG_INFO, "Command Line Arguments: %s",
              commandline::argumentsLine(arguments).toUtf8().constData());
 
-    // The stored theme's style sheet comes with the theme store.
+    stylesheets::applyApplicationStyleSheet(app);
 
     if (!app.OBSInit())
         return 0;

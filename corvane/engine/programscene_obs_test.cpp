@@ -92,18 +92,21 @@ TEST_F(ProgramSceneTest, SceneIsChannelZeroWithTheWebPageOnTop)
 TEST_F(ProgramSceneTest, RefreshReloadsThePageFromTheServer)
 {
     ASSERT_TRUE(engine.loadModule("obs-browser"));
-    server.route("/page", {200, "text/html", "<body style='background:red'></body>"});
+    server.route("/page", {200, "text/html",
+                           "<title>loaded</title><body style='background:red'></body>"});
     ProgramScene program;
     program.create(settings());
-    // Once the page is up (it has delivered a picture), refresh it.
+    // Once the page has really loaded (its title is known), refresh it; a
+    // reload while the first load is still under way may be folded into it.
     ASSERT_TRUE(waitProcessing(
         [&]() {
             calldata_t cd = {};
-            proc_handler_call(obs_source_get_proc_handler(program.webPage()),
-                              "get_frame_statistics", &cd);
-            const long long frames = calldata_int(&cd, "frames_delivered");
+            proc_handler_call(obs_source_get_proc_handler(program.webPage()), "get_page_state",
+                              &cd);
+            const char *title = calldata_string(&cd, "title");
+            const bool loaded = title && strcmp(title, "loaded") == 0;
             calldata_free(&cd);
-            return frames > 0;
+            return loaded;
         },
         15s));
     const int before = server.requestCount("/page");

@@ -1,0 +1,34 @@
+#pragma once
+
+// A dialog that draws its own frame and title bar (see framelesslook.h).
+
+#include "framelesslook.h"
+
+#include <QDialog>
+
+class FramelessDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit FramelessDialog(QWidget *parent = nullptr);
+
+protected:
+    struct TitleBarLook {
+        QColor left, right;
+        int offset = 0;         // the gradient is drawn this far down and right
+        bool separator = false; // a line under the title bar
+    };
+    // The widget that is the title bar (painted over and used for dragging).
+    void setTitleBar(QWidget *bar, const TitleBarLook &look);
+
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QWidget *titleBar = nullptr;
+    TitleBarLook titleLook;
+    TitleBarDrag drag;
+};

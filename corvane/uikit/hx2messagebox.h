@@ -1,0 +1,32 @@
+#pragma once
+
+// The program's message box: a frameless 350 x 200 box with a title, an
+// icon, a message and the buttons "确 定" (accepts) and "取 消" (rejects).
+// Closing it counts as a rejection.
+
+#include "framelessdialog.h"
+
+#include <memory>
+
+namespace Ui {
+class Hx2MessageBoxClass;
+}
+
+class QPushButton;
+
+class Hx2MessageBox : public FramelessDialog {
+    Q_OBJECT
+
+public:
+    Hx2MessageBox(const QString &title, const QString &message, const QString &iconPath,
+                  QWidget *parent = nullptr);
+    ~Hx2MessageBox() override;
+
+    // The caller may change the button texts, or hide cancelButton() for a
+    // box with one button.
+    QPushButton *enterButton() const;
+    QPushButton *cancelButton() const;
+
+private:
+    std::unique_ptr<Ui::Hx2MessageBoxClass> ui;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+// A label showing a picture fetched from the network, optionally cut to a
+// circle; a local fallback picture stands in when the fetch fails.
+
+#include <QLabel>
+#include <QPixmap>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class ImageLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit ImageLabel(QWidget *parent = nullptr);
+
+    void loadImage(const QString &url, const QString &fallbackPath, bool round);
+
+    // The picture scaled to a x a and cut to the circle of diameter a on a
+    // transparent square; an empty picture stays empty.
+    static QPixmap circleCut(const QPixmap &picture, int a);
+
+Q_SIGNALS:
+    void hoverEntered();
+    void hoverLeft();
+    void clicked();
+    // The picture arrived from the network (not sent for the fallback).
+    void done();
+
+public Q_SLOTS:
+    void onImageFinished(QNetworkReply *reply);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void show(const QPixmap &loaded);
+
+    QNetworkAccessManager *network;
+    QString fallback;
+    QPixmap picture;
+    bool round = false;
+};

@@ -1,0 +1,302 @@
+// The frameless dialog kit on the test X server.
+
+#include "framelesslook.h"
+#include "hx2dialog.h"
+#include "hx2hoverbutton.h"
+#include "hx2messagebox.h"
+#include "hxtitlebarwidget.h"
+#include "hxtoast.h"
+#include "imagelabel.h"
+#include "resources.h"
+
+#include "qtprinters.h"
+#include "qtwait.h"
+#include "store/windowregistry.h"
+#include "temphome.h"
+#include "testhttpserver.h"
+
+#include <webview/webviewfactory.h>
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class KitTest : public ::testing::Test {
+protected:
+    void SetUp() override { uikit::initResources(); }
+    TempHome home; // the theme store writes the program's settings
+};
+
+// Answers a modal box once it is up.
+void whenShown(const std::function<void(Hx2MessageBox &)> &answer)
+{
+    QTimer::singleShot(50, [answer] {
+        auto *box = qobject_cast<Hx2MessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        answer(*box);
+    });
+}
+
+std::string png(int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return data.toStdString();
+}
+
+class StubView : public WebView {
+public:
+    using WebView::WebView;
+    void setURL(const QString &url) override { urlsSet << url; }
+    void reloadPage() override { ++reloads; }
+    void goBack() override {}
+    void goForward() override {}
+    void closeBrowser() override { ++closed; }
+    QStringList urlsSet;
+    int reloads = 0;
+    int closed = 0;
+};
+
+class StubFactory : public WebViewFactory {
+public:
+    bool initialize() override { return initialized; }
+    bool waitForInitialized() override { return waited = true; }
+    WebView *createView(QWidget *parent, const QString &url) override
+    {
+        createdFor = url;
+        return giveView ? (view = new StubView(parent)) : nullptr;
+    }
+    bool initialized = true;
+    bool waited = false;
+    bool giveView = true;
+    QString createdFor;
+    StubView *view = nullptr;
+};
+
+} // namespace
+
+TEST_F(KitTest, MessageBoxAnswers)
+{
+    const struct {
+        const char *name;
+        std::function<void(Hx2MessageBox &)> answer;
+        int result;
+    } cases[] = {
+        {"enter key", [](Hx2MessageBox &b) { QTest::keyClick(&b, Qt::Key_Return); }, QDialog::Accepted},
+        {"enter button", [](Hx2MessageBox &b) { b.enterButton()->click(); }, QDialog::Accepted},
+        {"cancel button", [](Hx2MessageBox &b) { b.cancelButton()->click(); }, QDialog::Rejected},
+        {"close button",
+         [](Hx2MessageBox &b) { b.findChild<QPushButton *>(QStringLiteral("closeButton"))->click(); },
+         QDialog::Rejected},
+        {"escape", [](Hx2MessageBox &b) { QTest::keyClick(&b, Qt::Key_Escape); }, QDialog::Rejected},
+    };
+    for (const auto &c : cases) {
+        Hx2MessageBox box(QStringLiteral("提示"), QStringLiteral("确定要删除吗?"),
+                          QStringLiteral(":/res/img2/warning.png"));
+        EXPECT_EQ(box.size(), QSize(350, 200));
+        whenShown(c.answer);
+        EXPECT_EQ(box.exec(), c.result) << c.name;
+    }
+
+    // A one-button box: only enter or closing answers it.
+    Hx2MessageBox single(QStringLiteral("提示"), QStringLiteral("网络错误"), QString());
+    single.cancelButton()->hide();
+    single.enterButton()->setText(QStringLiteral("知道了"));
+    whenShown([](Hx2MessageBox &b) {
+        EXPECT_FALSE(b.cancelButton()->isVisible());
+        b.close();
+    });
+    EXPECT_EQ(single.exec(), QDialog::Rejected);
+}
+
+TEST_F(KitTest, WebDialogSizeFlagsAndEmptyStateWithoutAFactory)
+{
+    WebLink link;
+    link.title = QStringLiteral("帮助");
+    link.url = QStringLiteral("http://127.0.0.1:1/help");
+    link.width = 800;
+    link.height = 600;
+    link.fresh = true;
+    link.history = true;
+    QPointer<Hx2Dialog> dialog = new Hx2Dialog(link, nullptr);
+    dialog->show();
+    EXPECT_EQ(dialog->size(), QSize(800, 650));
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("Hx2Dialog"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("帮助"));
+    EXPECT_EQ(dialog->view(), nullptr);
+    EXPECT_FALSE(dialog->failed());
+    auto *refresh = dialog->findChild<QPushButton *>(QStringLiteral("refreshButton"));
+    auto *mini = dialog->findChild<QPushButton *>(QStringLiteral("miniButton"));
+    auto *back = dialog->findChild<QPushButton *>(QStringLiteral("backButton"));
+    EXPECT_TRUE(refresh->isVisible());
+    EXPECT_FALSE(mini->isVisible());
+    EXPECT_FALSE(back->isVisible());
+    dialog->stateChange(false, true, false);
+    EXPECT_TRUE(back->isVisible());
+    dialog->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull()); // deleted on close
+}
+
+TEST_F(KitTest, WebDialogShowsTheViewAndFollowsItsTitleAndAddress)
+{
+    StubFactory factory;
+    factory.initialized = false; // the dialog waits for the engine first
+    WebLink link;
+    link.url = QStringLiteral("http://127.0.0.1:1/nav");
+    link.fresh = true;
+    auto *dialog = new Hx2Dialog(link, &factory);
+    EXPECT_TRUE(factory.waited);
+    ASSERT_NE(dialog->view(), nullptr);
+    EXPECT_EQ(factory.createdFor, link.url);
+    EXPECT_EQ(dialog->size(), QSize(300, 250)); // the link's default size
+
+    Q_EMIT factory.view->titleChanged(QStringLiteral("导航"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("导航"));
+    // The view's own navigation is shown, not sent back to it.
+    Q_EMIT factory.view->urlChanged(QStringLiteral("http://127.0.0.1:1/nav2"));
+    EXPECT_TRUE(factory.view->urlsSet.isEmpty());
+    dialog->setUrl(QStringLiteral("http://127.0.0.1:1/other"));
+    EXPECT_EQ(factory.view->urlsSet, QStringList{QStringLiteral("http://127.0.0.1:1/other")});
+    dialog->findChild<QPushButton *>(QStringLiteral("refreshButton"))->click();
+    EXPECT_EQ(factory.view->reloads, 1);
+    delete dialog;
+
+    StubFactory none;
+    none.giveView = false;
+    Hx2Dialog empty(link, &none);
+    EXPECT_TRUE(empty.failed());
+}
+
+TEST_F(KitTest, ToastIsCentredAndGoesAway)
+{
+    QPointer<HxToast> toast = new HxToast(QStringLiteral("已保存"));
+    toast->show();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_LE((toast->geometry().center() - screen.center()).manhattanLength(), 2);
+    processFor(800ms);
+    EXPECT_FALSE(toast.isNull()); // still up before the fade-out starts
+    EXPECT_TRUE(waitProcessing([&] { return toast.isNull(); }, 5s));
+}
+
+TEST_F(KitTest, HoverButtonTakesHalfThePictureSize)
+{
+    TestHttpServer server;
+    server.route("/icon.png", {200, "image/png", png(64, 64, Qt::red)});
+    server.route("/hover.png", {200, "image/png", png(64, 64, Qt::blue)});
+    Hx2HoverButton button;
+    button.resize(10, 10);
+    button.setDefaultIcon(QString::fromStdString(server.url("/icon.png")));
+    button.setHoverIcon(QString::fromStdString(server.url("/hover.png")));
+    EXPECT_TRUE(waitProcessing([&] { return button.size() == QSize(32, 32); }, 10s));
+
+    Hx2HoverButton missing;
+    missing.setFixedSize(20, 20);
+    missing.setDefaultIcon(QString::fromStdString(server.url("/none.png")));
+    ASSERT_TRUE(waitProcessing([&] { return server.requestCount("/none.png") == 1; }, 10s));
+    processFor(200ms);
+    EXPECT_EQ(missing.size(), QSize(20, 20));
+}
+
+TEST_F(KitTest, ImageLabelFallsBackWithoutDone)
+{
+    TestHttpServer server;
+    server.route("/logo.png", {200, "image/png", png(40, 40, Qt::green)});
+    ImageLabel label;
+    label.resize(40, 40);
+    QSignalSpy done(&label, &ImageLabel::done);
+    label.loadImage(QString::fromStdString(server.url("/gone.png")),
+                    QStringLiteral(":/res/img/user-icon.png"), true);
+    ASSERT_TRUE(waitProcessing([&] { return label.pixmap() && !label.pixmap()->isNull(); }, 10s));
+    EXPECT_EQ(label.pixmap()->size(), QSize(40, 40)); // cut round to the label
+    processFor(100ms);
+    EXPECT_EQ(done.count(), 0);
+
+    label.loadImage(QString::fromStdString(server.url("/logo.png")), QString(), false);
+    EXPECT_TRUE(waitProcessing([&] { return done.count() == 1; }, 10s));
+}
+
+TEST(ImageLabelCircle, CutsASquareCircleAndKeepsEmptyPicturesEmpty)
+{
+    EXPECT_TRUE(ImageLabel::circleCut(QPixmap(), 10).isNull());
+    QPixmap wide(20, 10);
+    wide.fill(Qt::red);
+    const QImage cut = ImageLabel::circleCut(wide, 16).toImage();
+    ASSERT_EQ(cut.size(), QSize(16, 16));
+    EXPECT_EQ(qAlpha(cut.pixel(0, 0)), 0);   // corner outside the circle
+    EXPECT_EQ(qAlpha(cut.pixel(15, 15)), 0);
+    EXPECT_EQ(cut.pixel(8, 8), QColor(Qt::red).rgba());
+}
+
+TEST_F(KitTest, TitleBarButtonsReportTheirActions)
+{
+    QWidget window;
+    auto *bar = new HxTitleBarWidget(&window);
+    window.resize(400, 300);
+    window.show();
+    QSignalSpy actions(bar, &HxTitleBarWidget::barAction);
+    auto button = [bar](const char *name) {
+        return bar->findChild<QPushButton *>(QLatin1String(name));
+    };
+    EXPECT_EQ(bar->height(), 58);
+    EXPECT_FALSE(button("normalBtn")->isVisible());
+    button("maxBtn")->click();
+    EXPECT_TRUE(button("normalBtn")->isVisible());
+    EXPECT_FALSE(button("maxBtn")->isVisible());
+    button("normalBtn")->click();
+    button("minBtn")->click();
+    button("closeBtn")->click();
+    QList<int> seen;
+    for (const auto &call : actions)
+        seen << int(call.at(0).value<HxTitleBarWidget::BarAction>());
+    EXPECT_EQ(seen, (QList<int>{1, 2, 0, 3}));
+}
+
+TEST(TitleBarDrag, FollowsThePointerOnlyWhileGrabbedByTheTitleBar)
+{
+    TitleBarDrag drag;
+    const QPoint frame(100, 100);
+    drag.press(Qt::LeftButton, QPoint(150, 110), frame, false); // outside the bar
+    EXPECT_FALSE(drag.move(Qt::LeftButton, QPoint(160, 120), false));
+    drag.press(Qt::RightButton, QPoint(150, 110), frame, true);
+    EXPECT_FALSE(drag.move(Qt::LeftButton, QPoint(160, 120), false));
+
+    drag.press(Qt::LeftButton, QPoint(150, 110), frame, true);
+    EXPECT_EQ(drag.move(Qt::LeftButton, QPoint(160, 130), false), QPoint(110, 120));
+    EXPECT_FALSE(drag.move(Qt::LeftButton, QPoint(160, 130), true)); // maximised
+    EXPECT_FALSE(drag.move(Qt::NoButton, QPoint(160, 130), false));
+    drag.release(Qt::LeftButton);
+    EXPECT_FALSE(drag.move(Qt::LeftButton, QPoint(170, 140), false));
+}
+
+TEST(WindowRegistry, ReplacesTakesAndForgetsDeletedWindows)
+{
+    WindowRegistry registry;
+    QWidget a, b;
+    auto *gone = new QWidget;
+    registry.registerWindow(QStringLiteral("2"), &a);
+    registry.registerWindow(QStringLiteral("2"), &b); // replaces
+    registry.registerWindow(QStringLiteral("1"), gone);
+    registry.registerWindow(QStringLiteral("3"), &a);
+    delete gone;
+    EXPECT_EQ(registry.windows(), (QList<QWidget *>{&b, &a}));
+    EXPECT_EQ(registry.takeWindow(QStringLiteral("2"), false), &b);
+    EXPECT_EQ(registry.takeWindow(QStringLiteral("2"), true), &b);
+    EXPECT_EQ(registry.takeWindow(QStringLiteral("2"), false), nullptr);
+    EXPECT_EQ(registry.takeWindow(QStringLiteral("1"), false), nullptr);
+}
