@@ -1,0 +1,148 @@
+// Downloads of server files from the development service.
+
+#include "downloadrun.h"
+#include "downloadworker.h"
+#include "mediadirectory.h"
+
+#include "devservice.h"
+#include "qtprinters.h"
+#include "qtwait.h"
+#include "temphome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <util/config-file.h>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(service.started()); }
+
+    // Runs a worker over links on this thread until it completes.
+    bool run(const QStringList &links, int inactivityMs = 30000)
+    {
+        DownloadWorker worker(links);
+        worker.setInactivityTimeout(inactivityMs);
+        QSignalSpy complete(&worker, &DownloadWorker::downloadComplete);
+        worker.downloadFiles(media());
+        return waitProcessing([&] { return !complete.isEmpty(); }, 60s) && complete.count() == 1;
+    }
+
+    QString media() const { return dir.filePath(QStringLiteral("serverFiles")); }
+    QString file(const char *name) const { return media() + QLatin1Char('/') + QLatin1String(name); }
+    QString link(const char *name) const
+    {
+        return service.url(QStringLiteral("/media/") + QLatin1String(name));
+    }
+    QStringList files() const { return QDir(media()).entryList(QDir::Files, QDir::Name); }
+
+    DevService service;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(DownloadTest, EmptyListCompletesAtOnce)
+{
+    DownloadWorker worker({});
+    QSignalSpy complete(&worker, &DownloadWorker::downloadComplete);
+    worker.downloadFiles(media());
+    EXPECT_EQ(complete.count(), 1); // synchronously, no request
+    EXPECT_TRUE(QDir(media()).exists());
+}
+
+TEST_F(DownloadTest, FetchesMissingFilesAndGoesOnAfterAFailure)
+{
+    ASSERT_TRUE(run({link("wedding.mp4"), link("gone.mp4"), link("stage.jpg"),
+                     link("wedding.mp4"), QStringLiteral("no-slash"), link("")}));
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("stage.jpg"), QStringLiteral("wedding.mp4")}));
+    EXPECT_EQ(readAll(file("wedding.mp4")),
+              fetch("GET", link("wedding.mp4"))); // whole and intact
+    // The same name twice is fetched once; the failed one leaves nothing.
+    EXPECT_EQ(service.requestCount(QStringLiteral("/media/wedding.mp4")), 2); // ours + the check above
+    EXPECT_FALSE(QFile::exists(file("gone.mp4")));
+    EXPECT_FALSE(QFile::exists(file("gone.mp4.part")));
+
+    // Present files are skipped without a request.
+    fetch("POST", service.url(QStringLiteral("/_dev/reset")));
+    ASSERT_TRUE(run({link("wedding.mp4"), link("stage.jpg")}));
+    EXPECT_EQ(service.requestCount(QStringLiteral("/media/wedding.mp4")), 0);
+    EXPECT_EQ(service.requestCount(QStringLiteral("/media/stage.jpg")), 0);
+}
+
+TEST_F(DownloadTest, LeftoverPartIsNotAFileAndIsReplaced)
+{
+    QDir().mkpath(media());
+    QFile leftover(file("stage.jpg.part"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("half a picture");
+    leftover.close();
+
+    ASSERT_TRUE(run({link("stage.jpg")}));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("stage.jpg")});
+    EXPECT_EQ(readAll(file("stage.jpg")), fetch("GET", link("stage.jpg")));
+}
+
+TEST_F(DownloadTest, StalledDownloadTimesOutAndTheRunGoesOn)
+{
+    service.fault(QStringLiteral("/media/opening.mp4"), QStringLiteral("delay"), 0, {}, 20000);
+    ASSERT_TRUE(run({link("opening.mp4"), link("stage.jpg")}, 500));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("stage.jpg")});
+}
+
+TEST_F(DownloadTest, RunWorksOnItsOwnThreadAndReportsOnTheOwners)
+{
+    QObject owner;
+    auto *run = new DownloadRun({link("scenery.mp4")}, media(), &owner);
+    QThread *reportedOn = nullptr;
+    QObject::connect(run, &DownloadRun::finished, &owner,
+                     [&] { reportedOn = QThread::currentThread(); });
+    QPointer<DownloadWorker> worker = run->worker();
+    run->start();
+    ASSERT_TRUE(waitProcessing([&] { return reportedOn != nullptr; }, 60s));
+    EXPECT_EQ(reportedOn, QThread::currentThread());
+    EXPECT_TRUE(QFile::exists(file("scenery.mp4")));
+    EXPECT_TRUE(waitProcessing([&] { return worker.isNull(); }, 10s)); // gone with its thread
+    delete run;
+}
+
+TEST(MediaDirectory, SettlesOnTheProfileSettingOrTheDataFolder)
+{
+    TempHome home;
+    QTemporaryDir dir;
+    const QString fallback = home.path() + QStringLiteral("/.local/share/corvane/serverFiles");
+    const struct {
+        QString stored;
+        QString expected;
+    } cases[] = {
+        {QString(), fallback},
+        {QStringLiteral("C:/Program Files/x"), fallback},
+        {dir.filePath(QStringLiteral("mine")), dir.filePath(QStringLiteral("mine"))},
+    };
+    for (const auto &c : cases) {
+        config_t *basic = nullptr;
+        const QByteArray path = dir.filePath(QStringLiteral("basic.ini")).toUtf8();
+        ASSERT_EQ(config_open(&basic, path.constData(), CONFIG_OPEN_ALWAYS), CONFIG_SUCCESS);
+        config_set_string(basic, "General", "MediaPath", c.stored.toUtf8().constData());
+        EXPECT_EQ(mediadirectory::settle(basic), c.expected);
+        EXPECT_EQ(QString::fromUtf8(config_get_string(basic, "General", "MediaPath")), c.expected);
+        EXPECT_TRUE(QDir(c.expected).exists());
+        config_close(basic);
+    }
+}

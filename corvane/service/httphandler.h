@@ -1,0 +1,46 @@
+#pragma once
+
+// One request object for the account service: GET and URL-encoded form
+// POST, each answered by exactly one of success(body) or failed(error).
+// Raw headers set once stay set for the handler's later requests.
+
+#include <QNetworkRequest>
+#include <QObject>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace httpdefaults {
+// Sent with every request in the raw header "version".
+extern const char *const programVersion;
+// A request that moves no data for this long ends as failed.
+constexpr int transferTimeoutMs = 30000;
+// The common part of both handlers' requests.
+void prepare(QNetworkRequest &request, const QString &url, int timeoutMs);
+// success or failed for a finished reply, then the reply goes.
+void finish(QNetworkReply *reply, QObject *handler);
+} // namespace httpdefaults
+
+class HttpHandler : public QObject {
+    Q_OBJECT
+
+public:
+    explicit HttpHandler(QObject *parent);
+
+    void setRawHeader(const QString &name, const QString &value);
+    void get(const QString &url);
+    // body is the form text as the caller built it, sent as UTF-8 unchanged.
+    void post(const QString &url, const QString &body);
+
+    // For tests: a shorter transfer time-out.
+    void setTransferTimeout(int ms) { timeoutMs = ms; }
+
+Q_SIGNALS:
+    void success(const QString &content);
+    void failed(const QString &error);
+
+private:
+    QNetworkAccessManager *network;
+    QNetworkRequest request;
+    int timeoutMs = httpdefaults::transferTimeoutMs;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+// The program's conversation with the account service: the start-up chain
+// that decides whether the operator must sign in, the requests for the
+// material panels, and what happens when a login has expired or the service
+// cannot be reached. Windows react to its signals.
+
+#include "replyenvelope.h"
+#include "serverlists.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class ConfigStore;
+class HttpHandler;
+
+class ServiceController : public QObject {
+    Q_OBJECT
+
+public:
+    // Shows a message and returns once the operator has closed it.
+    using MessagePresenter =
+        std::function<void(const QString &title, const QString &text, const QString &icon)>;
+
+    ServiceController(ConfigStore &config, QObject *parent = nullptr);
+
+    // The themed message box (the default presenter).
+    static void showMessageBox(const QString &title, const QString &text, const QString &icon);
+    void setMessagePresenter(MessagePresenter presenter) { present = std::move(presenter); }
+
+    // A shorter transfer time-out for every request (tests).
+    void setTransferTimeout(int ms) { timeoutMs = ms; }
+
+public Q_SLOTS:
+    // The start-up chain: app information, then the login status of the
+    // current account, then (signed in) the account's app information.
+    void start();
+    // After a successful login: the account's app information.
+    void requestMain();
+    // Each time the main window is shown: screen themes, server categories
+    // and files, and web pages.
+    void requestPanels();
+    // The server panel's refresh: categories and files.
+    void refreshServerFiles();
+    void setScreenTheme(const QString &key);
+    void playGame(const QString &gameCode);
+
+Q_SIGNALS:
+    // The account's app information arrived (AppInfo is filled): the main
+    // window takes over from the login dialog.
+    void mainReady();
+    // The operator must sign in (again).
+    void loginRequired();
+    // The service cannot be reached at start: the program ends.
+    void quitRequested();
+    void screenThemesReceived(const QList<ScreenThemeOption> &options);
+    void categoriesReceived(const QList<ServerCategory> &categories);
+    // firstReply: the first file list of this run (the downloads start).
+    void filesReceived(const QList<Hx2FileItemInfo> &files, bool firstReply);
+    void webPagesReceived(const QList<Hx2FileItemInfo> &pages);
+
+private:
+    QString url(const char *path) const;
+    QString token() const;
+    HttpHandler *newHandler();
+    // The reply's envelope when it can be used; shows the row's messages
+    // and handles an expired login otherwise.
+    bool usable(const QString &content, const ReplyTexts &texts, QJsonValue &data);
+    void expiredLogin();
+    void failAndQuit(const QString &text);
+
+    ConfigStore &config;
+    MessagePresenter present = showMessageBox;
+    int timeoutMs;
+    bool filesSeen = false;
+
+    HttpHandler *loginInfo;
+    HttpHandler *status;
+    HttpHandler *main;
+    QPointer<HttpHandler> screenThemeSet;
+};

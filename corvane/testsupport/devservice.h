@@ -1,0 +1,48 @@
+#pragma once
+
+// The development account service for a test: started on a free port of
+// 127.0.0.1 with data of its own (the sample media are shared between
+// tests), stopped with the test. Needs a Qt application object.
+
+#include <QJsonArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+class DevService {
+public:
+    DevService();
+    ~DevService();
+
+    bool started() const { return port != 0; }
+    // "http://127.0.0.1:<port>" + path
+    QString url(const QString &path = QString()) const;
+
+    // Makes path answer with a fault: "notjson", "notobject", "code" (with
+    // code and error), "404", "500", "delay" (ms, then the normal answer),
+    // "drop" or "empty".
+    void fault(const QString &path, const QString &kind, int code = 0,
+               const QString &error = QString(), int ms = 0);
+    // Forgets every login.
+    void expireTokens();
+    // Signs in with the demo account; returns the token.
+    QString login();
+    // Requests received so far: {"method", "target", "headers", "body" (Base64)}.
+    QJsonArray requests();
+    int requestCount(const QString &target);
+    QJsonArray feedback();
+
+    static const char *const demoAccount;
+    static const char *const demoPassword;
+
+private:
+    QByteArray call(const QByteArray &method, const QString &path, const QByteArray &body);
+
+    QTemporaryDir data;
+    QProcess process;
+    quint16 port = 0;
+};
+
+// A blocking request for tests (runs a local event loop); returns the body.
+QByteArray fetch(const QByteArray &method, const QString &url, const QByteArray &body = {},
+                 int *status = nullptr);

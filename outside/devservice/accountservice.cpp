@@ -1,0 +1,376 @@
+#include "accountservice.h"
+
+#include "samplemedia.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <memory>
+
+const char *const AccountService::demoAccount = "13800000000";
+const char *const AccountService::demoPassword = "corvane-demo";
+
+namespace {
+
+QByteArray json(const QJsonValue &data, int code = 0, const QString &error = QString())
+{
+    const QJsonObject root{{QStringLiteral("result"), code == 0},
+                           {QStringLiteral("code"), code},
+                           {QStringLiteral("error"), error},
+                           {QStringLiteral("data"), data}};
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+const QByteArray jsonType = "application/json; charset=utf-8";
+
+// name=value pairs of a form body, split as they come.
+QMap<QString, QString> form(const QByteArray &body)
+{
+    QMap<QString, QString> fields;
+    for (const QByteArray &pair : body.split('&')) {
+        const int eq = pair.indexOf('=');
+        if (eq > 0)
+            fields.insert(QString::fromUtf8(pair.left(eq)),
+                          QUrl::fromPercentEncoding(pair.mid(eq + 1)));
+    }
+    return fields;
+}
+
+// The named text parts of a multipart form body.
+QJsonObject multipartFields(const QByteArray &contentType, const QByteArray &body)
+{
+    QJsonObject fields;
+    const int at = contentType.indexOf("boundary=");
+    if (at < 0)
+        return fields;
+    QByteArray boundary = "--" + contentType.mid(at + 9).trimmed();
+    if (boundary.endsWith('"'))
+        boundary.chop(1);
+    boundary.replace("\"", "");
+    int from = 0;
+    while ((from = body.indexOf(boundary, from)) >= 0) {
+        from += boundary.size();
+        const int headEnd = body.indexOf("\r\n\r\n", from);
+        const int next = body.indexOf(boundary, from);
+        if (headEnd < 0 || next < 0)
+            break;
+        const QByteArray headers = body.mid(from, headEnd - from);
+        const int nameAt = headers.indexOf("name=\"");
+        if (nameAt >= 0) {
+            const int nameEnd = headers.indexOf('"', nameAt + 6);
+            const QString name = QString::fromUtf8(headers.mid(nameAt + 6, nameEnd - nameAt - 6));
+            QByteArray value = body.mid(headEnd + 4, next - headEnd - 4);
+            if (value.endsWith("\r\n"))
+                value.chop(2);
+            fields.insert(name, QString::fromUtf8(value));
+        }
+    }
+    return fields;
+}
+
+QJsonObject link(const QString &title, const QString &url, int width, int height)
+{
+    return {{QStringLiteral("title"), title},   {QStringLiteral("url"), url},
+            {QStringLiteral("width"), width},   {QStringLiteral("height"), height},
+            {QStringLiteral("fresh"), true},    {QStringLiteral("history"), true},
+            {QStringLiteral("minimize"), false}, {QStringLiteral("scale"), false}};
+}
+
+} // namespace
+
+AccountService::AccountService(const QString &dataFolder, const QString &mediaFolder,
+                               QObject *parent)
+    : QObject(parent), folder(dataFolder), mediaFolder(mediaFolder)
+{
+    QFile stored(folder + QStringLiteral("/tokens.txt"));
+    if (stored.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : stored.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                tokens.insert(QString::fromUtf8(line.trimmed()));
+}
+
+void AccountService::saveTokens() const
+{
+    QFile stored(folder + QStringLiteral("/tokens.txt"));
+    if (stored.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        for (const QString &token : tokens)
+            stored.write(token.toUtf8() + '\n');
+}
+
+bool AccountService::validToken(const QString &token) const
+{
+    return !token.isEmpty() && tokens.contains(token);
+}
+
+QString AccountService::issueToken()
+{
+    QString token;
+    for (int i = 0; i < 32; ++i)
+        token += QString::number(QRandomGenerator::global()->bounded(16), 16);
+    tokens.insert(token);
+    saveTokens();
+    return token;
+}
+
+void AccountService::handle(const HttpRequest &request, std::shared_ptr<HttpResponder> responder)
+{
+    if (!request.path.startsWith(QLatin1String("/_dev/"))) {
+        QJsonObject headers;
+        for (auto it = request.headers.begin(); it != request.headers.end(); ++it)
+            headers.insert(QString::fromUtf8(it.key()), QString::fromUtf8(it.value()));
+        requestLog.append(QJsonObject{
+            {QStringLiteral("method"), QString::fromUtf8(request.method)},
+            {QStringLiteral("target"), QString::fromUtf8(request.target)},
+            {QStringLiteral("headers"), headers},
+            {QStringLiteral("body"), QString::fromUtf8(request.body.toBase64())}});
+        if (faults.contains(request.path) &&
+            applyFault(faults.value(request.path), request, responder))
+            return;
+    }
+    route(request, *responder);
+}
+
+bool AccountService::applyFault(const Fault &fault, const HttpRequest &request,
+                                std::shared_ptr<HttpResponder> responder)
+{
+    if (fault.kind == QLatin1String("notjson"))
+        responder->send(200, "text/html", "<html>maintenance</html>");
+    else if (fault.kind == QLatin1String("notobject"))
+        responder->send(200, jsonType, "[1, 2, 3]");
+    else if (fault.kind == QLatin1String("code"))
+        responder->send(200, jsonType, json(QJsonValue(), fault.code, fault.error));
+    else if (fault.kind == QLatin1String("404"))
+        responder->send(404, "text/plain", "not found");
+    else if (fault.kind == QLatin1String("500"))
+        responder->send(500, "text/plain", "server error");
+    else if (fault.kind == QLatin1String("empty"))
+        responder->send(200, jsonType, QByteArray());
+    else if (fault.kind == QLatin1String("drop"))
+        responder->drop();
+    else if (fault.kind == QLatin1String("delay")) {
+        QTimer::singleShot(fault.ms, this, [this, request, responder] {
+            route(request, *responder);
+        });
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool AccountService::control(const HttpRequest &request, HttpResponder &responder)
+{
+    const QString path = request.path;
+    if (path == QLatin1String("/_dev/fault")) {
+        const auto fields = form(request.body);
+        Fault fault;
+        fault.kind = fields.value(QStringLiteral("kind"));
+        fault.code = fields.value(QStringLiteral("code")).toInt();
+        fault.error = fields.value(QStringLiteral("error"));
+        fault.ms = fields.value(QStringLiteral("ms")).toInt();
+        faults.insert(fields.value(QStringLiteral("path")), fault);
+    } else if (path == QLatin1String("/_dev/reset")) {
+        faults.clear();
+        requestLog = QJsonArray();
+    } else if (path == QLatin1String("/_dev/expire")) {
+        tokens.clear();
+        saveTokens();
+    } else if (path == QLatin1String("/_dev/requests")) {
+        responder.send(200, jsonType, QJsonDocument(requestLog).toJson());
+        return true;
+    } else if (path == QLatin1String("/_dev/feedback")) {
+        responder.send(200, jsonType, QJsonDocument(feedback).toJson());
+        return true;
+    } else {
+        return false;
+    }
+    responder.send(200, jsonType, json(QJsonValue()));
+    return true;
+}
+
+void AccountService::route(const HttpRequest &request, HttpResponder &responder)
+{
+    const QString path = request.path;
+    const QString base = QStringLiteral("http://") +
+                         QString::fromUtf8(request.headers.value("host", "127.0.0.1"));
+    const QString headerToken = QString::fromUtf8(request.headers.value("token"));
+    const bool post = request.method == "POST";
+    auto reply = [&responder](const QJsonValue &data) { responder.send(200, jsonType, json(data)); };
+    auto expired = [&responder] {
+        responder.send(200, jsonType, json(QJsonValue(), 1000, QStringLiteral("登录已失效")));
+    };
+
+    if (path.startsWith(QLatin1String("/_dev/")) && control(request, responder))
+        return;
+    if (path.startsWith(QLatin1String("/media/"))) {
+        serveFile(path.mid(7), responder);
+        return;
+    }
+    if (path.startsWith(QLatin1String("/pages/"))) {
+        servePage(path.mid(7), base, responder);
+        return;
+    }
+    if (path == QLatin1String("/bench/blob")) {
+        // Generated bytes of any size, for download measurements.
+        const qint64 size = request.query.value(QStringLiteral("size")).toLongLong();
+        auto sent = std::make_shared<qint64>(0);
+        responder.stream("application/octet-stream", size, [size, sent](qint64 max) {
+            const qint64 n = qMin(max, size - *sent);
+            *sent += n;
+            return QByteArray(int(n), 'x');
+        });
+        return;
+    }
+    if (path == QLatin1String("/screen/app/login")) {
+        reply(appData(base, false));
+        return;
+    }
+    if (path == QLatin1String("/screen/app/status")) {
+        if (validToken(request.query.value(QStringLiteral("token"))))
+            reply(QJsonObject{{QStringLiteral("status"), 1}});
+        else
+            expired();
+        return;
+    }
+    if (path == QLatin1String("/screen/public/login") && post) {
+        const auto fields = form(request.body);
+        if (fields.value(QStringLiteral("phone")) != QLatin1String(demoAccount) ||
+            fields.value(QStringLiteral("password")) != QLatin1String(demoPassword)) {
+            responder.send(200, jsonType,
+                           json(QJsonValue(), 1001, QStringLiteral("账号或密码错误")));
+            return;
+        }
+        reply(QJsonObject{
+            {QStringLiteral("shop_id"), 1024},
+            {QStringLiteral("shop_code"), QStringLiteral("CV-1024")},
+            {QStringLiteral("shop_name"), QStringLiteral("演示门店")},
+            {QStringLiteral("shop_logo"), base + QStringLiteral("/media/shop-logo.png")},
+            {QStringLiteral("url"), base + QStringLiteral("/pages/account.html")},
+            {QStringLiteral("phone"), QLatin1String(demoAccount)},
+            {QStringLiteral("token"), issueToken()}});
+        return;
+    }
+    if (path == QLatin1String("/screen/feedback") && post) {
+        if (!validToken(headerToken))
+            return expired();
+        feedback.append(multipartFields(request.headers.value("content-type"), request.body));
+        reply(QJsonValue());
+        return;
+    }
+
+    // Everything below needs a signed-in account.
+    static const QStringList signedIn{
+        QStringLiteral("/screen/app/main"), QStringLiteral("/screen/config/app"),
+        QStringLiteral("/screen/resource-cate/list"), QStringLiteral("/screen/resource/list"),
+        QStringLiteral("/screen/resource-url/list"), QStringLiteral("/screen/game")};
+    if (!signedIn.contains(path)) {
+        responder.send(404, "text/plain", "not found");
+        return;
+    }
+    if (!validToken(headerToken))
+        return expired();
+
+    if (path == QLatin1String("/screen/app/main")) {
+        reply(appData(base, true));
+    } else if (path == QLatin1String("/screen/config/app")) {
+        if (post)
+            screenTheme = form(request.body).value(QStringLiteral("screenThemeSet"), screenTheme);
+        QJsonArray options;
+        const char *const themes[][2] = {
+            {"standard", "标准"}, {"festival", "节日"}, {"night", "夜间"}, {"simple", "简约"}};
+        for (const auto &theme : themes)
+            options.append(QJsonObject{{QStringLiteral("title"), QString::fromUtf8(theme[1])},
+                                       {QStringLiteral("key"), QLatin1String(theme[0])},
+                                       {QStringLiteral("value"),
+                                        screenTheme == QLatin1String(theme[0])}});
+        reply(QJsonObject{{QStringLiteral("screenTheme"), options}});
+    } else if (path == QLatin1String("/screen/resource-cate/list")) {
+        reply(QJsonArray{
+            QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("开场")}, {QStringLiteral("is_share"), 0}},
+            QJsonObject{{QStringLiteral("id"), 2}, {QStringLiteral("name"), QStringLiteral("婚礼")}, {QStringLiteral("is_share"), 1}},
+            QJsonObject{{QStringLiteral("id"), 3}, {QStringLiteral("name"), QStringLiteral("风景")}, {QStringLiteral("is_share"), 0}}});
+    } else if (path == QLatin1String("/screen/resource/list")) {
+        reply(resources(base));
+    } else if (path == QLatin1String("/screen/resource-url/list")) {
+        reply(QJsonArray{
+            QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("时钟")},
+                        {QStringLiteral("link"), base + QStringLiteral("/pages/clock.html")}},
+            QJsonObject{{QStringLiteral("id"), 2}, {QStringLiteral("name"), QStringLiteral("欢迎屏")},
+                        {QStringLiteral("link"), base + QStringLiteral("/pages/welcome.html")}}});
+    } else if (path == QLatin1String("/screen/game")) {
+        reply(QJsonValue());
+    }
+}
+
+QJsonObject AccountService::appData(const QString &base, bool main) const
+{
+    QJsonObject data{
+        {QStringLiteral("app_name"), QStringLiteral("Corvane")},
+        {QStringLiteral("app_logo"), base + QStringLiteral("/media/logo.png")},
+        {QStringLiteral("register_link"), base + QStringLiteral("/pages/register.html")},
+        {QStringLiteral("getpass_link"), base + QStringLiteral("/pages/getpass.html")},
+        {QStringLiteral("copyright_link"), base + QStringLiteral("/pages/agreement.html")},
+        {QStringLiteral("admin_link"), base + QStringLiteral("/pages/admin.html")},
+        {QStringLiteral("image_list"),
+         QJsonArray{base + QStringLiteral("/media/banner1.jpg"),
+                    base + QStringLiteral("/media/banner2.jpg")}},
+        {QStringLiteral("upload_limit"), 500},
+        {QStringLiteral("service_phone"), QStringLiteral("400-800-1234")},
+        {QStringLiteral("service_link"),
+         link(QStringLiteral("联系客服"), base + QStringLiteral("/pages/service.html"), 420, 520)}};
+    if (!main)
+        return data;
+    data.insert(QStringLiteral("copyright"), QStringLiteral("© 2026 Corvane 演示服务"));
+    data.insert(QStringLiteral("app_version"), QStringLiteral("2.2.0"));
+    QJsonObject schedule = link(QStringLiteral("节目单"), base + QStringLiteral("/pages/schedule.html"), 800, 600);
+    schedule.insert(QStringLiteral("icon"), base + QStringLiteral("/media/icon.png"));
+    schedule.insert(QStringLiteral("icon_hover"), base + QStringLiteral("/media/icon-hover.png"));
+    QJsonObject manual = link(QStringLiteral("使用手册"), base + QStringLiteral("/pages/manual.html"), 900, 640);
+    manual.insert(QStringLiteral("jump"), false);
+    data.insert(QStringLiteral("navbar_list"), QJsonArray{schedule});
+    data.insert(QStringLiteral("game_list"),
+                QJsonArray{QJsonObject{{QStringLiteral("game_code"), QStringLiteral("lucky-draw")},
+                                       {QStringLiteral("game_name"), QStringLiteral("幸运抽奖")},
+                                       {QStringLiteral("icon"), base + QStringLiteral("/media/icon.png")}}});
+    data.insert(QStringLiteral("helper_list"), QJsonArray{manual});
+    return data;
+}
+
+QJsonArray AccountService::resources(const QString &base) const
+{
+    QJsonArray list;
+    int id = 1;
+    for (const samplemedia::Item &item : samplemedia::items()) {
+        const QString file = QLatin1String(item.file);
+        QJsonObject info;
+        if (item.video)
+            info.insert(QStringLiteral("time"), QString::number(item.seconds, 'f', 1));
+        list.append(QJsonObject{
+            {QStringLiteral("id"), id++},
+            {QStringLiteral("cat_id"), item.category},
+            {QStringLiteral("type"), item.video ? 1 : 2},
+            {QStringLiteral("file_info"), info},
+            {QStringLiteral("link"), base + QStringLiteral("/media/") + file},
+            {QStringLiteral("file_name"), QString::fromUtf8(item.title)},
+            {QStringLiteral("size"), QFileInfo(mediaFolder + QLatin1Char('/') + file).size()},
+            {QStringLiteral("file_extension"), file.section(QLatin1Char('.'), -1)}});
+    }
+    return list;
+}
+
+void AccountService::serveFile(const QString &name, HttpResponder &responder)
+{
+    auto file = std::make_shared<QFile>(mediaFolder + QLatin1Char('/') + name);
+    if (name.contains(QLatin1Char('/')) || !file->open(QIODevice::ReadOnly)) {
+        responder.send(404, "text/plain", "not found");
+        return;
+    }
+    const QString suffix = name.section(QLatin1Char('.'), -1);
+    const QByteArray type = suffix == QLatin1String("mp4")   ? "video/mp4"
+                            : suffix == QLatin1String("png") ? "image/png"
+                                                             : "image/jpeg";
+    responder.stream(type, file->size(), [file](qint64 max) { return file->read(max); });
+}
