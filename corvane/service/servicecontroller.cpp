@@ -4,11 +4,9 @@
 #include "httphandler.h"
 #include "replyenvelope.h"
 #include "store/configstore.h"
-#include "uikit/hx2messagebox.h"
 
 #include <QDebug>
 #include <QJsonObject>
-#include <QPushButton>
 
 namespace {
 
@@ -66,12 +64,9 @@ ServiceController::ServiceController(ConfigStore &config, QObject *parent)
         });
 }
 
-void ServiceController::showMessageBox(const QString &title, const QString &text,
-                                       const QString &icon)
+void ServiceController::present(const QString &title, const QString &text, const QString &icon)
 {
-    Hx2MessageBox box(title, text, icon);
-    box.cancelButton()->hide();
-    box.exec();
+    presenter_({nullptr, title, text, icon, false});
 }
 
 QString ServiceController::url(const char *path) const

@@ -7,6 +7,7 @@
 
 #include "replyenvelope.h"
 #include "serverlists.h"
+#include "uikit/messagepresenter.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,15 +21,10 @@ class ServiceController : public QObject {
     Q_OBJECT
 
 public:
-    // Shows a message and returns once the operator has closed it.
-    using MessagePresenter =
-        std::function<void(const QString &title, const QString &text, const QString &icon)>;
-
     ServiceController(ConfigStore &config, QObject *parent = nullptr);
 
-    // The themed message box (the default presenter).
-    static void showMessageBox(const QString &title, const QString &text, const QString &icon);
-    void setMessagePresenter(MessagePresenter presenter) { present = std::move(presenter); }
+    // Messages go to the themed message box unless a presenter is set.
+    void setMessagePresenter(MessagePresenter presenter) { presenter_ = std::move(presenter); }
 
     // A shorter transfer time-out for every request (tests).
     void setTransferTimeout(int ms) { timeoutMs = ms; }
@@ -72,7 +68,9 @@ private:
     void failAndQuit(const QString &text);
 
     ConfigStore &config;
-    MessagePresenter present = showMessageBox;
+    void present(const QString &title, const QString &text, const QString &icon);
+
+    MessagePresenter presenter_ = showThemedMessage;
     int timeoutMs;
     bool filesSeen = false;
 

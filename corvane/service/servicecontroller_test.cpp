@@ -27,10 +27,10 @@ protected:
     {
         ASSERT_TRUE(service.started());
         config.setValue(QStringLiteral("host"), service.url());
-        controller.setMessagePresenter(
-            [this](const QString &title, const QString &text, const QString &icon) {
-                messages.append({title, text, icon});
-            });
+        controller.setMessagePresenter([this](const MessageRequest &m) {
+            messages.append({m.title, m.text, m.icon});
+            return true;
+        });
         controller.setTransferTimeout(10000);
     }
 

@@ -1,0 +1,72 @@
+#pragma once
+
+// Where the operator signs in to the account service: the remembered
+// accounts with their passwords and shop pictures, the login request, and
+// links to registration, password recovery, the agreement and support.
+
+#include "uikit/framelesslook.h"
+#include "uikit/messagepresenter.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class HxLoginDialogClass;
+}
+
+class ConfigStore;
+class HttpHandler;
+class HxTitleBarWidget;
+class QLabel;
+class UserItemDelegate;
+class WebViewFactory;
+
+class HxLoginDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // factory shows the support page; it may be null (no web-page module).
+    HxLoginDialog(ConfigStore &config, WebViewFactory *factory, QWidget *parent = nullptr);
+    ~HxLoginDialog() override;
+
+    void setMessagePresenter(MessagePresenter presenter) { presenter_ = std::move(presenter); }
+    // A shorter transfer time-out for the login request (tests).
+    void setTransferTimeout(int ms);
+
+Q_SIGNALS:
+    // A successful sign-in has been stored.
+    void loginSuccess();
+
+public Q_SLOTS:
+    void attemptLogin();
+    // Asks, then forgets a remembered account.
+    void forgetAccount(const QString &account);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void applyTheme();
+    void fillAccounts();
+    void showAccount(const QString &account);
+    void onReply(const QString &content);
+    void onFailure();
+    bool present(const QString &title, const QString &text, bool question = false);
+
+    std::unique_ptr<Ui::HxLoginDialogClass> ui;
+    ConfigStore &config;
+    WebViewFactory *factory;
+    HttpHandler *handler;
+    HxTitleBarWidget *titleBar;
+    QLabel *shopNameLabel;
+    UserItemDelegate *delegate;
+    MessagePresenter presenter_ = showThemedMessage;
+    TitleBarDrag drag;
+    QString pendingAccount;
+    QString pendingPassword;
+};

@@ -1,0 +1,224 @@
+// The login dialog against the development service.
+
+#include "hxlogindialog.h"
+#include "loginrules.h"
+#include "useritemdelegate.h"
+
+#include "devservice.h"
+#include "qtprinters.h"
+#include "qtwait.h"
+#include "service/appinfo.h"
+#include "store/configstore.h"
+#include "temphome.h"
+#include "uikit/resources.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class LoginDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uikit::initResources();
+        ASSERT_TRUE(service.started());
+        config().setValue(QStringLiteral("host"), service.url());
+    }
+
+    static ConfigStore &config() { return ConfigStore::instance(); }
+
+    // A remembered account as an earlier sign-in left it.
+    void remember(const QString &account, const QString &password, const QString &shop)
+    {
+        config().setCurrentAccount(account);
+        config().setAccountValue(QStringLiteral("user_chk"), loginrules::encodePassword(password));
+        config().setAccountValue(QStringLiteral("shop_name"), shop);
+        config().setAccountValue(QStringLiteral("token"), QStringLiteral("t-") + account);
+    }
+
+    HxLoginDialog *open()
+    {
+        dialog = new HxLoginDialog(config(), nullptr);
+        dialog->setMessagePresenter([this](const MessageRequest &m) {
+            messages << m.title + QLatin1Char('|') + m.text;
+            return answer;
+        });
+        dialog->setTransferTimeout(10000);
+        return dialog;
+    }
+
+    template <typename T>
+    T *child(const char *name)
+    {
+        return dialog->findChild<T *>(QLatin1String(name));
+    }
+
+    void typeIn(const QString &account, const QString &password, bool agreed = true)
+    {
+        child<QComboBox>("userNameCombox")->setEditText(account);
+        child<QLineEdit>("passwordEdit")->setText(password);
+        child<QCheckBox>("checkBox")->setChecked(agreed);
+    }
+
+    bool loginAnswered(QSignalSpy &success)
+    {
+        return waitProcessing(
+            [&] { return !success.isEmpty() || !messages.isEmpty(); }, 30s);
+    }
+
+    TempHome home; // first: the store lives in it
+    DevService service;
+    QPointer<HxLoginDialog> dialog;
+    QStringList messages;
+    bool answer = true;
+};
+
+} // namespace
+
+TEST_F(LoginDialogTest, WithoutAccountsTheFormIsEmpty)
+{
+    open();
+    EXPECT_EQ(child<QComboBox>("userNameCombox")->count(), 0);
+    EXPECT_TRUE(child<QLineEdit>("passwordEdit")->text().isEmpty());
+    EXPECT_EQ(child<QLabel>("shopNameLabel")->text(), QStringLiteral("请先登录"));
+    EXPECT_TRUE(child<QLabel>("userIconLabel")->styleSheet().contains(QLatin1String("border-radius:60px")));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("登录"));
+    delete dialog;
+}
+
+TEST_F(LoginDialogTest, ActiveAccountThatIsGoneFallsBackToTheFirst)
+{
+    remember(QStringLiteral("13900000001"), QStringLiteral("pass&word"), QStringLiteral("一号店"));
+    remember(QStringLiteral("13900000002"), QStringLiteral("other"), QString());
+    config().setActive(QStringLiteral("13900000009"));
+    open();
+    EXPECT_EQ(child<QComboBox>("userNameCombox")->currentText(), QStringLiteral("13900000001"));
+    EXPECT_EQ(child<QLineEdit>("passwordEdit")->text(), QStringLiteral("pass&word"));
+    EXPECT_EQ(child<QLabel>("shopNameLabel")->text(), QStringLiteral("一号店"));
+    // Choosing the other one fills its password.
+    child<QComboBox>("userNameCombox")->setCurrentIndex(1);
+    EXPECT_EQ(child<QLineEdit>("passwordEdit")->text(), QStringLiteral("other"));
+    EXPECT_EQ(child<QLabel>("shopNameLabel")->text(), QStringLiteral("请先登录"));
+    delete dialog;
+}
+
+TEST_F(LoginDialogTest, UncheckedAgreementIsTheOnlyComplaint)
+{
+    open();
+    typeIn(QString(), QString(), false);
+    dialog->attemptLogin();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("服务协议确认|")));
+    typeIn(QString(), QStringLiteral("x"));
+    dialog->attemptLogin();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("信息不完整|")));
+    EXPECT_EQ(service.requestCount(QStringLiteral("/screen/public/login")), 0);
+    delete dialog;
+}
+
+TEST_F(LoginDialogTest, RefusedLoginsShowTheServicesTextAndStoreNothing)
+{
+    remember(QLatin1String(DevService::demoAccount), QStringLiteral("old"), QString());
+    service.fault(QStringLiteral("/screen/public/login"), QStringLiteral("code"), 1000,
+                  QStringLiteral("账号已在别处登录"));
+    open();
+    QSignalSpy success(dialog.data(), &HxLoginDialog::loginSuccess);
+    typeIn(QLatin1String(DevService::demoAccount), QStringLiteral("a&b=c"));
+    dialog->attemptLogin();
+    EXPECT_FALSE(child<QPushButton>("loginButton")->isEnabled()); // while it is under way
+    ASSERT_TRUE(loginAnswered(success));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("错误|账号已在别处登录")});
+    EXPECT_TRUE(success.isEmpty());
+    EXPECT_TRUE(child<QPushButton>("loginButton")->isEnabled());
+    // The password went out as typed; nothing was cleared.
+    const QJsonArray requests = service.requests();
+    EXPECT_EQ(QByteArray::fromBase64(requests.last().toObject().value(QStringLiteral("body")).toString().toLatin1()),
+              QByteArray("phone=13800000000&password=a&b=c"));
+    EXPECT_EQ(config().accountValueOf(QLatin1String(DevService::demoAccount), QStringLiteral("token")),
+              QStringLiteral("t-13800000000"));
+    EXPECT_EQ(loginrules::decodePassword(config().passwordOf(QLatin1String(DevService::demoAccount))),
+              QStringLiteral("old"));
+    delete dialog;
+}
+
+TEST_F(LoginDialogTest, SuccessStoresTheAccountAndSignals)
+{
+    open();
+    QSignalSpy success(dialog.data(), &HxLoginDialog::loginSuccess);
+    typeIn(QLatin1String(DevService::demoAccount), QLatin1String(DevService::demoPassword));
+    dialog->attemptLogin();
+    ASSERT_TRUE(loginAnswered(success));
+    ASSERT_EQ(success.count(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    const QString account = QLatin1String(DevService::demoAccount);
+    EXPECT_EQ(config().active(), account);
+    EXPECT_EQ(config().currentAccount(), account);
+    EXPECT_EQ(config().passwordOf(account), QStringLiteral("Y29ydmFuZS1kZW1v")); // Base64
+    EXPECT_EQ(config().accountValueOf(account, QStringLiteral("shop_id")), QStringLiteral("1024"));
+    EXPECT_EQ(config().accountValueOf(account, QStringLiteral("shop_name")), QStringLiteral("演示门店"));
+    EXPECT_EQ(config().accountValueOf(account, QStringLiteral("user_name")), account);
+    EXPECT_EQ(config().accountValueOf(account, QStringLiteral("token")).size(), 32);
+    EXPECT_EQ(child<QLabel>("shopNameLabel")->text(), QStringLiteral("演示门店"));
+    EXPECT_EQ(child<QComboBox>("userNameCombox")->count(), 1);
+    delete dialog;
+}
+
+TEST_F(LoginDialogTest, ForgettingTheShownActiveAccount)
+{
+    remember(QStringLiteral("13900000001"), QStringLiteral("one"), QString());
+    remember(QStringLiteral("13900000002"), QStringLiteral("two"), QString());
+    config().setActive(QStringLiteral("13900000002"));
+    open();
+    ASSERT_EQ(child<QComboBox>("userNameCombox")->currentText(), QStringLiteral("13900000002"));
+
+    answer = false; // declined: nothing happens
+    dialog->forgetAccount(QStringLiteral("13900000002"));
+    EXPECT_EQ(config().accounts().size(), 2);
+
+    answer = true;
+    dialog->forgetAccount(QStringLiteral("13900000002"));
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("删除账号|即将删除账号「13900000002」")));
+    EXPECT_EQ(config().accounts(), QStringList{QStringLiteral("13900000001")});
+    EXPECT_TRUE(config().active().isEmpty());
+    EXPECT_EQ(child<QComboBox>("userNameCombox")->currentText(), QStringLiteral("13900000001"));
+    EXPECT_EQ(child<QLineEdit>("passwordEdit")->text(), QStringLiteral("one"));
+    delete dialog;
+}
+
+TEST(UserItemDelegate, MarkAndHitAreasSitAtTheRowsRightEnd)
+{
+    const QRect row(0, 96, 300, 48);
+    EXPECT_EQ(UserItemDelegate::markRect(row), QRect(272, 106, 18, 28));
+    EXPECT_EQ(UserItemDelegate::hitRect(row), QRect(272, 110, 14, 20));
+    QStringList deleted;
+    UserItemDelegate delegate([&](const QString &a) { deleted << a; });
+    EXPECT_EQ(delegate.sizeHint(QStyleOptionViewItem(), QModelIndex()).height(), 48);
+}
+
+TEST(LoginRules, ChecksAndPasswords)
+{
+    using loginrules::Check;
+    EXPECT_EQ(loginrules::check(false, QString(), QString()), Check::AgreementMissing);
+    EXPECT_EQ(loginrules::check(true, QStringLiteral("a"), QString()), Check::FieldsMissing);
+    EXPECT_EQ(loginrules::check(true, QString(), QStringLiteral("p")), Check::FieldsMissing);
+    EXPECT_EQ(loginrules::check(true, QStringLiteral("a"), QStringLiteral("p")), Check::Ok);
+    EXPECT_EQ(loginrules::formBody(QStringLiteral("1"), QStringLiteral("a&b=%")),
+              QStringLiteral("phone=1&password=a&b=%"));
+    EXPECT_EQ(loginrules::decodePassword(loginrules::encodePassword(QStringLiteral("密码&1"))),
+              QStringLiteral("密码&1"));
+    EXPECT_TRUE(loginrules::decodePassword(QString()).isEmpty());
+    EXPECT_EQ(loginrules::accountToShow({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("B")),
+              QStringLiteral("a")); // case matters
+    EXPECT_TRUE(loginrules::accountToShow({}, QStringLiteral("a")).isEmpty());
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// What the main window remembers when it closes.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+struct CloseState {
+    int bgType = 0;            // 0 transparent, 1 a material
+    int bgTab = 0;             // the material tab shown
+    QString currentItemPath;   // the shown tab's current item, if any
+    bool ndiActive = false;
+    bool spoutActive = false;
+
+    // The settings keys and values, in the order they are written:
+    // bgType, bgTab, bgPath (empty unless a material is shown), ndiStatus,
+    // spoutStatus.
+    QList<QPair<QString, QString>> entries() const;
+};
