@@ -77,12 +77,14 @@ int runApplication(HxApp &app, const StartupOptions &options, AppLog &log,
 
     stylesheets::applyApplicationStyleSheet(app);
 
+    // Before the engine start: the main window built there talks to the
+    // service at once, and must reach the one the command line names.
+    applyHostOverride(arguments);
+
     if (!app.OBSInit())
         return 0;
 
     initSection.Stop();
-
-    applyHostOverride(arguments);
     return app.exec();
 }
 

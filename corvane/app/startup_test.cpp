@@ -79,9 +79,14 @@ TEST(Startup, EngineInitialisationFailureShowsTheErrorBox)
 
 class ProgramRun : public ::testing::Test {
 protected:
-    // Starts the real program and waits until its modules are loaded.
+    // Starts the real program and waits until its modules are loaded. The
+    // account service it talks to is a closed port of this machine.
     void start(const std::vector<std::string> &arguments)
     {
+        const QString data = home.path() + QStringLiteral("/.local/share/lumora");
+        QDir().mkpath(data);
+        writeTextFile((data + QStringLiteral("/run_config.ini")).toStdString(),
+                      "[General]\nhost=http://127.0.0.1:9\n");
         program = std::make_unique<ChildProcess>(
             runDir + "/corvane", arguments,
             std::map<std::string, std::string>{

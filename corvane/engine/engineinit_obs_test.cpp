@@ -8,6 +8,8 @@
 #include "logcapture.h"
 #include "obsengine.h"
 #include "qtwait.h"
+#include "store/configstore.h"
+#include "testhttpserver.h"
 #include "mainwindow/hx2mainwindow.h"
 #include "platform/gpuprobe.h"
 #include "temphome.h"
@@ -46,6 +48,12 @@ protected:
     {
         app = std::make_unique<HxApp>(argc, argv, nullptr);
         app->AppInit();
+        // The main window asks the account service whether someone is
+        // signed in: nobody is, so it only opens its login dialog.
+        service.route("/screen/app/login", {200, "application/json", R"({"code": 0, "data": {}})"});
+        service.route("/screen/app/status", {200, "application/json", R"({"code": 1000})"});
+        ConfigStore::instance().setValue(QStringLiteral("host"),
+                                         QString::fromStdString(service.url("")));
         ASSERT_TRUE(app->OBSInit());
         ASSERT_NE(app->GetMainWindow(), nullptr);
     }
@@ -59,6 +67,7 @@ protected:
     }
 
     TempHome home;
+    TestHttpServer service;
     LogCapture log;
     int argc = 1;
     char name[8] = "corvane";

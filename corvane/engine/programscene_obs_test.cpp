@@ -5,6 +5,7 @@
 #include "obsengine.h"
 #include "platform/webrenderers.h"
 #include "qtwait.h"
+#include "sceneitems.h"
 #include "testhttpserver.h"
 
 #include <gtest/gtest.h>
@@ -20,23 +21,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-int itemsNamed(obs_scene_t *scene, const char *name)
-{
-    struct Count {
-        const char *name;
-        int n = 0;
-    } count{name};
-    obs_scene_enum_items(
-        scene,
-        [](obs_scene_t *, obs_sceneitem_t *item, void *param) {
-            auto *c = static_cast<Count *>(param);
-            c->n += strcmp(obs_source_get_name(obs_sceneitem_get_source(item)), c->name) == 0;
-            return true;
-        },
-        &count);
-    return count.n;
-}
 
 WebPageSettings testPage(const std::string &url)
 {
@@ -75,7 +59,7 @@ TEST_F(ProgramSceneTest, SceneIsChannelZeroWithTheWebPageOnTop)
     EXPECT_STREQ(obs_source_get_name(channel0), "HX-SENCE");
     EXPECT_EQ(channel0.Get(), obs_scene_get_source(program.scene()));
     ASSERT_NE(program.webPage(), nullptr);
-    EXPECT_EQ(itemsNamed(program.scene(), "HX-BROWSER"), 1);
+    EXPECT_EQ(sceneItemsNamed(program.scene(), "HX-BROWSER"), 1);
 
     OBSDataAutoRelease page = obs_source_get_settings(program.webPage());
     EXPECT_EQ(obs_data_get_int(page, "width"), 640);
@@ -86,7 +70,7 @@ TEST_F(ProgramSceneTest, SceneIsChannelZeroWithTheWebPageOnTop)
 
     // A second creation keeps exactly one page.
     program.create(settings());
-    EXPECT_EQ(itemsNamed(program.scene(), "HX-BROWSER"), 1);
+    EXPECT_EQ(sceneItemsNamed(program.scene(), "HX-BROWSER"), 1);
 }
 
 TEST_F(ProgramSceneTest, RefreshReloadsThePageFromTheServer)
@@ -184,7 +168,7 @@ TEST(ProgramSceneReset, StartsThePageAfreshWithoutItsStorage)
     ASSERT_TRUE(program.resetWebPage([] { return true; }, "http://127.0.0.1:1/account", 30,
                                      config.path().toStdString()));
     EXPECT_FALSE(std::filesystem::exists(storage / "leveldb.log"));
-    EXPECT_EQ(itemsNamed(program.scene(), "HX-BROWSER"), 1);
+    EXPECT_EQ(sceneItemsNamed(program.scene(), "HX-BROWSER"), 1);
     OBSDataAutoRelease now = obs_source_get_settings(program.webPage());
     EXPECT_EQ(std::string(obs_data_get_string(now, "url")), server.url("/page"));
     EXPECT_EQ(obs_data_get_int(now, "width"), 640);
@@ -205,7 +189,7 @@ TEST(ProgramSceneReset, StartsThePageAfreshWithoutItsStorage)
     obs_source_update(program.webPage(), blank);
     ASSERT_TRUE(program.resetWebPage([] { return true; }, "http://127.0.0.1:1/account", 30,
                                      config.path().toStdString()));
-    EXPECT_EQ(itemsNamed(program.scene(), "HX-BROWSER"), 1);
+    EXPECT_EQ(sceneItemsNamed(program.scene(), "HX-BROWSER"), 1);
     OBSDataAutoRelease fallback = obs_source_get_settings(program.webPage());
     EXPECT_STREQ(obs_data_get_string(fallback, "url"), "http://127.0.0.1:1/account");
 }

@@ -34,7 +34,9 @@ QByteArray fetch(const QByteArray &method, const QString &url, const QByteArray 
 DevService::DevService()
 {
     const QString media = QStringLiteral(CORVANE_TEST_OUTPUT_DIR "/devservice-media");
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its messages go to a file: a service outliving a crashed test must not
+    // hold the test's output open.
+    process.setStandardErrorFile(data.filePath(QStringLiteral("devservice.log")));
     process.start(QStringLiteral(CORVANE_DEVSERVICE),
                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
                    data.path(), QStringLiteral("--media"), media});

@@ -15,8 +15,13 @@
 
 #include <cstdio>
 
+#include <sys/prctl.h>
+#include <csignal>
+
 int main(int argc, char **argv)
 {
+    // A service started for a test or a run ends with whoever started it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -11,10 +11,10 @@ const char *const accountPage = R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>演示门店</title>
 <style>
 html, body { margin: 0; background: transparent; font-family: sans-serif; }
-#badge { position: fixed; right: 40px; bottom: 40px; padding: 18px 28px;
-  border-radius: 14px; background: rgba(10, 10, 10, 0.55); color: #f8fafc; }
-#badge b { display: block; font-size: 30px; }
-#time { font-size: 22px; color: #22d3ee; }
+#badge { position: fixed; right: 60px; bottom: 60px; padding: 28px 44px;
+  border-radius: 24px; background: rgba(10, 10, 10, 0.6); color: #f8fafc; }
+#badge b { display: block; font-size: 64px; }
+#time { font-size: 44px; color: #22d3ee; }
 </style></head>
 <body><div id="badge"><b>演示门店</b><span id="time"></span></div>
 <script>

@@ -30,10 +30,39 @@ QStringList video(const char *source, int seconds)
             QStringLiteral("-movflags"), QStringLiteral("+faststart")};
 }
 
-QStringList picture(const char *source)
+QStringList picture(const QByteArray &source)
 {
     return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QLatin1String(source), QStringLiteral("-frames:v"), QStringLiteral("1")};
+            QString::fromUtf8(source), QStringLiteral("-frames:v"), QStringLiteral("1")};
+}
+
+// The font the tests' machines have for Chinese text.
+const char *const font = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+// A square with one character in its upper half (menu icons show their
+// title below it).
+QByteArray glyph(const char *background, const char *text, const char *colour, int size,
+                 int fontSize)
+{
+    return QStringLiteral("color=c=%1:size=%2x%2,drawtext=fontfile=%3:text='%4':fontcolor=%5:"
+                          "fontsize=%6:x=(w-tw)/2:y=(h-th)/%7")
+        .arg(QLatin1String(background))
+        .arg(size)
+        .arg(QLatin1String(font), QString::fromUtf8(text), QLatin1String(colour))
+        .arg(fontSize)
+        .arg(size >= 128 ? 2 : 4)
+        .toUtf8();
+}
+
+QByteArray banner(const char *colour, const char *slogan)
+{
+    return QStringLiteral("gradients=size=720x960:c0=%1:c1=0x0f172a:seed=1,"
+                          "drawtext=fontfile=%2:text='Corvane':fontcolor=white:fontsize=84:"
+                          "x=(w-tw)/2:y=h*0.38,"
+                          "drawtext=fontfile=%2:text='%3':fontcolor=white@0.85:fontsize=36:"
+                          "x=(w-tw)/2:y=h*0.38+120")
+        .arg(QLatin1String(colour), QLatin1String(font), QString::fromUtf8(slogan))
+        .toUtf8();
 }
 
 const QList<Recipe> &recipes()
@@ -45,12 +74,12 @@ const QList<Recipe> &recipes()
         {"stage.jpg", picture("gradients=size=1920x1080:c0=0x1e1b4b:c1=0x06b6d4:seed=7")},
         {"flowers.jpg", picture("cellauto=size=1920x1080:rule=110")},
         {"sunrise.png", picture("gradients=size=1920x1080:c0=0xf59e0b:c1=0x7c3aed:seed=3")},
-        {"banner1.jpg", picture("gradients=size=720x960:c0=0x0891b2:c1=0x0f172a:seed=1")},
-        {"banner2.jpg", picture("gradients=size=720x960:c0=0x8b5cf6:c1=0x0f172a:seed=2")},
-        {"logo.png", picture("color=c=0x06b6d4:size=128x128")},
+        {"banner1.jpg", picture(banner("0x0891b2", "让每一块屏幕都精彩"))},
+        {"banner2.jpg", picture(banner("0x8b5cf6", "婚礼 · 年会 · 演出"))},
+        {"logo.png", picture(glyph("0x0891b2", "C", "white", 128, 88))},
         {"shop-logo.png", picture("gradients=size=240x240:c0=0xf97316:c1=0xfacc15:seed=5")},
-        {"icon.png", picture("color=c=0x334155:size=64x64")},
-        {"icon-hover.png", picture("color=c=0x06b6d4:size=64x64")},
+        {"icon.png", picture(glyph("0x1e293b", "节", "0x22d3ee", 120, 56))},
+        {"icon-hover.png", picture(glyph("0x06b6d4", "节", "white", 120, 56))},
     };
     return list;
 }
