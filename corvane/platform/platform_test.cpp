@@ -1,0 +1,48 @@
+// The Linux side of the platform functions.
+
+#include "autostart.h"
+#include "systemstatus.h"
+
+#include "qtprinters.h"
+#include "temphome.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+TEST(Autostart, EntryIsWrittenAndRemoved)
+{
+    TempHome home;
+    EXPECT_TRUE(autostart::entryPath().startsWith(home.path() + QStringLiteral("/.config/autostart/")));
+    EXPECT_FALSE(autostart::isEnabled());
+    EXPECT_TRUE(autostart::apply(false)); // nothing to remove is fine
+
+    ASSERT_TRUE(autostart::apply(true));
+    QFile entry(autostart::entryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"")));
+    EXPECT_TRUE(autostart::isEnabled());
+
+    EXPECT_TRUE(autostart::apply(false));
+    EXPECT_FALSE(autostart::isEnabled());
+}
+
+TEST(SystemStatus, FiguresOfThisMachine)
+{
+    const systemstatus::Memory memory = systemstatus::memory();
+    EXPECT_GT(memory.totalBytes, 0u);
+    EXPECT_LE(memory.availableBytes, memory.totalBytes);
+    EXPECT_TRUE(systemstatus::freeDiskBytes().has_value());
+    EXPECT_FALSE(systemstatus::freeDiskBytes("/no/such/folder").has_value());
+
+    systemstatus::CpuLoad load;
+    EXPECT_EQ(load.sample(), 0); // nothing to compare with yet
+    volatile double spin = 0;
+    for (int i = 0; i < 20000000; ++i)
+        spin = spin + i;
+    const double busy = load.sample();
+    EXPECT_GE(busy, 0);
+    EXPECT_LE(busy, 100);
+}
