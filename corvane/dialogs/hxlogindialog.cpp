@@ -140,7 +140,7 @@ void HxLoginDialog::applyTheme()
             "#rightWidget { background: transparent; }"
             "#rightWidget QLabel { color: %2; background: transparent; }"
             "#verLabel, #copyRightLabel, #phoneLabel { color: %3; font-size: 9pt; }"
-            "QComboBox#userNameCombox, QLineEdit#passwordEdit { background-color: %4; color: %2;"
+            "QComboBox#userNameCombox, QLineEdit#passwordEdit { background-color: %4;"
             " border: 1px solid %5; border-radius: 8px; padding-left: 8px; font-size: 12pt; }"
             "QComboBox#userNameCombox QLineEdit { background: transparent; border: none;"
             " font-size: 12pt; }"
@@ -157,7 +157,10 @@ void HxLoginDialog::applyTheme()
             "QCheckBox { background: transparent; }")
             .arg(c(Role::Panel), c(Role::Text), c(Role::SecondaryText), c(Role::Control),
                  c(Role::Border), c(Role::Accent), c(Role::AccentText)));
+    // Text colours by palette: a style-sheet colour would also paint the
+    // placeholder at full strength.
     QPalette fields = ui->passwordEdit->palette();
+    fields.setColor(QPalette::Text, theme.color(Role::Text));
     fields.setColor(QPalette::PlaceholderText, placeholder);
     ui->passwordEdit->setPalette(fields);
     ui->userNameCombox->lineEdit()->setPalette(fields);

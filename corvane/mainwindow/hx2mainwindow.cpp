@@ -135,6 +135,7 @@ Hx2MainWindow::Hx2MainWindow(QWidget *parent)
     const std::string materials = userpaths::profilePath(GetGlobalConfig(), "hx2app.json");
     if (!materials.empty())
         config.loadMaterials(QString::fromStdString(materials));
+    ui->localNoneWidget->setVisible(config.materials().local.isEmpty());
 
     applyThemeRules();
 }
@@ -368,7 +369,6 @@ void Hx2MainWindow::setUpSidePanels()
             [this] { ui->resourceBGButton->setChecked(false); ui->transBGButton->setChecked(true); });
     connect(ui->resourceBGButton, &QPushButton::clicked, this,
             [this] { ui->transBGButton->setChecked(false); ui->resourceBGButton->setChecked(true); });
-    ui->localNoneWidget->setVisible(ConfigStore::instance().materials().local.isEmpty());
 }
 
 void Hx2MainWindow::connectService()
