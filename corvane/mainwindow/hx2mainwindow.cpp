@@ -592,6 +592,8 @@ void Hx2MainWindow::fitPreview()
 
 void Hx2MainWindow::restartProgram()
 {
+    // Signed out: the new run finds no token and asks for a sign-in.
+    ConfigStore::instance().setAccountValue(QStringLiteral("token"), QString());
     QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
     qApp->quit();
 }

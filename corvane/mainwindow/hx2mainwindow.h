@@ -90,6 +90,7 @@ private:
     void takeServerFiles(const QList<Hx2FileItemInfo> &files, bool firstReply);
     void fitPreview();
     void updateResizeDirection(const QPoint &global);
+    // Signs out and starts the program again (switching the account too).
     void restartProgram();
 
     std::unique_ptr<Ui::Hx2MainWindowClass> ui;
