@@ -455,8 +455,8 @@ void Hx2MainWindow::showStep()
     shopLogo->setFixedSize(38, 38);
     shopLogo->hide();
     connect(shopLogo, &ImageLabel::done, this, [this] {
-        if (shopLogo && shopLogo->pixmap())
-            ui->userIconButton->setIcon(QIcon(*shopLogo->pixmap()));
+        if (shopLogo && !shopLogo->pixmap(Qt::ReturnByValue).isNull())
+            ui->userIconButton->setIcon(QIcon(shopLogo->pixmap(Qt::ReturnByValue)));
     });
     shopLogo->loadImage(accountInfo.shop_logo, QStringLiteral(":/res/img/user-icon.png"), true);
     updateStatus();

@@ -222,8 +222,8 @@ TEST_F(KitTest, ImageLabelFallsBackWithoutDone)
     QSignalSpy done(&label, &ImageLabel::done);
     label.loadImage(QString::fromStdString(server.url("/gone.png")),
                     QStringLiteral(":/res/img/user-icon.png"), true);
-    ASSERT_TRUE(waitProcessing([&] { return label.pixmap() && !label.pixmap()->isNull(); }, 10s));
-    EXPECT_EQ(label.pixmap()->size(), QSize(40, 40)); // cut round to the label
+    ASSERT_TRUE(waitProcessing([&] { return !label.pixmap(Qt::ReturnByValue).isNull(); }, 10s));
+    EXPECT_EQ(label.pixmap(Qt::ReturnByValue).size(), QSize(40, 40)); // cut round to the label
     processFor(100ms);
     EXPECT_EQ(done.count(), 0);
 
