@@ -56,6 +56,7 @@ ServiceController::ServiceController(ConfigStore &config, QObject *parent)
         if (!usable(content, replytexts::app(), data))
             return;
         AppInfo::instance().applyMainData(data.toObject());
+        awaitingLogin = false;
         Q_EMIT mainReady();
     });
     for (HttpHandler *chain : {loginInfo, status, main})
@@ -105,7 +106,10 @@ bool ServiceController::usable(const QString &content, const ReplyTexts &texts,
         present(errorTitle, texts.packet, infoIcon);
         return false;
     case ReplyEnvelope::Expired:
-        expiredLogin();
+        // Requests sent together all come back expired: one message, one
+        // login dialog.
+        if (!awaitingLogin)
+            expiredLogin();
         return false;
     case ReplyEnvelope::Error:
         present(errorTitle, reply.errorText(), infoIcon);
@@ -119,6 +123,7 @@ bool ServiceController::usable(const QString &content, const ReplyTexts &texts,
 
 void ServiceController::expiredLogin()
 {
+    awaitingLogin = true;
     present(QStringLiteral("登录已失效"), QStringLiteral("登录已失效、请重新登录！"),
             QStringLiteral(":/res/img2/warning.png"));
     config.setAccountValue(QStringLiteral("token"), QString());

@@ -73,6 +73,7 @@ private:
     MessagePresenter presenter_ = showThemedMessage;
     int timeoutMs;
     bool filesSeen = false;
+    bool awaitingLogin = false; // an expired login was reported, no new one yet
 
     HttpHandler *loginInfo;
     HttpHandler *status;

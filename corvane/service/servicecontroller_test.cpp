@@ -107,7 +107,19 @@ TEST_F(ServiceControllerTest, ExpiredLoginElsewhereClearsTokenAndPassword)
     service.expireTokens();
     controller.requestPanels();
     ASSERT_TRUE(waitProcessing([&] { return !loginRequired.isEmpty(); }, 30s));
-    ASSERT_FALSE(messages.isEmpty());
+    // All four panel requests come back expired: one message, one dialog.
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            int answered = 0;
+            for (const char *path : {"/screen/config/app", "/screen/resource-cate/list",
+                                     "/screen/resource/list", "/screen/resource-url/list"})
+                answered += service.requestCount(QLatin1String(path)) > 0;
+            return answered == 4;
+        },
+        30s));
+    processFor(500ms);
+    EXPECT_EQ(loginRequired.count(), 1);
+    ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].title, QStringLiteral("登录已失效"));
     EXPECT_EQ(messages[0].text, QStringLiteral("登录已失效、请重新登录！"));
     EXPECT_EQ(messages[0].icon, QStringLiteral(":/res/img2/warning.png"));
