@@ -23,6 +23,7 @@ case " $* " in
 *)
     # The service prints its port on its first line; it makes its sample
     # media on the first start, which takes a little while.
+    echo "run: starting the development service"
     fifo=$(mktemp -u)
     mkfifo "$fifo"
     "$root/build/outside/devservice/devservice" --port 0 >"$fifo" &
