@@ -17,7 +17,6 @@
 #include <QDesktopServices>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QUrl>
@@ -31,7 +30,7 @@ const QString defaultPicture =
 } // namespace
 
 HxLoginDialog::HxLoginDialog(ConfigStore &config, WebViewFactory *factory, QWidget *parent)
-    : QDialog(parent),
+    : FramelessDialog(parent),
       ui(std::make_unique<Ui::HxLoginDialogClass>()),
       config(config),
       factory(factory),
@@ -47,6 +46,8 @@ HxLoginDialog::HxLoginDialog(ConfigStore &config, WebViewFactory *factory, QWidg
     setWindowIcon(QIcon(QStringLiteral(":/res/img/logo.ico")));
 
     titleBar = new HxTitleBarWidget(this);
+    // Dragged by its title bar; the painting is the dialog's own.
+    setTitleBar(titleBar, {});
     shopNameLabel = new QLabel(QStringLiteral("请先登录"), ui->rightWidget);
     shopNameLabel->setObjectName(QStringLiteral("shopNameLabel"));
     shopNameLabel->setAlignment(Qt::AlignCenter);
@@ -285,41 +286,16 @@ void HxLoginDialog::resizeEvent(QResizeEvent *event)
     ui->rightWidget->setGeometry(bannerWidth, 0, width() - bannerWidth, height());
     titleBar->setGeometry(bannerWidth, 0, width() - bannerWidth, 58);
     titleBar->raise();
-    setMask(framelesslook::roundedMask(size()));
-    QDialog::resizeEvent(event);
+    FramelessDialog::resizeEvent(event);
 }
 
 void HxLoginDialog::paintEvent(QPaintEvent *)
 {
     const Palette &palette = ThemeStore::instance().palette();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette.color(Role::Border), 2));
-    painter.setBrush(palette.color(Role::Window));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), framelesslook::cornerRadius,
-                            framelesslook::cornerRadius);
+    framelesslook::paintFrame(painter, size(), palette, palette.color(Role::Window));
     framelesslook::paintTitleGradient(painter, ui->leftWidget->geometry().adjusted(1, 1, 0, -1),
                                       palette.color(Role::TitleB), palette.color(Role::TitleA));
     painter.setPen(QPen(palette.color(Role::Separator), 1));
     painter.drawLine(titleBar->x() + 3, 58, width() - 3, 58);
-}
-
-void HxLoginDialog::mousePressEvent(QMouseEvent *event)
-{
-    drag.press(event->button(), event->globalPos(), frameGeometry().topLeft(),
-               titleBar->geometry().contains(event->pos()));
-    event->accept();
-}
-
-void HxLoginDialog::mouseMoveEvent(QMouseEvent *event)
-{
-    if (const auto to = drag.move(event->buttons(), event->globalPos(), isMaximized()))
-        move(*to);
-    event->accept();
-}
-
-void HxLoginDialog::mouseReleaseEvent(QMouseEvent *event)
-{
-    drag.release(event->button());
-    event->accept();
 }

@@ -4,10 +4,8 @@
 // accounts with their passwords and shop pictures, the login request, and
 // links to registration, password recovery, the agreement and support.
 
-#include "uikit/framelesslook.h"
+#include "uikit/framelessdialog.h"
 #include "uikit/messagepresenter.h"
-
-#include <QDialog>
 
 #include <memory>
 
@@ -22,7 +20,7 @@ class QLabel;
 class UserItemDelegate;
 class WebViewFactory;
 
-class HxLoginDialog : public QDialog {
+class HxLoginDialog : public FramelessDialog {
     Q_OBJECT
 
 public:
@@ -46,9 +44,6 @@ public Q_SLOTS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void applyTheme();
@@ -66,7 +61,6 @@ private:
     QLabel *shopNameLabel;
     UserItemDelegate *delegate;
     MessagePresenter presenter_ = showThemedMessage;
-    TitleBarDrag drag;
     QString pendingAccount;
     QString pendingPassword;
 };

@@ -629,10 +629,7 @@ void Hx2MainWindow::paintEvent(QPaintEvent *)
 {
     const Palette &palette = ThemeStore::instance().palette();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette.color(Role::Border), 2));
-    painter.setBrush(palette.color(Role::Window));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+    framelesslook::paintFrame(painter, size(), palette, palette.color(Role::Window));
     framelesslook::paintTitleGradient(painter, ui->titleBarWidget->geometry().adjusted(1, 1, -1, 0),
                                       palette.color(Role::TitleB), palette.color(Role::TitleA));
     framelesslook::paintTitleGradient(painter,
@@ -651,12 +648,9 @@ void Hx2MainWindow::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
         const QRect titleBar = ui->titleBarWidget->geometry();
-        if (framelessgeometry::startsDrag(event->pos(), titleBar)) {
+        // A press outside the drag zone arms resizing.
+        if (framelessgeometry::startsDrag(event->pos(), titleBar))
             dragOffset = event->globalPos() - frameGeometry().topLeft();
-            resizeArmed = false;
-        } else {
-            resizeArmed = true;
-        }
         leftDown = true;
     }
     QDialog::mousePressEvent(event);
@@ -670,7 +664,7 @@ void Hx2MainWindow::mouseMoveEvent(QMouseEvent *event)
     }
     if (dragOffset && leftDown) {
         move(event->globalPos() - *dragOffset);
-    } else if (leftDown && resizeArmed) {
+    } else if (leftDown) {
         if (direction == ResizeDirection::None) {
             direction = framelessgeometry::directionAt(event->globalPos(), frameGeometry());
             if (direction == ResizeDirection::None)
@@ -714,7 +708,6 @@ void Hx2MainWindow::mouseReleaseEvent(QMouseEvent *event)
             direction = ResizeDirection::None;
         }
         leftDown = false;
-        resizeArmed = false;
     }
     QDialog::mouseReleaseEvent(event);
 }

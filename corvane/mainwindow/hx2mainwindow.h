@@ -121,7 +121,6 @@ private:
 
     std::optional<QPoint> dragOffset;
     bool leftDown = false;
-    bool resizeArmed = false;
     ResizeDirection direction = ResizeDirection::None;
 
     QTimer statusTimer;

@@ -21,7 +21,7 @@ void FramelessDialog::paintEvent(QPaintEvent *)
 {
     const Palette &palette = ThemeStore::instance().palette();
     QPainter painter(this);
-    framelesslook::paintFrame(painter, size(), palette);
+    framelesslook::paintFrame(painter, size(), palette, palette.color(Role::Panel));
     if (!titleBar)
         return;
     const QRect bar = titleBar->geometry().translated(titleLook.offset, titleLook.offset);

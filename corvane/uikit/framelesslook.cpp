@@ -17,11 +17,11 @@ QRegion roundedMask(const QSize &size)
     return QRegion(path.toFillPolygon().toPolygon());
 }
 
-void paintFrame(QPainter &painter, const QSize &size, const Palette &palette)
+void paintFrame(QPainter &painter, const QSize &size, const Palette &palette, const QColor &fill)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(palette.color(Role::Border), 2));
-    painter.setBrush(palette.color(Role::Panel));
+    painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), cornerRadius,
                             cornerRadius);
 }

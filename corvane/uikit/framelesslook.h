@@ -21,8 +21,9 @@ constexpr int cornerRadius = 5;
 // The window's shape: its rectangle with rounded corners.
 QRegion roundedMask(const QSize &size);
 
-// Fills the rounded window with the panel colour and strokes its border.
-void paintFrame(QPainter &painter, const QSize &size, const Palette &palette);
+// Fills the rounded window with fill (the panel colour for dialogs, the
+// window colour for main windows) and strokes its border.
+void paintFrame(QPainter &painter, const QSize &size, const Palette &palette, const QColor &fill);
 
 // A horizontal gradient over rect from the left colour to the right colour.
 void paintTitleGradient(QPainter &painter, const QRect &rect, const QColor &left,
