@@ -12,22 +12,40 @@ namespace processtree {
 
 namespace {
 
-// The fields of /proc/<pid>/stat after the command name (field 3, the
-// state, comes first); empty when the process is gone.
-std::vector<std::string> statFields(pid_t pid)
+// The fields of a /proc/.../stat file after the command name (field 3, the
+// state, comes first); empty when the process is gone. The name goes to
+// *name when asked for.
+std::vector<std::string> statFileFields(const std::string &path, std::string *name = nullptr)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::ifstream stat(path);
     std::string content;
     std::getline(stat, content);
     // The command name is in parentheses and may hold blanks.
+    const size_t open = content.find('(');
     const size_t close = content.rfind(')');
-    if (close == std::string::npos)
+    if (open == std::string::npos || close == std::string::npos || close < open)
         return {};
+    if (name)
+        *name = content.substr(open + 1, close - open - 1);
     std::istringstream rest(content.substr(close + 2));
     std::vector<std::string> fields;
     for (std::string field; rest >> field;)
         fields.push_back(field);
     return fields;
+}
+
+std::vector<std::string> statFields(pid_t pid)
+{
+    return statFileFields("/proc/" + std::to_string(pid) + "/stat");
+}
+
+// utime + stime (fields 14 and 15) in nanoseconds.
+uint64_t cpuOf(const std::vector<std::string> &fields)
+{
+    if (fields.size() < 13)
+        return 0;
+    const uint64_t ticks = std::stoull(fields[11]) + std::stoull(fields[12]);
+    return ticks * 1000000000ull / uint64_t(sysconf(_SC_CLK_TCK));
 }
 
 // pid -> parent pid of every process.
@@ -90,16 +108,33 @@ std::vector<Process> descendants(pid_t root)
 
 uint64_t cpuNs(pid_t root)
 {
-    const long ticks = sysconf(_SC_CLK_TCK);
     uint64_t total = 0;
-    for (pid_t pid : treeOf(root)) {
-        const std::vector<std::string> fields = statFields(pid);
-        if (fields.size() < 13)
+    for (pid_t pid : treeOf(root))
+        total += cpuOf(statFields(pid));
+    return total;
+}
+
+uint64_t threadCpuNs(pid_t pid, const std::vector<std::string> &namePrefixes)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *dir = opendir(tasks.c_str());
+    if (!dir)
+        return 0;
+    uint64_t total = 0;
+    while (dirent *entry = readdir(dir)) {
+        if (atoi(entry->d_name) <= 0)
             continue;
-        // utime and stime are fields 14 and 15.
-        const uint64_t ticksUsed = std::stoull(fields[11]) + std::stoull(fields[12]);
-        total += ticksUsed * 1000000000ull / uint64_t(ticks);
+        std::string name;
+        const std::vector<std::string> fields =
+            statFileFields(tasks + "/" + entry->d_name + "/stat", &name);
+        for (const std::string &prefix : namePrefixes) {
+            if (name.compare(0, prefix.size(), prefix) == 0) {
+                total += cpuOf(fields);
+                break;
+            }
+        }
     }
+    closedir(dir);
     return total;
 }
 

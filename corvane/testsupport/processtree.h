@@ -22,6 +22,9 @@ std::vector<Process> descendants(pid_t root);
 
 // CPU time (user + system) of root and its living descendants, nanoseconds.
 uint64_t cpuNs(pid_t root);
+// CPU time of the threads of one process whose names start with one of the
+// prefixes (names as /proc shows them, at most 15 characters), nanoseconds.
+uint64_t threadCpuNs(pid_t pid, const std::vector<std::string> &namePrefixes);
 // Proportional set size of root and its descendants, bytes. Depends on what
 // other processes map as well (shared libraries).
 uint64_t pssBytes(pid_t root);
