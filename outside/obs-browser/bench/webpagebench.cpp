@@ -3,24 +3,28 @@
 // A 1920x1080, 30 fps canvas shows either no page but a still 1920x1080
 // frame handed to libobs the way a page hands over its pictures (the
 // baseline: libobs draws exactly as much as for a page), a static page, or an
-// animating page (its colour changes every animation frame). The cost of a static page is small next to what libobs
-// itself spends drawing the canvas in software, and that drifts over a run;
-// so baseline and static page take turns in rounds (a fresh page each
-// round), and their difference is averaged. For each phase: frames the page
-// delivered to libobs per second, CPU of the whole process tree (page
-// renderer processes included) in percent of one core, split into libobs's
-// drawing (its graphics thread and the software rasteriser's threads) and
-// the rest, and memory (PSS of the tree). For the static page also the time
-// from a change in the page until the page handed the new picture to libobs,
-// and until it was read back from the program output (which adds libobs's
-// own render and read-back pipeline of a few frames).
+// animating page (its colour changes every animation frame). The cost of a
+// static page is small next to what libobs itself spends drawing the canvas
+// in software, and that drifts over a run; so baseline and static page take
+// turns in rounds (a fresh page each round), and their difference is
+// averaged.
+//
+// For each phase: frames the page delivered to libobs per second, CPU of the
+// whole process tree (page renderer processes included) in percent of one
+// core, split into libobs's drawing (its graphics thread and the software
+// rasteriser's threads) and the rest, and memory (PSS of the tree). For the
+// static page also the time from a change in the page until the page handed
+// the new picture to libobs, and until it was read back from the program
+// output (which adds libobs's own render and read-back pipeline of a few
+// frames).
 //
 //   web_page_bench [seconds=30]
 //
 // seconds is the measured time of each phase (rounds of about 5 s for the
-// baseline and the static page). Needs an X server (tools/with-xvfb.sh). Exit code 0 when the goals hold: animating >= 29 frames/s and at
-// most 80 % of a core over the baseline; static < 2 % over the baseline and
-// every change handed to libobs within 100 ms.
+// baseline and the static page). Needs an X server (tools/with-xvfb.sh).
+// Exit code 0 when the goals hold: animating >= 29 frames/s and at most 80 %
+// of a core over the baseline; static < 2 % over the baseline and every
+// change handed to libobs within 100 ms.
 
 #include "obsengine.h"
 #include "processtree.h"
