@@ -20,7 +20,10 @@ mkfifo "$work_dir/displayfd"
 
 # Xvfb runs in a session of its own, so that signals meant for the command
 # (Ctrl+C reaches the whole process group) do not end the X server under it.
-setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp \
+# -noreset: by default the server resets whenever its last client leaves and
+# refuses connections while it does, so a test starting just after another
+# one ended could fail to open the display.
+setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
     3>"$work_dir/displayfd" >"$work_dir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 
