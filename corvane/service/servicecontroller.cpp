@@ -92,6 +92,22 @@ HttpHandler *ServiceController::newHandler()
     return handler;
 }
 
+HttpHandler *ServiceController::getServerData(const char *path,
+                                              std::function<void(const QJsonValue &)> handle)
+{
+    HttpHandler *handler = newHandler();
+    connect(handler, &HttpHandler::success, this,
+            [this, handle = std::move(handle)](const QString &content) {
+                QJsonValue data;
+                if (usable(content, replytexts::server(), data))
+                    handle(data);
+            });
+    // Replies always arrive through the event loop, so the caller can still
+    // connect to the returned handler.
+    handler->get(url(path));
+    return handler;
+}
+
 bool ServiceController::usable(const QString &content, const ReplyTexts &texts,
                                QJsonValue &data)
 {
@@ -154,52 +170,34 @@ void ServiceController::requestMain()
 
 void ServiceController::requestPanels()
 {
-    HttpHandler *themes = newHandler();
     // Choices go through a handler made with the theme list, with its token.
     delete screenThemeSet;
     screenThemeSet = new HttpHandler(this);
     screenThemeSet->setTransferTimeout(timeoutMs);
     screenThemeSet->setRawHeader(QStringLiteral("token"), token());
-    connect(themes, &HttpHandler::success, this, [this](const QString &content) {
-        QJsonValue data;
-        if (usable(content, replytexts::server(), data))
-            Q_EMIT screenThemesReceived(serverlists::screenThemes(data));
+    HttpHandler *themes = getServerData("/screen/config/app", [this](const QJsonValue &data) {
+        Q_EMIT screenThemesReceived(serverlists::screenThemes(data));
     });
     connect(themes, &HttpHandler::failed, this,
             [this] { failAndQuit(QStringLiteral("请求失败，请检查网络是否正常！")); });
-    themes->get(url("/screen/config/app"));
 
     refreshServerFiles();
 
-    HttpHandler *pages = newHandler();
-    connect(pages, &HttpHandler::success, this, [this](const QString &content) {
-        QJsonValue data;
-        if (usable(content, replytexts::server(), data))
-            Q_EMIT webPagesReceived(serverlists::webPages(data));
+    getServerData("/screen/resource-url/list", [this](const QJsonValue &data) {
+        Q_EMIT webPagesReceived(serverlists::webPages(data));
     });
-    pages->get(url("/screen/resource-url/list"));
 }
 
 void ServiceController::refreshServerFiles()
 {
-    HttpHandler *categories = newHandler();
-    connect(categories, &HttpHandler::success, this, [this](const QString &content) {
-        QJsonValue data;
-        if (usable(content, replytexts::server(), data))
-            Q_EMIT categoriesReceived(serverlists::categories(data));
+    getServerData("/screen/resource-cate/list", [this](const QJsonValue &data) {
+        Q_EMIT categoriesReceived(serverlists::categories(data));
     });
-    categories->get(url("/screen/resource-cate/list"));
-
-    HttpHandler *files = newHandler();
-    connect(files, &HttpHandler::success, this, [this](const QString &content) {
-        QJsonValue data;
-        if (!usable(content, replytexts::server(), data))
-            return;
+    getServerData("/screen/resource/list", [this](const QJsonValue &data) {
         const bool first = !filesSeen;
         filesSeen = true;
         Q_EMIT filesReceived(serverlists::files(data), first);
     });
-    files->get(url("/screen/resource/list"));
 }
 
 void ServiceController::setScreenTheme(const QString &key)

@@ -61,6 +61,9 @@ private:
     QString url(const char *path) const;
     QString token() const;
     HttpHandler *newHandler();
+    // Asks for path; a usable reply's data goes to handle (other replies are
+    // dealt with by usable()).
+    HttpHandler *getServerData(const char *path, std::function<void(const QJsonValue &)> handle);
     // The reply's envelope when it can be used; shows the row's messages
     // and handles an expired login otherwise.
     bool usable(const QString &content, const ReplyTexts &texts, QJsonValue &data);
