@@ -1,11 +1,11 @@
 #include "appinitializer.h"
 
-#include "configfileopen.h"
+#include "base/configfileopen.h"
 #include "globalconfig.h"
 #include "layoutmigration.h"
 #include "localeloader.h"
-#include "startuperror.h"
-#include "userpaths.h"
+#include "base/startuperror.h"
+#include "base/userpaths.h"
 
 #include <util/platform.h>
 
@@ -20,8 +20,8 @@ bool makeDirectories(const char *relative)
 void createUserDirectories()
 {
     static const char *const directories[] = {
-        "lumora/basic",   "lumora/logs",          "lumora/profiler_data",
-        "lumora/crashes", "lumora/plugin_config",
+        userpaths::basicDir,   userpaths::logsDir,          userpaths::profilerDataDir,
+        userpaths::crashesDir, userpaths::moduleConfigDir,
     };
     for (const char *dir : directories) {
         if (!makeDirectories(dir))
@@ -31,7 +31,7 @@ void createUserDirectories()
 
 ConfigFile openGlobalConfig()
 {
-    const std::string path = userpaths::configPath("lumora/global.ini");
+    const std::string path = userpaths::configPath(userpaths::globalConfig);
     ConfigFile config;
     if (!openConfigFile(config, path))
         throw StartupError("Failed to initialize global config");
@@ -62,8 +62,8 @@ AppInitResult initializeApplication()
     layoutmigration::migrateProfiles(untitled);
     layoutmigration::migrateSceneCollection(untitled);
 
-    if (!makeDirectories("lumora/basic/profiles") ||
-        !makeDirectories("lumora/basic/scenes"))
+    if (!makeDirectories(userpaths::profilesDir) ||
+        !makeDirectories(userpaths::scenesDir))
         throw StartupError("Failed to create profile directories");
 
     return result;

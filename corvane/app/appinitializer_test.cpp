@@ -1,9 +1,9 @@
 #include "appinitializer.h"
 
-#include "startuperror.h"
-#include "logcapture.h"
-#include "temphome.h"
-#include "textfiles.h"
+#include "base/startuperror.h"
+#include "testsupport/logcapture.h"
+#include "testsupport/temphome.h"
+#include "testsupport/textfiles.h"
 
 #include <QDir>
 #include <QFile>

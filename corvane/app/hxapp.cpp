@@ -1,21 +1,17 @@
 #include "hxapp.h"
 
 #include "appinitializer.h"
-#include "startuperror.h"
+#include "base/startuperror.h"
 #include "uitaskhandler.h"
-#include "userpaths.h"
+#include "base/userpaths.h"
 #include "mainwindow/hx2mainwindow.h"
-#include "platform/enginedisplay.h"
+#include "engine/enginesession.h"
 #include "uikit/resources.h"
 
 #include <QIcon>
 #include <QLocale>
 
-#include <obs.hpp>
 #include <util/profiler.hpp>
-
-#include <cstdlib>
-#include <ctime>
 
 namespace {
 const char *const engineInitSection = "OBSApp::OBSInit";
@@ -35,8 +31,7 @@ HxApp::~HxApp()
     // it holds libobs objects and must go before the engine does.
     delete mainWindow.data();
 
-    if (engineStarted)
-        obs_shutdown();
+    engine.shutdown();
     textLookup = nullptr;
     globalConfig.Close();
     mainWindow.clear();
@@ -64,43 +59,23 @@ bool HxApp::OBSInit()
 
     qRegisterMetaType<VoidFunc>("VoidFunc");
 
-    obs_add_data_path("data/libobs/");
-    obs_add_data_path("data/");
-
-    if (!enginedisplay::prepare())
-        blog(LOG_ERROR, "No X11 display for the engine; video will not start");
-
     locale = "en-US";
-    const std::string moduleConfig =
-        userpaths::configPath("lumora/plugin_config");
-    if (!obs_startup(locale.c_str(), moduleConfig.c_str(), profilerNameStore))
+    EngineSession::Options options;
+    options.locale = locale;
+    options.moduleConfigDir = userpaths::configPath(userpaths::moduleConfigDir);
+    options.profilerNames = profilerNameStore;
+    options.uiTaskHandler = uiTaskHandler;
+    options.browserHWAccel = config_get_bool(globalConfig, "General", "BrowserHWAccel");
+    if (!engine.start(options))
         return false;
-
-    engineStarted = true;
-    obs_set_ui_task_handler(uiTaskHandler);
-
-    setenv("CEF_ENABLE_HEVC", "1", 1);
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS",
-           "--enable-features=PlatformHEVCDecoderSupport", 1);
-
-    const bool browserHWAccel =
-        config_get_bool(globalConfig, "General", "BrowserHWAccel");
-    OBSDataAutoRelease privateData = obs_data_create();
-    obs_data_set_bool(privateData, "BrowserHWAccel", browserHWAccel);
-    obs_apply_private_data(privateData);
-
-    char timeText[80];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    strftime(timeText, sizeof(timeText), "%Y-%m-%d, %X", &local);
-    blog(LOG_INFO, "Current Date/Time: %s", timeText);
-    blog(LOG_INFO, "Browser Hardware Acceleration: %s",
-         browserHWAccel ? "true" : "false");
 
     setQuitOnLastWindowClosed(false);
 
-    mainWindow = new Hx2MainWindow();
+    Hx2MainWindow::Setup setup;
+    setup.globalConfig = globalConfig;
+    setup.monitoringDeviceName =
+        GetString("Basic.Settings.Advanced.Audio.MonitoringDevice.Default");
+    mainWindow = new Hx2MainWindow(setup);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QPointer>
 
+#include "engine/enginesession.h"
+
 #include <functional>
 #include <string>
 
@@ -52,7 +54,7 @@ private:
     std::string locale;
     QPointer<Hx2MainWindow> mainWindow;
     profiler_name_store_t *profilerNameStore = nullptr;
-    bool engineStarted = false;
+    EngineSession engine;
     ConfigFile globalConfig;
     TextLookup textLookup;
 };

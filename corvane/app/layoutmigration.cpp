@@ -1,6 +1,6 @@
 #include "layoutmigration.h"
 
-#include "userpaths.h"
+#include "base/userpaths.h"
 
 #include <util/platform.h>
 
@@ -27,8 +27,8 @@ const char *fileName(const char *path)
 
 void migrateProfiles(const char *profileName)
 {
-    const std::string basic = userpaths::configPath("lumora/basic");
-    const std::string profiles = userpaths::configPath("lumora/basic/profiles");
+    const std::string basic = userpaths::configPath(userpaths::basicDir);
+    const std::string profiles = userpaths::configPath(userpaths::profilesDir);
     if (!exists(basic) || profiles.empty() || exists(profiles))
         return;
 
@@ -57,8 +57,8 @@ void migrateProfiles(const char *profileName)
 
 void migrateSceneCollection(const char *profileName)
 {
-    const std::string basic = userpaths::configPath("lumora/basic");
-    const std::string scenes = userpaths::configPath("lumora/basic/scenes");
+    const std::string basic = userpaths::configPath(userpaths::basicDir);
+    const std::string scenes = userpaths::configPath(userpaths::scenesDir);
     if (!exists(basic) || scenes.empty() || exists(scenes))
         return;
 

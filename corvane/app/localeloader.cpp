@@ -1,7 +1,7 @@
 #include "localeloader.h"
 
-#include "startuperror.h"
-#include "userpaths.h"
+#include "base/startuperror.h"
+#include "base/userpaths.h"
 
 #include <util/base.h>
 #include <util/config-file.h>

@@ -1,6 +1,6 @@
 #include "logfiles.h"
 
-#include "textfiles.h"
+#include "testsupport/textfiles.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 #include "qtmessages.h"
 
-#include "logcapture.h"
+#include "testsupport/logcapture.h"
 
 #include <gtest/gtest.h>
 

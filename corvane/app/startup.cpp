@@ -5,8 +5,8 @@
 #include "hxapp.h"
 #include "logfiles.h"
 #include "qtmessages.h"
-#include "startuperror.h"
-#include "userpaths.h"
+#include "base/startuperror.h"
+#include "base/userpaths.h"
 #include "platform/fontfallback.h"
 #include "platform/termination.h"
 #include "store/configstore.h"
@@ -65,9 +65,9 @@ int runApplication(HxApp &app, const StartupOptions &options, AppLog &log,
 
     app.AppInit();
 
-    logfiles::pruneOldest(userpaths::configPath("lumora/profiler_data"),
+    logfiles::pruneOldest(userpaths::configPath(userpaths::profilerDataDir),
                           maxLogs(app.GlobalConfig()));
-    log.open(userpaths::configPath("lumora/logs"), maxLogs(app.GlobalConfig()));
+    log.open(userpaths::configPath(userpaths::logsDir), maxLogs(app.GlobalConfig()));
     installQtMessageHandler();
 
     const QStringList arguments = app.arguments();
@@ -95,7 +95,7 @@ void dumpProfiler(const AppLog &log, profiler_name_store_t *names)
     profiler_print(snapshot);
     profiler_print_time_between_calls(snapshot);
     log.writeProfilerDump(snapshot,
-                          userpaths::configPath("lumora/profiler_data"));
+                          userpaths::configPath(userpaths::profilerDataDir));
     profile_snapshot_free(snapshot);
     profiler_free();
     profiler_name_store_free(names);

@@ -4,9 +4,9 @@
 
 #include "startup.h"
 
-#include "childprocess.h"
-#include "temphome.h"
-#include "textfiles.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/temphome.h"
+#include "testsupport/textfiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>

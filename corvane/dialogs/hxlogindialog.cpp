@@ -4,18 +4,18 @@
 #include "useritemdelegate.h"
 #include "ui_hxlogindialog.h"
 
+#include "webdialogoptions.h"
+
 #include "service/appinfo.h"
-#include "service/httphandler.h"
-#include "service/replyenvelope.h"
+#include "service/loginrequest.h"
 #include "store/configstore.h"
+#include "store/passwordtext.h"
 #include "uikit/hx2dialog.h"
 #include "uikit/hxtitlebarwidget.h"
 #include "uikit/themestore.h"
 
 #include <QAbstractItemView>
-#include <QDebug>
 #include <QDesktopServices>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
@@ -34,7 +34,7 @@ HxLoginDialog::HxLoginDialog(ConfigStore &config, WebViewFactory *factory, QWidg
       ui(std::make_unique<Ui::HxLoginDialogClass>()),
       config(config),
       factory(factory),
-      handler(new HttpHandler(this))
+      request(new LoginRequest(config, this))
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("loginDialog"));
@@ -105,7 +105,8 @@ HxLoginDialog::HxLoginDialog(ConfigStore &config, WebViewFactory *factory, QWidg
     connect(ui->licenseBtn, &QPushButton::clicked, this,
             [] { QDesktopServices::openUrl(QUrl(AppInfo::instance().copyright_link)); });
     connect(ui->qrcodeButton, &QPushButton::clicked, this, [this] {
-        auto *dialog = new Hx2Dialog(AppInfo::instance().service_link, this->factory, this);
+        auto *dialog = new Hx2Dialog(webDialogOptions(AppInfo::instance().service_link), this->factory,
+                                    this);
         dialog->exec();
     });
     connect(titleBar, &HxTitleBarWidget::barAction, this, [this](HxTitleBarWidget::BarAction a) {
@@ -116,8 +117,15 @@ HxLoginDialog::HxLoginDialog(ConfigStore &config, WebViewFactory *factory, QWidg
         case HxTitleBarWidget::Close: close(); break;
         }
     });
-    connect(handler, &HttpHandler::success, this, &HxLoginDialog::onReply);
-    connect(handler, &HttpHandler::failed, this, &HxLoginDialog::onFailure);
+    connect(request, &LoginRequest::succeeded, this, [this] {
+        ui->loginButton->setEnabled(true);
+        fillAccounts();
+        Q_EMIT loginSuccess();
+    });
+    connect(request, &LoginRequest::failed, this, [this](const QString &title, const QString &text) {
+        ui->loginButton->setEnabled(true);
+        present(title, text);
+    });
 
     fillAccounts();
     ui->loginButton->setFocus();
@@ -127,7 +135,7 @@ HxLoginDialog::~HxLoginDialog() = default;
 
 void HxLoginDialog::setTransferTimeout(int ms)
 {
-    handler->setTransferTimeout(ms);
+    request->setTransferTimeout(ms);
 }
 
 void HxLoginDialog::applyTheme()
@@ -191,7 +199,7 @@ void HxLoginDialog::fillAccounts()
 
 void HxLoginDialog::showAccount(const QString &account)
 {
-    ui->passwordEdit->setText(loginrules::decodePassword(config.passwordOf(account)));
+    ui->passwordEdit->setText(passwordtext::decode(config.passwordOf(account)));
     const QString logo = config.accountValueOf(account, QStringLiteral("shop_logo"));
     if (!logo.isEmpty())
         ui->userIconLabel->loadImage(logo, QString(), true);
@@ -221,48 +229,8 @@ void HxLoginDialog::attemptLogin()
     case loginrules::Check::Ok:
         break;
     }
-    pendingAccount = account;
-    pendingPassword = password;
-    handler->post(config.host() + QStringLiteral("/screen/public/login"),
-                  loginrules::formBody(account, password));
+    request->send(account, password);
     ui->loginButton->setEnabled(false);
-}
-
-void HxLoginDialog::onReply(const QString &content)
-{
-    ui->loginButton->setEnabled(true);
-    const ReplyEnvelope reply = ReplyEnvelope::parse(content);
-    switch (reply.kind) {
-    case ReplyEnvelope::NotJson:
-        qDebug() << "parser json error!";
-        present(QStringLiteral("登录失败"),
-                QStringLiteral("服务器返回数据解析失败（Json解析错误），请稍后重试。\n\n"
-                               "如果问题持续存在，请联系技术支持。"));
-        return;
-    case ReplyEnvelope::NotObject:
-        qDebug() << "parser json error! ";
-        present(QStringLiteral("登录失败"),
-                QStringLiteral("服务器返回数据异常（Packet Error），请稍后重试。\n\n"
-                               "如果问题持续存在，请联系技术支持。"));
-        return;
-    case ReplyEnvelope::Expired:
-    case ReplyEnvelope::Error:
-        present(QStringLiteral("错误"), reply.error);
-        return;
-    case ReplyEnvelope::Ok:
-        break;
-    }
-    loginrules::storeLogin(config, pendingAccount, pendingPassword, reply.data.toObject());
-    fillAccounts();
-    Q_EMIT loginSuccess();
-}
-
-void HxLoginDialog::onFailure()
-{
-    ui->loginButton->setEnabled(true);
-    present(QStringLiteral("登录失败"),
-            QStringLiteral("服务器连接失败，可能是网络异常或服务暂时不可用。\n\n"
-                           "请检查网络连接是否正常，稍后重试。\n\n如果问题持续存在，请联系技术支持。"));
 }
 
 void HxLoginDialog::forgetAccount(const QString &account)

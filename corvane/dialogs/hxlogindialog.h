@@ -4,8 +4,9 @@
 // accounts with their passwords and shop pictures, the login request, and
 // links to registration, password recovery, the agreement and support.
 
+#include "base/messagepresenter.h"
 #include "uikit/framelessdialog.h"
-#include "uikit/messagepresenter.h"
+#include "uikit/themedmessage.h"
 
 #include <memory>
 
@@ -14,7 +15,7 @@ class HxLoginDialogClass;
 }
 
 class ConfigStore;
-class HttpHandler;
+class LoginRequest;
 class HxTitleBarWidget;
 class QLabel;
 class UserItemDelegate;
@@ -49,18 +50,14 @@ private:
     void applyTheme();
     void fillAccounts();
     void showAccount(const QString &account);
-    void onReply(const QString &content);
-    void onFailure();
     bool present(const QString &title, const QString &text, bool question = false);
 
     std::unique_ptr<Ui::HxLoginDialogClass> ui;
     ConfigStore &config;
     WebViewFactory *factory;
-    HttpHandler *handler;
+    LoginRequest *request;
     HxTitleBarWidget *titleBar;
     QLabel *shopNameLabel;
     UserItemDelegate *delegate;
     MessagePresenter presenter_ = showThemedMessage;
-    QString pendingAccount;
-    QString pendingPassword;
 };

@@ -4,12 +4,14 @@
 #include "loginrules.h"
 #include "useritemdelegate.h"
 
-#include "devservice.h"
-#include "qtprinters.h"
-#include "qtwait.h"
+#include "testsupport/devservice.h"
+#include "testsupport/qtprinters.h"
+#include "testsupport/qtwait.h"
 #include "service/appinfo.h"
+#include "service/loginrequest.h"
 #include "store/configstore.h"
-#include "temphome.h"
+#include "store/passwordtext.h"
+#include "testsupport/temphome.h"
 #include "uikit/resources.h"
 
 #include <QCheckBox>
@@ -42,7 +44,7 @@ protected:
     void remember(const QString &account, const QString &password, const QString &shop)
     {
         config().setCurrentAccount(account);
-        config().setAccountValue(QStringLiteral("user_chk"), loginrules::encodePassword(password));
+        config().setAccountValue(QStringLiteral("user_chk"), passwordtext::encode(password));
         config().setAccountValue(QStringLiteral("shop_name"), shop);
         config().setAccountValue(QStringLiteral("token"), QStringLiteral("t-") + account);
     }
@@ -148,7 +150,7 @@ TEST_F(LoginDialogTest, RefusedLoginsShowTheServicesTextAndStoreNothing)
               QByteArray("phone=13800000000&password=a&b=c"));
     EXPECT_EQ(config().accountValueOf(QLatin1String(DevService::demoAccount), QStringLiteral("token")),
               QStringLiteral("t-13800000000"));
-    EXPECT_EQ(loginrules::decodePassword(config().passwordOf(QLatin1String(DevService::demoAccount))),
+    EXPECT_EQ(passwordtext::decode(config().passwordOf(QLatin1String(DevService::demoAccount))),
               QStringLiteral("old"));
     delete dialog;
 }
@@ -213,11 +215,11 @@ TEST(LoginRules, ChecksAndPasswords)
     EXPECT_EQ(loginrules::check(true, QStringLiteral("a"), QString()), Check::FieldsMissing);
     EXPECT_EQ(loginrules::check(true, QString(), QStringLiteral("p")), Check::FieldsMissing);
     EXPECT_EQ(loginrules::check(true, QStringLiteral("a"), QStringLiteral("p")), Check::Ok);
-    EXPECT_EQ(loginrules::formBody(QStringLiteral("1"), QStringLiteral("a&b=%")),
+    EXPECT_EQ(LoginRequest::formBody(QStringLiteral("1"), QStringLiteral("a&b=%")),
               QStringLiteral("phone=1&password=a&b=%"));
-    EXPECT_EQ(loginrules::decodePassword(loginrules::encodePassword(QStringLiteral("密码&1"))),
+    EXPECT_EQ(passwordtext::decode(passwordtext::encode(QStringLiteral("密码&1"))),
               QStringLiteral("密码&1"));
-    EXPECT_TRUE(loginrules::decodePassword(QString()).isEmpty());
+    EXPECT_TRUE(passwordtext::decode(QString()).isEmpty());
     EXPECT_EQ(loginrules::accountToShow({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("B")),
               QStringLiteral("a")); // case matters
     EXPECT_TRUE(loginrules::accountToShow({}, QStringLiteral("a")).isEmpty());

@@ -1,8 +1,8 @@
 #include "basicconfig.h"
 
-#include "inifile.h"
-#include "temphome.h"
-#include "textfiles.h"
+#include "testsupport/inifile.h"
+#include "testsupport/temphome.h"
+#include "testsupport/textfiles.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "basicconfig.h"
 #include "encoderdefaults.h"
 #include "videosettings.h"
-#include "app/configfileopen.h"
-#include "app/startuperror.h"
-#include "app/userpaths.h"
+#include "base/configfileopen.h"
+#include "base/startuperror.h"
+#include "base/userpaths.h"
 
 #include <webview/webviewfactory.h>
 
@@ -32,15 +32,6 @@ std::string envValue(const char *name)
 }
 
 } // namespace
-
-std::string defaultMediaPath()
-{
-    const QString base =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-        QStringLiteral("/lumora");
-    QDir().mkpath(base);
-    return (base + QStringLiteral("/serverFiles")).toStdString();
-}
 
 ConfigFile openBasicConfig(const InitContext &context)
 {
@@ -75,7 +66,7 @@ ConfigFile openBasicConfig(const InitContext &context)
         config_get_bool(context.globalConfig, "General", "Pre19Defaults");
     defaults.pre24_1Defaults = pre24_1;
     defaults.monitoringDeviceName = context.monitoringDeviceName;
-    defaults.mediaPath = defaultMediaPath();
+    defaults.mediaPath = userpaths::defaultMediaDirectory().toStdString();
     defaults.videosPath =
         QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)
             .toStdString();

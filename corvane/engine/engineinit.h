@@ -59,8 +59,4 @@ void applyEncoderDefaults(config_t *basic, config_t *globalConfig,
 // function is missing.
 WebViewFactory *createWebViewFactory();
 
-// The default download folder for server material; creates the data
-// directory it lives in.
-std::string defaultMediaPath();
-
 } // namespace engine

@@ -5,15 +5,15 @@
 #include "engineinit.h"
 
 #include "app/hxapp.h"
-#include "logcapture.h"
-#include "obsengine.h"
-#include "qtwait.h"
+#include "testsupport/logcapture.h"
+#include "testsupport/obsengine.h"
+#include "testsupport/qtwait.h"
 #include "store/configstore.h"
-#include "testhttpserver.h"
+#include "testsupport/testhttpserver.h"
 #include "mainwindow/hx2mainwindow.h"
 #include "platform/gpuprobe.h"
-#include "temphome.h"
-#include "textfiles.h"
+#include "testsupport/temphome.h"
+#include "testsupport/textfiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -70,13 +70,3 @@ TEST(GpuPreset, FailuresAndUnknownAdapters)
     EXPECT_EQ(choosePreset(unknown).preset, "balanced");
     EXPECT_EQ(choosePreset(unknown).logLine, "");
 }
-
-TEST(GpuPreset, OpenGLVersionsMapToCapabilityLevels)
-{
-    EXPECT_EQ(featureLevelForOpenGL(4, 6), 0xb100u);
-    EXPECT_EQ(featureLevelForOpenGL(4, 5), 0xb100u);
-    EXPECT_EQ(featureLevelForOpenGL(4, 4), 0xb000u);
-    EXPECT_EQ(featureLevelForOpenGL(3, 3), 0xb000u);
-    EXPECT_EQ(featureLevelForOpenGL(3, 2), 0xa000u);
-    EXPECT_EQ(featureLevelForOpenGL(2, 1), 0x9300u);
-}

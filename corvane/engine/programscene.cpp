@@ -148,6 +148,15 @@ void ProgramScene::refreshWebPage()
     obs_properties_destroy(props);
 }
 
+void ProgramScene::setWebPageUrl(const std::string &url)
+{
+    if (!page)
+        return;
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "url", url.c_str());
+    obs_source_update(page, settings);
+}
+
 void ProgramScene::setUpDesktopAudio()
 {
     OBSSourceAutoRelease current = obs_get_output_source(1);

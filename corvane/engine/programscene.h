@@ -34,6 +34,10 @@ public:
     // one web page.
     void create(const WebPageSettings &page);
 
+    // Shows another address in the page (a new sign-in may bring another
+    // account's page). Does nothing without a page.
+    void setWebPageUrl(const std::string &url);
+
     // Reloads the page, bypassing the cache.
     void refreshWebPage();
 

@@ -2,11 +2,11 @@
 
 #include "programscene.h"
 
-#include "obsengine.h"
+#include "testsupport/obsengine.h"
 #include "platform/webrenderers.h"
-#include "qtwait.h"
-#include "sceneitems.h"
-#include "testhttpserver.h"
+#include "testsupport/qtwait.h"
+#include "testsupport/sceneitems.h"
+#include "testsupport/testhttpserver.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +96,17 @@ TEST_F(ProgramSceneTest, RefreshReloadsThePageFromTheServer)
     const int before = server.requestCount("/page");
     program.refreshWebPage();
     EXPECT_TRUE(waitProcessing([&]() { return server.requestCount("/page") > before; }, 15s));
+}
+
+TEST_F(ProgramSceneTest, ANewAddressLoadsThatPage)
+{
+    ASSERT_TRUE(engine.loadModule("obs-browser"));
+    server.route("/other", {200, "text/html", "<title>other</title>"});
+    ProgramScene program;
+    program.create(settings());
+    program.setWebPageUrl(server.url("/other"));
+    EXPECT_TRUE(waitProcessing([&]() { return server.requestCount("/other") > 0; }, 15s));
+    EXPECT_EQ(sceneItemsNamed(program.scene(), "HX-BROWSER"), 1);
 }
 
 TEST_F(ProgramSceneTest, WithoutTheWebPageModuleTheSceneGoesWithoutThePage)

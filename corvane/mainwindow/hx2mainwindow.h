@@ -5,33 +5,38 @@
 // with the account service; it stays hidden until the operator has signed
 // in, then shows the program scene in its preview with the service's menus
 // around it.
+//
+// The window keeps its form, its title bar and its life cycle; each part of
+// the form is run by the panel of its feature folder (preview, material,
+// screens, outputs, the title-bar menus, the status line).
 
-#include "framelessgeometry.h"
-#include "service/serverlists.h"
+#include "base/messagepresenter.h"
 #include "store/accountinfo.h"
-#include "uikit/messagepresenter.h"
-#include "platform/systemstatus.h"
+#include "store/profile.h"
+#include "uikit/panelcontext.h"
 
 #include <QDialog>
 #include <QPointer>
-#include <QTimer>
 
 #include <memory>
-#include <optional>
+#include <string>
 
 #include <util/util.hpp>
 
-class DownloadRun;
-class Hx2Dialog;
+class FramelessWindow;
 class HxLoginDialog;
 class ImageLabel;
+class MaterialTabs;
 class OBSQTDisplay;
-class PreviewInteraction;
+class OutputsPanel;
+class PreviewPanel;
 class ProgramScene;
-class QMenu;
+class ScreenPanel;
+class ServerFilesPanel;
 class ServiceController;
+class StatusBar;
+class TitleMenus;
 class WebViewFactory;
-struct WebLink;
 
 namespace Ui {
 class Hx2MainWindowClass;
@@ -41,8 +46,15 @@ class Hx2MainWindow : public QDialog {
     Q_OBJECT
 
 public:
+    // What the window takes from the application.
+    struct Setup {
+        config_t *globalConfig = nullptr;
+        // Engine text of the default monitoring device.
+        std::string monitoringDeviceName;
+    };
+
     // Throws StartupError when the engine cannot be initialised.
-    explicit Hx2MainWindow(QWidget *parent = nullptr);
+    explicit Hx2MainWindow(const Setup &setup, QWidget *parent = nullptr);
     ~Hx2MainWindow() override;
 
     config_t *Config() const { return basicConfig; }
@@ -53,8 +65,8 @@ public:
     HxLoginDialog *loginDialog() const;
     const AccountInfo &account() const { return accountInfo; }
 
-    // Message boxes of the window, its service conversation and its login
-    // dialogs go through presenter (tests answer them).
+    // Message boxes of the window, its panels, its service conversation and
+    // its login dialogs go through presenter (tests answer them).
     void setMessagePresenter(MessagePresenter presenter);
 
 public Q_SLOTS:
@@ -70,59 +82,37 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void initializeEngine();
+    void initializeEngine(const Setup &setup);
     void applyBaseStyles();
     void applyThemeRules();
     void setUpTitleBar();
-    void setUpPreview();
-    void setUpSidePanels();
+    void setUpPanels();
     void connectService();
-    void buildMenus();
-    void openWebDialog(const WebLink &link, bool modal);
-    void showScreenThemes(const QList<ScreenThemeOption> &options);
-    void showCategories(const QList<ServerCategory> &categories);
-    void takeServerFiles(const QList<Hx2FileItemInfo> &files, bool firstReply);
-    void fitPreview();
-    void updateResizeDirection(const QPoint &global);
     // Signs out and starts the program again (switching the account too).
     void restartProgram();
 
     std::unique_ptr<Ui::Hx2MainWindowClass> ui;
     ConfigFile basicConfig;
+    Profile profile;
     std::unique_ptr<WebViewFactory> webViewFactory;
     std::unique_ptr<ProgramScene> program;
-    QPointer<OBSQTDisplay> preview;
-    QObject *previewFilter = nullptr; // a child of the preview
-    std::unique_ptr<PreviewInteraction> interaction;
     ServiceController *service = nullptr;
     AccountInfo accountInfo;
-    MessagePresenter presenter = showThemedMessage;
+    MessagePresenter presenter;
+    PanelContext context;
+
+    FramelessWindow *frameless = nullptr;
+    std::unique_ptr<PreviewPanel> preview;
+    TitleMenus *menus = nullptr;
+    StatusBar *status = nullptr;
+    MaterialTabs *materialTabs = nullptr;
+    std::unique_ptr<ServerFilesPanel> serverFiles;
+    ScreenPanel *screens = nullptr;
+    OutputsPanel *outputs = nullptr;
 
     QPointer<HxLoginDialog> login;
-    QPointer<Hx2Dialog> webDialog;
-    QPointer<QMenu> helpMenu;
-    QPointer<QMenu> settingMenu;
-    QPointer<QMenu> userMenu;
     QPointer<ImageLabel> shopLogo;
-    QPointer<DownloadRun> downloads;
-    QList<Hx2FileItemInfo> serverFiles;
-    QList<Hx2FileItemInfo> serverWebPages;
-
-    int bgType = 0;
-    bool ndiActive = false;
-    bool spoutActive = false;
     bool quitOnDestroyConnected = false;
-
-    std::optional<QPoint> dragOffset;
-    bool leftDown = false;
-    ResizeDirection direction = ResizeDirection::None;
-
-    QTimer statusTimer;
-    systemstatus::CpuLoad cpuLoad;
 };

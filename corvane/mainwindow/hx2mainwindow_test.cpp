@@ -11,11 +11,11 @@
 #include "uikit/resources.h"
 #include "uikit/stylesheets.h"
 
-#include "devservice.h"
-#include "qtprinters.h"
-#include "qtwait.h"
-#include "sceneitems.h"
-#include "temphome.h"
+#include "testsupport/devservice.h"
+#include "testsupport/qtprinters.h"
+#include "testsupport/qtwait.h"
+#include "testsupport/sceneitems.h"
+#include "testsupport/temphome.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,11 @@
-// The main window's plain rules: status line, frameless geometry, close state.
+// The main window's plain rules: status line and close state.
 
 #include "closestate.h"
-#include "framelessgeometry.h"
 #include "statusline.h"
 
-#include "qtprinters.h"
+#include "store/profile.h"
+
+#include "testsupport/qtprinters.h"
 
 #include <util/config-file.h>
 
@@ -53,47 +54,9 @@ TEST(StatusLine, FiguresComeFromTheProfile)
     config_set_uint(basic, "Video", "FPSDen", 1001);
     config_set_int(basic, "SimpleOutput", "VBitrate", 6000);
     config_set_string(basic, "SimpleOutput", "StreamEncoder", "amd");
-    const VideoFigures video = VideoFigures::fromProfile(basic);
+    const VideoFigures video = VideoFigures::fromProfile(Profile(basic));
     EXPECT_EQ(statusLine(video, {}).left(22), QStringLiteral("视频 1280*720 29帧 6MG | "));
     config_close(basic);
-}
-
-TEST(FramelessGeometry, EdgesCornersAndTheDragZone)
-{
-    using framelessgeometry::directionAt;
-    const QRect frame(100, 100, 1100, 758); // right 1199, bottom 857
-    const struct {
-        QPoint at;
-        ResizeDirection direction;
-    } cases[] = {
-        {{100, 100}, ResizeDirection::TopLeft},   {{116, 116}, ResizeDirection::TopLeft},
-        {{117, 116}, ResizeDirection::Top},       {{600, 100}, ResizeDirection::Top},
-        {{600, 857}, ResizeDirection::Bottom},    {{100, 500}, ResizeDirection::Left},
-        {{1199, 500}, ResizeDirection::Right},    {{1199, 857}, ResizeDirection::BottomRight},
-        {{100, 857}, ResizeDirection::BottomLeft}, {{1199, 100}, ResizeDirection::TopRight},
-        {{600, 500}, ResizeDirection::None},      {{50, 500}, ResizeDirection::None},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(directionAt(c.at, frame), c.direction) << c.at.x() << "," << c.at.y();
-
-    const QRect titleBar(0, 0, 1100, 100);
-    EXPECT_TRUE(framelessgeometry::startsDrag({500, 50}, titleBar));
-    EXPECT_FALSE(framelessgeometry::startsDrag({500, 10}, titleBar)); // the resize strip
-    EXPECT_FALSE(framelessgeometry::startsDrag({10, 50}, titleBar));
-    EXPECT_FALSE(framelessgeometry::startsDrag({500, 90}, titleBar));
-    EXPECT_TRUE(framelessgeometry::overTitleBar({500, 90}, titleBar));
-}
-
-TEST(FramelessGeometry, ResizingKeepsTheMinimum)
-{
-    using framelessgeometry::resized;
-    const QRect g(100, 100, 1100, 758);
-    const QSize minimum(800, 600);
-    EXPECT_EQ(resized(g, ResizeDirection::BottomRight, {1299, 957}, minimum), QRect(100, 100, 1200, 858));
-    EXPECT_EQ(resized(g, ResizeDirection::Left, {50, 0}, minimum), QRect(50, 100, 1150, 758));
-    EXPECT_EQ(resized(g, ResizeDirection::Left, {600, 0}, minimum), g); // would be too narrow
-    EXPECT_EQ(resized(g, ResizeDirection::Top, {0, 150}, minimum), QRect(100, 150, 1100, 708));
-    EXPECT_EQ(resized(g, ResizeDirection::None, {0, 0}, minimum), g);
 }
 
 TEST(CloseState, EntriesInOrderAndThePathOnlyForAMaterial)

@@ -1,17 +1,16 @@
 #include "statusline.h"
 
 #include "engine/engineinit.h"
+#include "store/profile.h"
 
-#include <util/config-file.h>
-
-VideoFigures VideoFigures::fromProfile(config_t *basic)
+VideoFigures VideoFigures::fromProfile(const Profile &profile)
 {
     VideoFigures v;
-    v.outputCx = config_get_uint(basic, "Video", "OutputCX");
-    v.outputCy = config_get_uint(basic, "Video", "OutputCY");
-    engine::frameRate(basic, v.fpsNum, v.fpsDen);
-    v.bitrateKbps = config_get_int(basic, "SimpleOutput", "VBitrate");
-    v.streamEncoder = QString::fromUtf8(config_get_string(basic, "SimpleOutput", "StreamEncoder"));
+    v.outputCx = profile.outputWidth();
+    v.outputCy = profile.outputHeight();
+    engine::frameRate(profile.config(), v.fpsNum, v.fpsDen);
+    v.bitrateKbps = profile.videoBitrate();
+    v.streamEncoder = profile.streamEncoder();
     return v;
 }
 

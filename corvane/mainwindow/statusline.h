@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-struct config_data;
-typedef struct config_data config_t;
+class Profile;
 
 struct VideoFigures {
     uint64_t outputCx = 0;
@@ -19,7 +18,7 @@ struct VideoFigures {
     QString streamEncoder;
 
     // From the profile's settings.
-    static VideoFigures fromProfile(config_t *basic);
+    static VideoFigures fromProfile(const Profile &profile);
 };
 
 struct SystemFigures {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/gpupreset.h"
+#include "gpufacts.h"
 
 namespace gpuprobe {
 

@@ -1,10 +1,11 @@
 // The Linux side of the platform functions.
 
 #include "autostart.h"
+#include "gpufacts.h"
 #include "systemstatus.h"
 
-#include "qtprinters.h"
-#include "temphome.h"
+#include "testsupport/qtprinters.h"
+#include "testsupport/temphome.h"
 
 #include <QFile>
 
@@ -45,4 +46,14 @@ TEST(SystemStatus, FiguresOfThisMachine)
     const double busy = load.sample();
     EXPECT_GE(busy, 0);
     EXPECT_LE(busy, 100);
+}
+
+TEST(GpuFacts, OpenGLVersionsMapToCapabilityLevels)
+{
+    EXPECT_EQ(featureLevelForOpenGL(4, 6), 0xb100u);
+    EXPECT_EQ(featureLevelForOpenGL(4, 5), 0xb100u);
+    EXPECT_EQ(featureLevelForOpenGL(4, 4), 0xb000u);
+    EXPECT_EQ(featureLevelForOpenGL(3, 3), 0xb000u);
+    EXPECT_EQ(featureLevelForOpenGL(3, 2), 0xa000u);
+    EXPECT_EQ(featureLevelForOpenGL(2, 1), 0x9300u);
 }

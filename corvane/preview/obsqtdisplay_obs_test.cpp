@@ -3,8 +3,8 @@
 #include "obsqtdisplay.h"
 #include "programpreview.h"
 
-#include "obsengine.h"
-#include "qtwait.h"
+#include "testsupport/obsengine.h"
+#include "testsupport/qtwait.h"
 
 #include <QSignalSpy>
 

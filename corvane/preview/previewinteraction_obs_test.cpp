@@ -3,10 +3,10 @@
 #include "obseventfilter.h"
 #include "obsqtdisplay.h"
 #include "previewinteraction.h"
-#include "recordingsource.h"
+#include "testsupport/recordingsource.h"
 
-#include "logcapture.h"
-#include "obsengine.h"
+#include "testsupport/logcapture.h"
+#include "testsupport/obsengine.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>

@@ -1,5 +1,6 @@
-# Included by corvane/CMakeLists.txt. The program's pictures and style sheets, compiled into corvane_core as the
-# resource bundle "corvane_res" (paths ":/res/...").
+# Included by corvane/uikit/CMakeLists.txt. The program's pictures and style
+# sheets, compiled into the kit (corvane_uikit) as the resource bundle
+# "corvane_res" (paths ":/res/...").
 #
 # Pictures are drawn as SVG under icons/ and rendered to PNG at build time;
 # the themed style sheets are made from the template qss/main.css.

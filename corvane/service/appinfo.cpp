@@ -2,6 +2,8 @@
 
 #include "httphandler.h"
 
+#include "base/version.h"
+
 #include <QJsonArray>
 
 namespace {
@@ -67,7 +69,7 @@ void AppInfo::applyLoginData(const QJsonObject &data)
     service_phone = text(data, "service_phone");
     service_link = webLinkFrom(data.value(QStringLiteral("service_link")).toObject(), false,
                                false);
-    app_version = QLatin1String(httpdefaults::programVersion);
+    app_version = QLatin1String(programVersion);
 }
 
 void AppInfo::applyMainData(const QJsonObject &data)

@@ -3,11 +3,12 @@
 #include "downloadrun.h"
 #include "downloadworker.h"
 #include "mediadirectory.h"
+#include "store/profile.h"
 
-#include "devservice.h"
-#include "qtprinters.h"
-#include "qtwait.h"
-#include "temphome.h"
+#include "testsupport/devservice.h"
+#include "testsupport/qtprinters.h"
+#include "testsupport/qtwait.h"
+#include "testsupport/temphome.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,7 +127,8 @@ TEST(MediaDirectory, SettlesOnTheProfileSettingOrTheDataFolder)
 {
     TempHome home;
     QTemporaryDir dir;
-    const QString fallback = home.path() + QStringLiteral("/.local/share/corvane/serverFiles");
+    // The same folder the engine gives a fresh profile.
+    const QString fallback = home.path() + QStringLiteral("/.local/share/lumora/serverFiles");
     const struct {
         QString stored;
         QString expected;
@@ -140,7 +142,11 @@ TEST(MediaDirectory, SettlesOnTheProfileSettingOrTheDataFolder)
         const QByteArray path = dir.filePath(QStringLiteral("basic.ini")).toUtf8();
         ASSERT_EQ(config_open(&basic, path.constData(), CONFIG_OPEN_ALWAYS), CONFIG_SUCCESS);
         config_set_string(basic, "General", "MediaPath", c.stored.toUtf8().constData());
-        EXPECT_EQ(mediadirectory::settle(basic), c.expected);
+        config_save(basic);
+        Profile profile(basic);
+        EXPECT_EQ(mediadirectory::settle(profile), c.expected);
+        config_close(basic); // written through: read it back from the file
+        ASSERT_EQ(config_open(&basic, path.constData(), CONFIG_OPEN_EXISTING), CONFIG_SUCCESS);
         EXPECT_EQ(QString::fromUtf8(config_get_string(basic, "General", "MediaPath")), c.expected);
         EXPECT_TRUE(QDir(c.expected).exists());
         config_close(basic);

@@ -1,12 +1,12 @@
 #include "httphandler.h"
 
+#include "base/version.h"
+
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
 namespace httpdefaults {
-
-const char *const programVersion = "2.2.0";
 
 void prepare(QNetworkRequest &request, const QString &url, int timeoutMs)
 {

@@ -11,8 +11,8 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace httpdefaults {
-// Sent with every request in the raw header "version".
-extern const char *const programVersion;
+// Every request carries the program's version (base/version.h) in the raw
+// header "version".
 // A request that moves no data for this long ends as failed.
 constexpr int transferTimeoutMs = 30000;
 // The common part of both handlers' requests.

@@ -3,9 +3,9 @@
 #include "httphandler.h"
 #include "httpmultihandler.h"
 
-#include "devservice.h"
-#include "qtprinters.h"
-#include "qtwait.h"
+#include "testsupport/devservice.h"
+#include "testsupport/qtprinters.h"
+#include "testsupport/qtwait.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>

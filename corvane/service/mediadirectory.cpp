@@ -1,21 +1,19 @@
 #include "mediadirectory.h"
 
+#include "base/userpaths.h"
+#include "store/profile.h"
+
 #include <QDebug>
 #include <QDir>
-#include <QStandardPaths>
-
-#include <util/config-file.h>
 
 namespace mediadirectory {
 
-QString settle(config_t *basicConfig)
+QString settle(Profile &profile)
 {
-    QString path = QString::fromUtf8(config_get_string(basicConfig, "General", "MediaPath"));
+    QString path = profile.mediaPath();
     if (path.isEmpty() || path.contains(QLatin1String("Program Files"))) {
-        path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-               QStringLiteral("/corvane/serverFiles");
-        config_set_string(basicConfig, "General", "MediaPath", path.toUtf8().constData());
-        config_save_safe(basicConfig, "tmp", nullptr);
+        path = userpaths::defaultMediaDirectory();
+        profile.setMediaPath(path);
     }
     if (QDir(path).exists())
         qDebug() << "Directory already exists:" << path;

@@ -2,15 +2,14 @@
 
 #include <QString>
 
-struct config_data;
-typedef struct config_data config_t;
+class Profile;
 
 namespace mediadirectory {
 
-// The folder that holds the downloaded server files: the profile's
-// General/MediaPath, or, when that is empty or inside "Program Files",
-// <per-user data>/corvane/serverFiles, which is then written back. The
-// folder is created when missing.
-QString settle(config_t *basicConfig);
+// The folder that holds the downloaded server files: the profile's media
+// path, or, when that is empty or inside "Program Files", the default media
+// folder (userpaths::defaultMediaDirectory()), which is then written back.
+// The folder is created when missing.
+QString settle(Profile &profile);
 
 } // namespace mediadirectory

@@ -5,7 +5,7 @@
 #include "replyenvelope.h"
 #include "serverlists.h"
 
-#include "qtprinters.h"
+#include "testsupport/qtprinters.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -15,9 +15,11 @@ const QString infoIcon = QStringLiteral(":/res/img2/info.png");
 
 } // namespace
 
-ServiceController::ServiceController(ConfigStore &config, QObject *parent)
+ServiceController::ServiceController(ConfigStore &config, MessagePresenter presenter,
+                                     QObject *parent)
     : QObject(parent),
       config(config),
+      presenter_(std::move(presenter)),
       timeoutMs(httpdefaults::transferTimeoutMs),
       loginInfo(new HttpHandler(this)),
       status(new HttpHandler(this)),

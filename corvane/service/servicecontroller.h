@@ -7,7 +7,7 @@
 
 #include "replyenvelope.h"
 #include "serverlists.h"
-#include "uikit/messagepresenter.h"
+#include "base/messagepresenter.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,10 +21,8 @@ class ServiceController : public QObject {
     Q_OBJECT
 
 public:
-    ServiceController(ConfigStore &config, QObject *parent = nullptr);
-
-    // Messages go to the themed message box unless a presenter is set.
-    void setMessagePresenter(MessagePresenter presenter) { presenter_ = std::move(presenter); }
+    // Messages about failed requests and expired logins go to presenter.
+    ServiceController(ConfigStore &config, MessagePresenter presenter, QObject *parent = nullptr);
 
     // A shorter transfer time-out for every request (tests).
     void setTransferTimeout(int ms) { timeoutMs = ms; }
@@ -73,7 +71,7 @@ private:
     ConfigStore &config;
     void present(const QString &title, const QString &text, const QString &icon);
 
-    MessagePresenter presenter_ = showThemedMessage;
+    MessagePresenter presenter_;
     int timeoutMs;
     bool filesSeen = false;
     bool awaitingLogin = false; // an expired login was reported, no new one yet

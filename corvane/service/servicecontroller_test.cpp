@@ -3,9 +3,9 @@
 #include "appinfo.h"
 #include "servicecontroller.h"
 
-#include "devservice.h"
-#include "qtprinters.h"
-#include "qtwait.h"
+#include "testsupport/devservice.h"
+#include "testsupport/qtprinters.h"
+#include "testsupport/qtwait.h"
 #include "store/configstore.h"
 
 #include <QSignalSpy>
@@ -27,10 +27,6 @@ protected:
     {
         ASSERT_TRUE(service.started());
         config.setValue(QStringLiteral("host"), service.url());
-        controller.setMessagePresenter([this](const MessageRequest &m) {
-            messages.append({m.title, m.text, m.icon});
-            return true;
-        });
         controller.setTransferTimeout(10000);
     }
 
@@ -48,8 +44,11 @@ protected:
     DevService service;
     QTemporaryDir dir;
     ConfigStore config{dir.filePath(QStringLiteral("lumora")), dir.path()};
-    ServiceController controller{config};
     QList<Message> messages;
+    ServiceController controller{config, [this](const MessageRequest &m) {
+                                     messages.append({m.title, m.text, m.icon});
+                                     return true;
+                                 }};
     QSignalSpy mainReady{&controller, &ServiceController::mainReady};
     QSignalSpy loginRequired{&controller, &ServiceController::loginRequired};
     QSignalSpy quit{&controller, &ServiceController::quitRequested};

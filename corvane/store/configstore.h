@@ -8,7 +8,6 @@
 #include "accountinfo.h"
 #include "materiallibrary.h"
 #include "screenrecord.h"
-#include "windowregistry.h"
 
 #include <QMap>
 #include <QString>
@@ -69,8 +68,6 @@ public:
     bool loadMaterials(const QString &path) { return library.load(path); }
     bool saveMaterials() const { return library.save(); }
 
-    WindowRegistry &windowRegistry() { return registry; }
-
     // The folder holding both settings files.
     static QString storeDirectory();
     static bool isAccountKey(const QString &key);
@@ -85,7 +82,6 @@ private:
     MaterialLibrary library;
     std::unique_ptr<QSettings> runConfig;
     std::unique_ptr<QSettings> userConfig;
-    WindowRegistry registry;
 };
 
 // prefix + "-" + count random decimal digits (no uniqueness check).

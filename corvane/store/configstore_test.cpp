@@ -5,7 +5,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "qtprinters.h"
+#include "testsupport/qtprinters.h"
 
 #include <gtest/gtest.h>
 

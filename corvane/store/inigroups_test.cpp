@@ -1,6 +1,6 @@
 #include "inigroups.h"
 
-#include "qtprinters.h"
+#include "testsupport/qtprinters.h"
 
 #include <gtest/gtest.h>
 

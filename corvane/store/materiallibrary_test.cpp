@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "qtprinters.h"
+#include "testsupport/qtprinters.h"
 
 #include <gtest/gtest.h>
 

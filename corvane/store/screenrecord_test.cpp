@@ -1,6 +1,6 @@
 #include "screenrecord.h"
 
-#include "qtprinters.h"
+#include "testsupport/qtprinters.h"
 
 #include <gtest/gtest.h>
 

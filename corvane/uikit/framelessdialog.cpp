@@ -1,11 +1,12 @@
 #include "framelessdialog.h"
 
+#include "framelesswindow.h"
 #include "themestore.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
-FramelessDialog::FramelessDialog(QWidget *parent) : QDialog(parent)
+FramelessDialog::FramelessDialog(QWidget *parent)
+    : QDialog(parent), frameless(new FramelessWindow(this, {}))
 {
     setWindowFlag(Qt::FramelessWindowHint);
 }
@@ -14,6 +15,7 @@ void FramelessDialog::setTitleBar(QWidget *bar, const TitleBarLook &look)
 {
     titleBar = bar;
     titleLook = look;
+    frameless->setTitleBar(bar);
     update();
 }
 
@@ -31,30 +33,4 @@ void FramelessDialog::paintEvent(QPaintEvent *)
         painter.setPen(QPen(palette.color(Role::Separator), 1));
         painter.drawLine(3, y, width() - 3, y);
     }
-}
-
-void FramelessDialog::resizeEvent(QResizeEvent *event)
-{
-    setMask(framelesslook::roundedMask(size()));
-    QDialog::resizeEvent(event);
-}
-
-void FramelessDialog::mousePressEvent(QMouseEvent *event)
-{
-    const bool inside = titleBar && titleBar->geometry().contains(event->pos());
-    drag.press(event->button(), event->globalPos(), frameGeometry().topLeft(), inside);
-    event->accept();
-}
-
-void FramelessDialog::mouseMoveEvent(QMouseEvent *event)
-{
-    if (const auto to = drag.move(event->buttons(), event->globalPos(), isMaximized()))
-        move(*to);
-    event->accept();
-}
-
-void FramelessDialog::mouseReleaseEvent(QMouseEvent *event)
-{
-    drag.release(event->button());
-    event->accept();
 }

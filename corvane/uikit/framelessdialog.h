@@ -1,10 +1,13 @@
 #pragma once
 
-// A dialog that draws its own frame and title bar (see framelesslook.h).
+// A dialog that draws its own frame and title bar (see framelesslook.h) and
+// is moved by its title bar (framelesswindow.h).
 
 #include "framelesslook.h"
 
 #include <QDialog>
+
+class FramelessWindow;
 
 class FramelessDialog : public QDialog {
     Q_OBJECT
@@ -22,13 +25,9 @@ protected:
     void setTitleBar(QWidget *bar, const TitleBarLook &look);
 
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QWidget *titleBar = nullptr;
     TitleBarLook titleLook;
-    TitleBarDrag drag;
+    FramelessWindow *frameless;
 };

@@ -11,8 +11,8 @@
 
 #include <thread>
 
-Hx2Dialog::Hx2Dialog(const WebLink &entry, WebViewFactory *factory, QWidget *parent)
-    : FramelessDialog(parent), ui(std::make_unique<Ui::Hx2DialogClass>()), link(entry)
+Hx2Dialog::Hx2Dialog(const WebDialogOptions &options, WebViewFactory *factory, QWidget *parent)
+    : FramelessDialog(parent), ui(std::make_unique<Ui::Hx2DialogClass>()), link(options)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("Hx2Dialog"));

@@ -5,7 +5,8 @@
 // (no web-page module) it shows only its title bar.
 
 #include "framelessdialog.h"
-#include "service/weblink.h"
+
+#include <QString>
 
 #include <memory>
 
@@ -16,11 +17,22 @@ class Hx2DialogClass;
 class WebView;
 class WebViewFactory;
 
+// The page a web dialog shows and the buttons it offers.
+struct WebDialogOptions {
+    QString title;
+    QString url;
+    int width = 300;
+    int height = 200;      // of the page; the title bar comes on top
+    bool fresh = false;    // a reload button
+    bool history = false;  // back and forward buttons
+    bool minimize = false; // a minimise button
+};
+
 class Hx2Dialog : public FramelessDialog {
     Q_OBJECT
 
 public:
-    Hx2Dialog(const WebLink &entry, WebViewFactory *factory, QWidget *parent = nullptr);
+    Hx2Dialog(const WebDialogOptions &options, WebViewFactory *factory, QWidget *parent = nullptr);
     ~Hx2Dialog() override;
 
     // Whether a factory was there but gave no view.
@@ -42,5 +54,5 @@ private:
     WebView *webView = nullptr;
     bool viewFailed = false;
     QString reportedUrl; // where the view says it is
-    WebLink link;
+    WebDialogOptions link;
 };

@@ -9,11 +9,10 @@
 #include "imagelabel.h"
 #include "resources.h"
 
-#include "qtprinters.h"
-#include "qtwait.h"
-#include "store/windowregistry.h"
-#include "temphome.h"
-#include "testhttpserver.h"
+#include "testsupport/qtprinters.h"
+#include "testsupport/qtwait.h"
+#include "testsupport/temphome.h"
+#include "testsupport/testhttpserver.h"
 
 #include <webview/webviewfactory.h>
 
@@ -126,7 +125,7 @@ TEST_F(KitTest, MessageBoxAnswers)
 
 TEST_F(KitTest, WebDialogSizeFlagsAndEmptyStateWithoutAFactory)
 {
-    WebLink link;
+    WebDialogOptions link;
     link.title = QStringLiteral("帮助");
     link.url = QStringLiteral("http://127.0.0.1:1/help");
     link.width = 800;
@@ -157,7 +156,7 @@ TEST_F(KitTest, WebDialogShowsTheViewAndFollowsItsTitleAndAddress)
 {
     StubFactory factory;
     factory.initialized = false; // the dialog waits for the engine first
-    WebLink link;
+    WebDialogOptions link;
     link.url = QStringLiteral("http://127.0.0.1:1/nav");
     link.fresh = true;
     auto *dialog = new Hx2Dialog(link, &factory);
@@ -282,21 +281,4 @@ TEST(TitleBarDrag, FollowsThePointerOnlyWhileGrabbedByTheTitleBar)
     EXPECT_FALSE(drag.move(Qt::NoButton, QPoint(160, 130), false));
     drag.release(Qt::LeftButton);
     EXPECT_FALSE(drag.move(Qt::LeftButton, QPoint(170, 140), false));
-}
-
-TEST(WindowRegistry, ReplacesTakesAndForgetsDeletedWindows)
-{
-    WindowRegistry registry;
-    QWidget a, b;
-    auto *gone = new QWidget;
-    registry.registerWindow(QStringLiteral("2"), &a);
-    registry.registerWindow(QStringLiteral("2"), &b); // replaces
-    registry.registerWindow(QStringLiteral("1"), gone);
-    registry.registerWindow(QStringLiteral("3"), &a);
-    delete gone;
-    EXPECT_EQ(registry.windows(), (QList<QWidget *>{&b, &a}));
-    EXPECT_EQ(registry.takeWindow(QStringLiteral("2"), false), &b);
-    EXPECT_EQ(registry.takeWindow(QStringLiteral("2"), true), &b);
-    EXPECT_EQ(registry.takeWindow(QStringLiteral("2"), false), nullptr);
-    EXPECT_EQ(registry.takeWindow(QStringLiteral("1"), false), nullptr);
 }

@@ -6,7 +6,7 @@
 #include "stylesheets.h"
 #include "themestore.h"
 
-#include "temphome.h"
+#include "testsupport/temphome.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "childprocess.h"
-#include "logcapture.h"
-#include "mediafixtures.h"
-#include "obsengine.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/logcapture.h"
+#include "testsupport/mediafixtures.h"
+#include "testsupport/obsengine.h"
 
 #include <QTemporaryDir>
 

@@ -4,8 +4,8 @@
 // with this module loaded, the program output read back, the log captured,
 // and a folder for the media a test makes.
 
-#include "logcapture.h"
-#include "obsengine.h"
+#include "testsupport/logcapture.h"
+#include "testsupport/obsengine.h"
 
 #include <QTemporaryDir>
 

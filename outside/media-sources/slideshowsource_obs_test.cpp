@@ -1,7 +1,7 @@
-#include "childprocess.h"
-#include "mediafixtures.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/mediafixtures.h"
 #include "mediasourcestest.h"
-#include "textfiles.h"
+#include "testsupport/textfiles.h"
 
 #include <gtest/gtest.h>
 

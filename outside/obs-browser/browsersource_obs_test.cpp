@@ -1,11 +1,11 @@
 // "browser_source" in a real libobs with real pages from a local HTTP
 // server, read back from the program output.
 
-#include "logcapture.h"
-#include "obsengine.h"
-#include "processtree.h"
-#include "qtwait.h"
-#include "testhttpserver.h"
+#include "testsupport/logcapture.h"
+#include "testsupport/obsengine.h"
+#include "testsupport/processtree.h"
+#include "testsupport/qtwait.h"
+#include "testsupport/testhttpserver.h"
 
 #include <QCoreApplication>
 #include <QVariant>

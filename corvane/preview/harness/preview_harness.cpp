@@ -10,7 +10,7 @@
 #include "preview/previewinteraction.h"
 #include "preview/programpreview.h"
 
-#include "obsengine.h"
+#include "testsupport/obsengine.h"
 
 #include <QApplication>
 #include <QLabel>

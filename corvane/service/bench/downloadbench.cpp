@@ -8,8 +8,8 @@
 
 #include "service/downloadrun.h"
 
-#include "devservice.h"
-#include "qtwait.h"
+#include "testsupport/devservice.h"
+#include "testsupport/qtwait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

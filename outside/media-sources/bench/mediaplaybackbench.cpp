@@ -14,9 +14,9 @@
 //
 // Needs an X server (tools/with-xvfb.sh) and ffmpeg on the PATH.
 
-#include "childprocess.h"
-#include "mediafixtures.h"
-#include "obsengine.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/mediafixtures.h"
+#include "testsupport/obsengine.h"
 
 #include <QTemporaryDir>
 

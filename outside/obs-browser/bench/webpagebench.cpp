@@ -26,10 +26,10 @@
 // of a core over the baseline; static < 2 % over the baseline and every
 // change handed to libobs within 100 ms.
 
-#include "obsengine.h"
-#include "processtree.h"
-#include "qtwait.h"
-#include "testhttpserver.h"
+#include "testsupport/obsengine.h"
+#include "testsupport/processtree.h"
+#include "testsupport/qtwait.h"
+#include "testsupport/testhttpserver.h"
 
 #include <QApplication>
 

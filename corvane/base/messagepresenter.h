@@ -1,7 +1,8 @@
 #pragma once
 
-// How windows show their themed message boxes. Windows take a presenter so
-// that tests can answer the boxes instead of an operator.
+// How the program puts a message box in front of the operator. Windows and
+// the service conversation take a presenter so that tests can answer the
+// boxes instead of an operator; the kit presents them themed.
 
 #include <QString>
 
@@ -19,6 +20,3 @@ struct MessageRequest {
 
 // Returns whether the operator accepted the box.
 using MessagePresenter = std::function<bool(const MessageRequest &)>;
-
-// The themed message box, run modally.
-bool showThemedMessage(const MessageRequest &request);

@@ -1,4 +1,4 @@
-#include "messagepresenter.h"
+#include "themedmessage.h"
 
 #include "hx2messagebox.h"
 

@@ -1,5 +1,8 @@
 #include "userpaths.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 #include <util/base.h>
 #include <util/bmem.h>
 #include <util/config-file.h>
@@ -36,13 +39,26 @@ std::string profilePath(config_t *globalConfig, const char *file)
         config_get_string(globalConfig, "Basic", "ProfileDir");
     if (!profileDir)
         return {};
-    std::string profiles = configPath("lumora/basic/profiles");
+    std::string profiles = configPath(profilesDir);
     if (profiles.empty())
         return {};
     std::string path = profiles + "/" + profileDir;
     if (file && *file)
         path += std::string("/") + file;
     return path;
+}
+
+QString dataDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/lumora");
+}
+
+QString defaultMediaDirectory()
+{
+    const QString base = dataDirectory();
+    QDir().mkpath(base);
+    return base + QStringLiteral("/serverFiles");
 }
 
 } // namespace userpaths

@@ -1,0 +1,56 @@
+# The program is built as one static library per folder of corvane/, each
+# linked only to the layers below it:
+#
+#   base < store < platform < service < engine < uikit < preview
+#        < material, screens, outputs, dialogs < mainwindow < app
+#
+# A layer sees the headers of the layers it links and nothing else: every
+# layer gets an include root of its own in the build tree that holds one
+# link, "<folder>" -> corvane/<folder>, and links pass those roots on. So
+# '#include "mainwindow/hx2mainwindow.h"' in a file of engine/ does not
+# compile. A layer may only link layers declared before it (the configure
+# step stops otherwise), so the order in corvane/CMakeLists.txt is the
+# layer order and no cycle can form.
+
+set(CORVANE_LAYER_INCLUDE_ROOT "${CMAKE_BINARY_DIR}/layers")
+set_property(GLOBAL PROPERTY CORVANE_LAYERS "")
+
+# corvane_add_layer(<folder> SOURCES <files...> [LAYERS <lower folders...>]
+#                   [LIBRARIES <other libraries...>])
+# Builds corvane/<folder> as the static library corvane_<folder>. LAYERS
+# must already be declared (lower layers come first in corvane/CMakeLists.txt).
+function(corvane_add_layer folder)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LAYERS;LIBRARIES" ${ARGN})
+    get_property(declared GLOBAL PROPERTY CORVANE_LAYERS)
+    foreach(layer IN LISTS ARG_LAYERS)
+        if(NOT layer IN_LIST declared)
+            message(FATAL_ERROR "layer ${folder} links ${layer}, which is not below it "
+                "(declare ${layer} first, or do not reach up to it)")
+        endif()
+    endforeach()
+
+    set(target corvane_${folder})
+    add_library(${target} STATIC ${ARG_SOURCES})
+    set(root "${CORVANE_LAYER_INCLUDE_ROOT}/${folder}")
+    file(MAKE_DIRECTORY "${root}")
+    file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${folder}" SYMBOLIC)
+    target_include_directories(${target} PUBLIC "${root}")
+    target_compile_definitions(${target} PUBLIC QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    foreach(layer IN LISTS ARG_LAYERS)
+        target_link_libraries(${target} PUBLIC corvane_${layer})
+    endforeach()
+    target_link_libraries(${target} PUBLIC ${ARG_LIBRARIES})
+
+    set_property(GLOBAL APPEND PROPERTY CORVANE_LAYERS ${folder})
+endfunction()
+
+# corvane_add_include_root(<target> <name>)
+# Gives a library outside corvane/ (the test helpers) the same kind of
+# include root: "<name>/<header>" names the headers of its folder.
+function(corvane_add_include_root target name)
+    set(root "${CORVANE_LAYER_INCLUDE_ROOT}/${name}")
+    file(MAKE_DIRECTORY "${root}")
+    file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${name}" SYMBOLIC)
+    target_include_directories(${target} PUBLIC "${root}")
+endfunction()

@@ -1,0 +1,143 @@
+#include "titlemenus.h"
+
+#include "dialogs/webdialogoptions.h"
+#include "engine/programscene.h"
+#include "service/appinfo.h"
+#include "service/servicecontroller.h"
+#include "uikit/hx2dialog.h"
+#include "uikit/hx2hoverbutton.h"
+#include "uikit/popupmenu.h"
+
+#include <QDesktopServices>
+#include <QLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QUrl>
+
+namespace {
+
+// Removes and deletes every widget of a layout.
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+// A link list without repeats.
+QList<WebLink> distinct(const QList<WebLink> &links)
+{
+    QList<WebLink> result;
+    QSet<QString> seen;
+    for (const WebLink &link : links) {
+        const QString key = link.title + QLatin1Char('\n') + link.url;
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            result.append(link);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+TitleMenus::TitleMenus(const Widgets &widgets, const PanelContext &context)
+    : QObject(context.window), widgets(widgets), context(context)
+{
+    connect(widgets.account, &QPushButton::clicked, this, [this] {
+        if (!account) {
+            account = newPopupMenu(this->context.window);
+            account->addAction(QStringLiteral("切换账号"), this, &TitleMenus::signOutRequested);
+            account->addAction(QStringLiteral("退出登录"), this, &TitleMenus::signOutRequested);
+        }
+        popupBelow(account, this->widgets.account);
+    });
+    connect(widgets.help, &QPushButton::clicked, this, [this] {
+        if (help)
+            popupBelow(help, this->widgets.help);
+    });
+    connect(widgets.settings, &QPushButton::clicked, this, [this] {
+        if (settings)
+            popupBelow(settings, this->widgets.settings);
+    });
+}
+
+void TitleMenus::popupBelow(QMenu *menu, QWidget *button)
+{
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void TitleMenus::rebuild(const AppInfo &app)
+{
+    clearLayout(widgets.navigation);
+    for (const WebLink &link : distinct(app.navbar_list)) {
+        auto *button = new Hx2HoverButton(widgets.menuBar);
+        button->setObjectName(QStringLiteral("navButton"));
+        button->setText(link.title);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setDefaultIcon(link.icon);
+        button->setHoverIcon(link.icon_hover);
+        connect(button, &QPushButton::clicked, this, [this, link] { openWebDialog(link, true); });
+        widgets.navigation->addWidget(button);
+    }
+
+    clearLayout(widgets.games);
+    QSet<QString> games;
+    for (const GameEntry &game : app.game_list) {
+        if (games.contains(game.game_code))
+            continue;
+        games.insert(game.game_code);
+        auto *button = new Hx2HoverButton(widgets.menuBar);
+        button->setObjectName(QStringLiteral("gameButton"));
+        button->setToolTip(game.game_name);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setDefaultIcon(game.icon);
+        button->setHoverIcon(game.icon);
+        const QString code = game.game_code;
+        connect(button, &QPushButton::clicked, this,
+                [this, code] { context.service->playGame(code); });
+        widgets.games->addWidget(button);
+    }
+
+    delete help.data();
+    help = newPopupMenu(context.window);
+    help->setObjectName(QStringLiteral("helpMenu"));
+    for (const WebLink &link : distinct(app.helper_list)) {
+        help->addAction(link.title, this, [this, link] {
+            if (link.jump)
+                QDesktopServices::openUrl(QUrl(link.url));
+            else
+                openWebDialog(link, false);
+        });
+    }
+
+    delete settings.data();
+    settings = newPopupMenu(context.window);
+    settings->setObjectName(QStringLiteral("settingMenu"));
+    settings->addAction(QStringLiteral("刷新Corvane"), this, [this] {
+        if (context.program)
+            context.program->refreshWebPage();
+    });
+    // Their dialogs come with the settings, update and about windows.
+    for (const char *later : {"偏好设置", "检查更新", "关于我们"})
+        settings->addAction(QString::fromUtf8(later))->setEnabled(false);
+}
+
+void TitleMenus::dropWebDialog()
+{
+    if (webDialog)
+        webDialog->deleteLater();
+}
+
+void TitleMenus::openWebDialog(const WebLink &link, bool modal)
+{
+    if (webDialog)
+        webDialog->close();
+    webDialog = new Hx2Dialog(webDialogOptions(link), context.webViews, context.window);
+    if (modal)
+        webDialog->exec();
+    else
+        webDialog->show();
+}

@@ -1,0 +1,101 @@
+// The title bar's menus on real widgets: built from the service's lists
+// without repeats, rebuilt without growing, and a game button reaching the
+// development service.
+
+#include "titlemenus.h"
+
+#include "service/appinfo.h"
+#include "service/servicecontroller.h"
+#include "store/configstore.h"
+
+#include "testsupport/devservice.h"
+#include "testsupport/qtwait.h"
+#include "testsupport/temphome.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+WebLink webLink(const char *title, const char *url)
+{
+    WebLink l;
+    l.title = QString::fromUtf8(title);
+    l.url = QLatin1String(url);
+    return l;
+}
+
+} // namespace
+
+TEST(TitleMenus, ListsAreShownOnceAndRebuildingAddsNothing)
+{
+    TempHome home;
+    DevService service;
+    ASSERT_TRUE(service.started());
+    QTemporaryDir dir;
+    ConfigStore config(dir.filePath(QStringLiteral("lumora")), dir.path());
+    config.setValue(QStringLiteral("host"), service.url());
+    config.setCurrentAccount(QLatin1String(DevService::demoAccount));
+    config.setAccountValue(QStringLiteral("token"), service.login());
+    ServiceController controller(config, [](const MessageRequest &) { return true; });
+
+    QWidget window;
+    auto *menuBar = new QWidget(&window);
+    auto *navigation = new QHBoxLayout;
+    auto *games = new QHBoxLayout;
+    auto *bar = new QHBoxLayout(menuBar);
+    bar->addLayout(navigation);
+    bar->addLayout(games);
+    QPushButton help(&window), settings(&window), account(&window);
+    PanelContext context;
+    context.window = &window;
+    context.service = &controller;
+    auto *menus = new TitleMenus({menuBar, navigation, games, &help, &settings, &account}, context);
+
+    AppInfo app;
+    app.navbar_list = {webLink("排班", "http://127.0.0.1:1/a"), webLink("排班", "http://127.0.0.1:1/a"),
+                       webLink("报表", "http://127.0.0.1:1/b")};
+    app.helper_list = {webLink("帮助", "http://127.0.0.1:1/h"), webLink("帮助", "http://127.0.0.1:1/h")};
+    app.game_list = {{QStringLiteral("g1"), QStringLiteral("一"), QString()},
+                     {QStringLiteral("g1"), QStringLiteral("一"), QString()},
+                     {QStringLiteral("g2"), QStringLiteral("二"), QString()}};
+    const auto counts = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return QList<int>{
+            menuBar->findChildren<QPushButton *>(QStringLiteral("navButton")).size(),
+            menuBar->findChildren<QPushButton *>(QStringLiteral("gameButton")).size(),
+            int(menus->helpMenu()->actions().size()), int(menus->settingsMenu()->actions().size())};
+    };
+    menus->rebuild(app);
+    EXPECT_EQ(counts(), (QList<int>{2, 2, 1, 4}));
+    menus->rebuild(app);
+    EXPECT_EQ(counts(), (QList<int>{2, 2, 1, 4}));
+
+    const QList<QAction *> entries = menus->settingsMenu()->actions();
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("刷新Corvane"));
+    EXPECT_TRUE(entries[0]->isEnabled());
+    for (int i = 1; i < entries.size(); ++i)
+        EXPECT_FALSE(entries[i]->isEnabled()) << entries[i]->text().toStdString();
+
+    const auto gameButtons = menuBar->findChildren<QPushButton *>(QStringLiteral("gameButton"));
+    QPushButton *second = nullptr;
+    for (QPushButton *b : gameButtons)
+        if (b->toolTip() == QStringLiteral("二"))
+            second = b;
+    ASSERT_NE(second, nullptr);
+    second->click();
+    EXPECT_TRUE(waitProcessing([&] { return service.requestCount(QStringLiteral("/screen/game")) == 1; },
+                               30s));
+    const QJsonObject last = service.requests().last().toObject();
+    EXPECT_TRUE(QByteArray::fromBase64(last.value(QStringLiteral("body")).toString().toLatin1())
+                    .startsWith("game_code=g2&token="));
+}

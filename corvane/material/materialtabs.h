@@ -1,0 +1,44 @@
+#pragma once
+
+// The material side of the operation panel: the server, local and web-page
+// tabs, the background mode ("透明背景" or "素材背景"), the web-page folds and
+// the notice shown while the local library is empty.
+
+#include <QObject>
+
+class QPushButton;
+class QStackedWidget;
+class QWidget;
+
+class MaterialTabs : public QObject {
+    Q_OBJECT
+
+public:
+    struct Widgets {
+        QStackedWidget *pages = nullptr;
+        QPushButton *serverTab = nullptr;
+        QPushButton *localTab = nullptr;
+        QPushButton *webTab = nullptr;
+        QPushButton *transparentBackground = nullptr;
+        QPushButton *materialBackground = nullptr;
+        QPushButton *webPagesFold = nullptr;
+        QWidget *webPages = nullptr;
+        QPushButton *customPagesFold = nullptr;
+        QWidget *customPages = nullptr;
+        QWidget *localEmptyNotice = nullptr;
+    };
+
+    MaterialTabs(const Widgets &widgets, QObject *parent);
+
+    // The open tab: 0 server, 1 local, 2 web pages.
+    int currentTab() const;
+    // 0 transparent, 1 material (stored on close as "bgType").
+    int backgroundType() const { return bgType; }
+
+    // Shows the empty-library notice when there are no local files.
+    void showLocalLibraryState(bool empty);
+
+private:
+    Widgets widgets;
+    int bgType = 0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+// The server's material as the main window keeps it: the categories in the
+// server tab's chooser, the account's server files and web pages, and the
+// download of the files into the media folder, once per run on the first
+// file list.
+
+#include "service/downloadrun.h"
+#include "service/serverlists.h"
+#include "uikit/panelcontext.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QComboBox;
+
+class ServerFilesPanel : public QObject {
+    Q_OBJECT
+
+public:
+    ServerFilesPanel(QComboBox *categories, const PanelContext &context);
+    // Stops a download that is still running.
+    ~ServerFilesPanel() override;
+
+    const QList<Hx2FileItemInfo> &files() const { return serverFiles; }
+    const QList<Hx2FileItemInfo> &webPages() const { return serverWebPages; }
+    // The download of this run while it goes on.
+    DownloadRun *downloads() const { return downloadRun; }
+
+public Q_SLOTS:
+    void showCategories(const QList<ServerCategory> &categories);
+    // firstReply starts the download of files into the media folder.
+    void takeFiles(const QList<Hx2FileItemInfo> &files, bool firstReply);
+    // Shows the chosen category's files again.
+    void reselectCategory();
+
+private:
+    QComboBox *categories;
+    PanelContext context;
+    QList<Hx2FileItemInfo> serverFiles;
+    QList<Hx2FileItemInfo> serverWebPages;
+    QPointer<DownloadRun> downloadRun;
+};

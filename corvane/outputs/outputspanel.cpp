@@ -1,0 +1,5 @@
+#include "outputspanel.h"
+
+#include <QWidget>
+
+OutputsPanel::OutputsPanel(QWidget *rows) : QObject(rows), rows(rows) {}
