@@ -29,6 +29,18 @@ function(corvane_add_layer folder)
         endif()
     endforeach()
 
+    # A relative include climbing out of the folder would get around the
+    # include roots; there is no reason for one.
+    file(GLOB_RECURSE layer_files CONFIGURE_DEPENDS
+        "${CMAKE_CURRENT_SOURCE_DIR}/*.h" "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    foreach(file IN LISTS layer_files)
+        file(STRINGS "${file}" climbing REGEX "^[ \t]*#[ \t]*include[ \t]*\"\\.\\./")
+        if(climbing)
+            message(FATAL_ERROR "${file} includes a file outside its folder by a relative "
+                "path (${climbing}); name it by its layer instead")
+        endif()
+    endforeach()
+
     set(target corvane_${folder})
     add_library(${target} STATIC ${ARG_SOURCES})
     set(root "${CORVANE_LAYER_INCLUDE_ROOT}/${folder}")

@@ -6,6 +6,7 @@
 #include "service/servicecontroller.h"
 #include "uikit/hx2dialog.h"
 #include "uikit/hx2hoverbutton.h"
+#include "uikit/layoutitems.h"
 #include "uikit/popupmenu.h"
 
 #include <QDesktopServices>
@@ -16,15 +17,6 @@
 #include <QUrl>
 
 namespace {
-
-// Removes and deletes every widget of a layout.
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
 
 // A link list without repeats.
 QList<WebLink> distinct(const QList<WebLink> &links)

@@ -2,6 +2,7 @@
 
 #include "service/servicecontroller.h"
 #include "uikit/folditem.h"
+#include "uikit/layoutitems.h"
 
 #include <QGridLayout>
 #include <QRadioButton>
@@ -38,10 +39,7 @@ ScreenPanel::ScreenPanel(const Widgets &w, const PanelContext &context)
 void ScreenPanel::showScreenThemes(const QList<ScreenThemeOption> &options)
 {
     auto *grid = static_cast<QGridLayout *>(widgets.screenThemes->layout());
-    while (QLayoutItem *item = grid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(grid);
     for (int i = 0; i < options.size(); ++i) {
         const ScreenThemeOption &option = options[i];
         auto *radio = new QRadioButton(option.title, widgets.screenThemes);

@@ -1,0 +1,12 @@
+#include "layoutitems.h"
+
+#include <QLayout>
+#include <QWidget>
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
