@@ -1,9 +1,10 @@
 #include "appinitializer.h"
 
-#include "base/configfileopen.h"
 #include "globalconfig.h"
 #include "layoutmigration.h"
 #include "localeloader.h"
+
+#include "base/configfileopen.h"
 #include "base/startuperror.h"
 #include "base/userpaths.h"
 

@@ -1,6 +1,7 @@
 #include "appinitializer.h"
 
 #include "base/startuperror.h"
+
 #include "testsupport/logcapture.h"
 #include "testsupport/temphome.h"
 #include "testsupport/textfiles.h"

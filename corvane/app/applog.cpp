@@ -1,6 +1,7 @@
 #include "applog.h"
 
 #include "logfiles.h"
+
 #include "platform/debugger.h"
 
 #include <util/profiler.h>

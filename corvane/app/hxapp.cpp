@@ -1,11 +1,11 @@
 #include "hxapp.h"
 
 #include "appinitializer.h"
-#include "base/startuperror.h"
 #include "uitaskhandler.h"
+
+#include "base/startuperror.h"
 #include "base/userpaths.h"
 #include "mainwindow/hx2mainwindow.h"
-#include "engine/enginesession.h"
 #include "uikit/resources.h"
 
 #include <QIcon>

@@ -4,10 +4,10 @@
 // texts, starts libobs, creates the main window and shuts libobs down again
 // when it goes.
 
+#include "engine/enginesession.h"
+
 #include <QApplication>
 #include <QPointer>
-
-#include "engine/enginesession.h"
 
 #include <functional>
 #include <string>

@@ -5,6 +5,7 @@
 #include "hxapp.h"
 #include "logfiles.h"
 #include "qtmessages.h"
+
 #include "base/startuperror.h"
 #include "base/userpaths.h"
 #include "platform/fontfallback.h"

@@ -3,7 +3,6 @@
 #include "loginrules.h"
 #include "useritemdelegate.h"
 #include "ui_hxlogindialog.h"
-
 #include "webdialogoptions.h"
 
 #include "service/appinfo.h"

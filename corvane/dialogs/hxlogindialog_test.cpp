@@ -4,15 +4,16 @@
 #include "loginrules.h"
 #include "useritemdelegate.h"
 
-#include "testsupport/devservice.h"
-#include "testsupport/qtprinters.h"
-#include "testsupport/qtwait.h"
 #include "service/appinfo.h"
 #include "service/loginrequest.h"
 #include "store/configstore.h"
 #include "store/passwordtext.h"
-#include "testsupport/temphome.h"
 #include "uikit/resources.h"
+
+#include "testsupport/devservice.h"
+#include "testsupport/qtprinters.h"
+#include "testsupport/qtwait.h"
+#include "testsupport/temphome.h"
 
 #include <QCheckBox>
 #include <QComboBox>

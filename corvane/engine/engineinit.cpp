@@ -3,6 +3,7 @@
 #include "basicconfig.h"
 #include "encoderdefaults.h"
 #include "videosettings.h"
+
 #include "base/configfileopen.h"
 #include "base/startuperror.h"
 #include "base/userpaths.h"

@@ -5,14 +5,15 @@
 #include "engineinit.h"
 
 #include "app/hxapp.h"
+#include "mainwindow/hx2mainwindow.h"
+#include "platform/gpuprobe.h"
+#include "store/configstore.h"
+
 #include "testsupport/logcapture.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/qtwait.h"
-#include "store/configstore.h"
-#include "testsupport/testhttpserver.h"
-#include "mainwindow/hx2mainwindow.h"
-#include "platform/gpuprobe.h"
 #include "testsupport/temphome.h"
+#include "testsupport/testhttpserver.h"
 #include "testsupport/textfiles.h"
 
 #include <QDir>

@@ -2,8 +2,9 @@
 
 #include "programscene.h"
 
-#include "testsupport/obsengine.h"
 #include "platform/webrenderers.h"
+
+#include "testsupport/obsengine.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/sceneitems.h"
 #include "testsupport/testhttpserver.h"

@@ -1,6 +1,5 @@
 #include "hx2mainwindow.h"
 #include "ui_hx2mainwindow.h"
-
 #include "closestate.h"
 #include "mainwindowstyles.h"
 #include "statusbar.h"

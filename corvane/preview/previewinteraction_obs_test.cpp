@@ -3,10 +3,10 @@
 #include "obseventfilter.h"
 #include "obsqtdisplay.h"
 #include "previewinteraction.h"
-#include "testsupport/recordingsource.h"
 
 #include "testsupport/logcapture.h"
 #include "testsupport/obsengine.h"
+#include "testsupport/recordingsource.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>

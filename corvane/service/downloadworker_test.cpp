@@ -3,6 +3,7 @@
 #include "downloadrun.h"
 #include "downloadworker.h"
 #include "mediadirectory.h"
+
 #include "store/profile.h"
 
 #include "testsupport/devservice.h"

@@ -2,6 +2,7 @@
 
 #include "httphandler.h"
 #include "replyenvelope.h"
+
 #include "store/configstore.h"
 #include "store/passwordtext.h"
 

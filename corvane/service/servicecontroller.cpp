@@ -3,6 +3,7 @@
 #include "appinfo.h"
 #include "httphandler.h"
 #include "replyenvelope.h"
+
 #include "store/configstore.h"
 
 #include <QDebug>

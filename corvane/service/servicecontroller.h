@@ -7,6 +7,7 @@
 
 #include "replyenvelope.h"
 #include "serverlists.h"
+
 #include "base/messagepresenter.h"
 
 #include <QObject>

@@ -3,10 +3,11 @@
 #include "appinfo.h"
 #include "servicecontroller.h"
 
+#include "store/configstore.h"
+
 #include "testsupport/devservice.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
-#include "store/configstore.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

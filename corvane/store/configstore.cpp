@@ -2,13 +2,14 @@
 
 #include "inigroups.h"
 
+#include "base/userpaths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <mutex>
 
@@ -38,8 +39,7 @@ ConfigStore &ConfigStore::instance()
 
 QString ConfigStore::storeDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/lumora");
+    return userpaths::dataDirectory();
 }
 
 bool ConfigStore::isAccountKey(const QString &key)

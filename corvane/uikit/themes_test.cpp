@@ -6,8 +6,9 @@
 #include "stylesheettemplate.h"
 #include "themestore.h"
 
-#include "testsupport/qtprinters.h"
 #include "store/configstore.h"
+
+#include "testsupport/qtprinters.h"
 #include "testsupport/temphome.h"
 
 #include <QApplication>

@@ -1,9 +1,10 @@
 // "ffmpeg_source" in a real libobs: pictures read back from the program
 // output, media control through libobs's own calls and signals.
 
+#include "mediasourcestest.h"
+
 #include "testsupport/childprocess.h"
 #include "testsupport/mediafixtures.h"
-#include "mediasourcestest.h"
 #include "testsupport/textfiles.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
+#include "mediasourcestest.h"
+
 #include "testsupport/childprocess.h"
 #include "testsupport/mediafixtures.h"
-#include "mediasourcestest.h"
 #include "testsupport/textfiles.h"
 
 #include <gtest/gtest.h>
