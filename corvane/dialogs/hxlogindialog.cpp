@@ -191,15 +191,24 @@ void HxLoginDialog::fillAccounts()
     ui->userNameCombox->setCurrentIndex(-1);
     ui->userNameCombox->setEditText(QString());
     ui->passwordEdit->clear();
-    ui->userIconLabel->setStyleSheet(defaultPicture);
-    ui->userIconLabel->clear();
+    showDefaultPicture();
     shopNameLabel->setText(QStringLiteral("请先登录"));
+}
+
+void HxLoginDialog::showDefaultPicture()
+{
+    ui->userIconLabel->setStyleSheet(defaultPicture);
+    ui->userIconLabel->clearImage();
 }
 
 void HxLoginDialog::showAccount(const QString &account)
 {
     ui->passwordEdit->setText(passwordtext::decode(config.passwordOf(account)));
     const QString logo = config.accountValueOf(account, QStringLiteral("shop_logo"));
+    // Until the account's own picture arrives, and for an account without
+    // one, the default picture stands (never the one of the account shown
+    // before).
+    showDefaultPicture();
     if (!logo.isEmpty())
         ui->userIconLabel->loadImage(logo, QString(), true);
     shopNameLabel->setText(loginrules::shopNameText(config, ui->userNameCombox->currentText()));
