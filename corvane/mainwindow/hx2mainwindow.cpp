@@ -34,7 +34,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 
@@ -325,8 +324,7 @@ void Hx2MainWindow::restartProgram()
 {
     // Signed out: the new run finds no token and asks for a sign-in.
     ConfigStore::instance().setAccountValue(QStringLiteral("token"), QString());
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
-    qApp->quit();
+    Q_EMIT restartRequested();
 }
 
 void Hx2MainWindow::closeEvent(QCloseEvent *event)
