@@ -166,7 +166,10 @@ void HxLoginDialog::applyTheme()
             .arg(c(Role::Panel), c(Role::Text), c(Role::SecondaryText), c(Role::Control),
                  c(Role::Border), c(Role::Accent), c(Role::AccentText)));
     // Text colours by palette: a style-sheet colour would also paint the
-    // placeholder at full strength.
+    // placeholder at full strength. Polishing by the style sheets sets the
+    // palette again, so the fields are polished first.
+    ui->passwordEdit->ensurePolished();
+    ui->userNameCombox->lineEdit()->ensurePolished();
     QPalette fields = ui->passwordEdit->palette();
     fields.setColor(QPalette::Text, theme.color(Role::Text));
     fields.setColor(QPalette::PlaceholderText, placeholder);

@@ -9,6 +9,8 @@
 #include "store/configstore.h"
 #include "store/passwordtext.h"
 #include "uikit/resources.h"
+#include "uikit/stylesheets.h"
+#include "uikit/themestore.h"
 
 #include "testsupport/devservice.h"
 #include "testsupport/qtprinters.h"
@@ -26,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -276,6 +279,33 @@ TEST_F(LoginDialogTest, ShopPictureIsResetForAccountsWithoutOne)
     EXPECT_EQ(picture(), defaultPicture) << "the forgotten shop's picture stayed";
     delete dialog;
 }
+
+// The two fields' placeholders are painted in the theme's text colour at
+// half strength, in every theme (the application style sheet colours every
+// widget's text white).
+class LoginPlaceholderTest : public LoginDialogTest,
+                             public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(LoginPlaceholderTest, BothFieldsShowTheirPlaceholderAlike)
+{
+    ThemeStore::instance().setTheme(QLatin1String(GetParam()));
+    stylesheets::applyApplicationStyleSheet(*qApp);
+    open()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto *password = child<QLineEdit>("passwordEdit");
+    QLineEdit *account = child<QComboBox>("userNameCombox")->lineEdit();
+    ASSERT_TRUE(password->text().isEmpty());
+    ASSERT_TRUE(account->text().isEmpty());
+
+    QColor expected = ThemeStore::instance().color(Role::Text);
+    expected.setAlpha(128);
+    EXPECT_EQ(account->palette().color(QPalette::PlaceholderText), expected);
+    EXPECT_EQ(password->palette().color(QPalette::PlaceholderText), expected);
+    delete dialog;
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, LoginPlaceholderTest,
+                         ::testing::Values("lmneoncyan", "lmblack", "lmblue"));
 
 TEST(UserItemDelegate, MarkAndHitAreasSitAtTheRowsRightEnd)
 {

@@ -156,7 +156,7 @@ void Hx2MainWindow::applyBaseStyles()
     // Lists in scroll areas sit on the panel colour.
     const QString lists = QStringLiteral(
         "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
-    setStyleSheet(styleSheet() + lists + base.panels + base.screenMode);
+    setStyleSheet(styleSheet() + lists + base.panels + base.screenMode + base.sectionBars);
     ui->serverFileComboBox->setStyleSheet(base.comboBoxStyle);
     ui->localCategoryComboBox->setStyleSheet(base.comboBoxStyle);
     ui->label_5->setStyleSheet(base.separatorLabelStyle);
