@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLocale>
 
+#include <util/base.h>
 #include <util/profiler.hpp>
 
 namespace {
@@ -76,15 +77,28 @@ bool HxApp::OBSInit()
     setup.monitoringDeviceName =
         GetString("Basic.Settings.Advanced.Audio.MonitoringDevice.Default");
     mainWindow = new Hx2MainWindow(setup);
+    connect(mainWindow, &Hx2MainWindow::restartRequested, this, [this] {
+        blog(LOG_INFO, "[HX2] The operator signed out: the program starts again "
+                       "once it has shut down");
+        restart = true;
+        quit();
+    });
     return true;
 }
 
 void HxApp::requestQuit()
 {
-    if (mainWindow && mainWindow->isVisible())
+    // The request may arrive while a message box or another dialog runs an
+    // event loop of its own, deep inside a handler of the window (a network
+    // reply's, a click's). Nothing may be destroyed under such a handler:
+    // the window stores its state and hides without deleting itself, every
+    // running event loop is told to end, and the window goes with the
+    // application object once the stack has unwound.
+    if (mainWindow && mainWindow->isVisible()) {
+        mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
         mainWindow->close();
-    else
-        quit();
+    }
+    quit();
 }
 
 void HxApp::Exec(VoidFunc func)

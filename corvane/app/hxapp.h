@@ -36,8 +36,12 @@ public:
     // initialisation of the main window fails.
     bool OBSInit();
 
-    // Ends the run the way closing the main window does.
+    // Ends the run the way closing the main window does (its state is
+    // stored); safe from inside any dialog's event loop.
     void requestQuit();
+    // Whether the run ends to start the program again (the operator signed
+    // out); the start-up routine does that once everything has shut down.
+    bool restartRequested() const { return restart; }
 
     config_t *GlobalConfig() const { return globalConfig; }
     const char *GetString(const char *lookupVal) const
@@ -57,6 +61,7 @@ private:
     EngineSession engine;
     ConfigFile globalConfig;
     TextLookup textLookup;
+    bool restart = false;
 };
 
 inline HxApp *App()

@@ -9,11 +9,13 @@
 #include "base/startuperror.h"
 #include "base/userpaths.h"
 #include "platform/fontfallback.h"
+#include "platform/relaunch.h"
 #include "platform/termination.h"
 #include "store/configstore.h"
 #include "uikit/stylesheets.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 
 #include <obs.h>
@@ -102,9 +104,13 @@ void dumpProfiler(const AppLog &log, profiler_name_store_t *names)
     profiler_name_store_free(names);
 }
 
-} // namespace
+struct RunOutcome {
+    int exitCode = 0;
+    bool restart = false;
+    std::string programFile;
+};
 
-int runProgram(int argc, char **argv, const StartupOptions &options)
+RunOutcome runOnce(int argc, char **argv, const StartupOptions &options)
 {
     // Crash handler, error mode and token privileges are Windows matters;
     // nothing here relies on them.
@@ -123,11 +129,13 @@ int runProgram(int argc, char **argv, const StartupOptions &options)
     QCoreApplication::addLibraryPath(QStringLiteral("."));
     qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "1");
 
-    int exitCode = 0;
+    RunOutcome outcome;
     {
         HxApp app(argc, argv, names);
+        outcome.programFile = QFile::encodeName(app.applicationFilePath()).toStdString();
         try {
-            exitCode = runApplication(app, options, log, initSection);
+            outcome.exitCode = runApplication(app, options, log, initSection);
+            outcome.restart = app.restartRequested();
         } catch (const std::exception &error) {
             char message[4096];
             snprintf(message, sizeof(message), "%s", error.what());
@@ -137,11 +145,25 @@ int runProgram(int argc, char **argv, const StartupOptions &options)
                 options.showFatalError(text);
             else
                 showErrorBox(text);
-            exitCode = -1;
+            outcome.exitCode = -1;
         }
     }
 
     initSection.Stop();
     dumpProfiler(log, names);
-    return exitCode;
+    return outcome;
+}
+
+} // namespace
+
+int runProgram(int argc, char **argv, const StartupOptions &options)
+{
+    const RunOutcome outcome = runOnce(argc, argv, options);
+    if (outcome.restart) {
+        if (options.relaunch)
+            options.relaunch(outcome.programFile);
+        else
+            relaunch::replaceProcess(outcome.programFile);
+    }
+    return outcome.exitCode;
 }

@@ -4,17 +4,28 @@
 
 #include "startup.h"
 
+#include "hxapp.h"
+
+#include "mainwindow/hx2mainwindow.h"
+
 #include "testsupport/childprocess.h"
 #include "testsupport/temphome.h"
+#include "testsupport/testhttpserver.h"
 #include "testsupport/textfiles.h"
 
 #include <QDir>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <obs.h>
+
+#include <atomic>
 #include <csignal>
 #include <regex>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -43,6 +54,20 @@ std::string onlyFile(const std::string &dir)
     const std::vector<std::string> files = listDirectory(dir);
     return files.size() == 1 ? dir + "/" + files[0] : std::string();
 }
+
+// An account service that knows the signed-in account and has empty lists.
+void serveSignedIn(TestHttpServer &service)
+{
+    const TestHttpServer::Response ok{200, "application/json", R"({"code": 0, "data": {}})"};
+    const TestHttpServer::Response empty{200, "application/json", R"({"code": 0, "data": []})"};
+    for (const char *path : {"/screen/app/login", "/screen/app/status", "/screen/app/main"})
+        service.route(path, ok);
+    for (const char *path : {"/screen/config/app", "/screen/resource-cate/list",
+                             "/screen/resource/list", "/screen/resource-url/list"})
+        service.route(path, empty);
+}
+
+const char *const signedInUser = "[General]\nactive=13800000000\n\n[13800000000]\ntoken=t-1\n";
 
 } // namespace
 
@@ -81,12 +106,15 @@ class ProgramRun : public ::testing::Test {
 protected:
     // Starts the real program and waits until its modules are loaded. The
     // account service it talks to is a closed port of this machine.
-    void start(const std::vector<std::string> &arguments)
+    void start(const std::vector<std::string> &arguments,
+               const std::string &host = "http://127.0.0.1:9", const std::string &userIni = "")
     {
         const QString data = home.path() + QStringLiteral("/.local/share/lumora");
         QDir().mkpath(data);
         writeTextFile((data + QStringLiteral("/run_config.ini")).toStdString(),
-                      "[General]\nhost=http://127.0.0.1:9\n");
+                      "[General]\nhost=" + host + "\n");
+        if (!userIni.empty())
+            writeTextFile((data + QStringLiteral("/user.ini")).toStdString(), userIni);
         program = std::make_unique<ChildProcess>(
             runDir + "/corvane", arguments,
             std::map<std::string, std::string>{
@@ -110,6 +138,28 @@ protected:
                            .find("QualityPreset") != std::string::npos;
             },
             30s));
+    }
+
+    // The service refuses the request to failing, whose answer the program
+    // shows in a message box; the termination request comes while it is up.
+    void terminateWhileABoxIsUp(const char *failing, bool windowShown)
+    {
+        TestHttpServer service;
+        serveSignedIn(service);
+        service.route(failing,
+                      {200, "application/json", R"({"code": 7, "error": "服务维护中"})"});
+        start({}, service.url(""), signedInUser);
+        ASSERT_TRUE(waitUntil([&] { return service.requestCount(failing) > 0; }, 60s));
+        std::this_thread::sleep_for(1500ms); // the box is up
+        ASSERT_EQ(program->waitForExit(0ms), std::nullopt);
+
+        program->signal(SIGTERM);
+        EXPECT_EQ(program->waitForExit(60s), std::optional<int>(0));
+        EXPECT_NE(logText().find("Freeing OBS context data"), std::string::npos);
+        // Like closing the window: its state is stored.
+        const std::string state = readTextFile(home.path().toStdString() +
+                                               "/.local/share/lumora/run_config.ini");
+        EXPECT_EQ(state.find("bgTab=") != std::string::npos, windowShown) << state;
     }
 
     std::string logText() const
@@ -189,4 +239,113 @@ TEST_F(ProgramRun, SignalsArrivingTogetherAreOneOrderlyShutDown)
     program->signal(SIGTERM);
     EXPECT_EQ(program->waitForExit(60s), std::optional<int>(0));
     EXPECT_NE(logText().find("Freeing OBS context data"), std::string::npos);
+}
+
+namespace {
+
+// Runs fn on the application thread of the program running in this process
+// once its main window is visible; gives up after timeout.
+void whenMainWindowShown(std::function<void(Hx2MainWindow &)> fn, std::atomic<bool> &done)
+{
+    const auto until = std::chrono::steady_clock::now() + 90s;
+    while (!done && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(200ms);
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            continue;
+        QMetaObject::invokeMethod(
+            app,
+            [fn, &done] {
+                Hx2MainWindow *window = App()->GetMainWindow();
+                if (done || !window || !window->isVisible())
+                    return;
+                done = true;
+                fn(*window);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+} // namespace
+
+// Signing out ends the run in order and starts the program again as the
+// very last step: by then libobs is shut down and the log and profiler dump
+// are written. The new run signs in anew with the stored service.
+TEST(Restart, SigningOutStartsTheProgramAgainAfterTheShutDown)
+{
+    TempHome home;
+    TestHttpServer service;
+    serveSignedIn(service);
+    const QString data = home.path() + QStringLiteral("/.local/share/lumora");
+    QDir().mkpath(data);
+    writeTextFile((data + QStringLiteral("/run_config.ini")).toStdString(),
+                  "[General]\nhost=" + service.url("") + "\n");
+    writeTextFile((data + QStringLiteral("/user.ini")).toStdString(), signedInUser);
+
+    struct AtRelaunch {
+        int calls = 0;
+        std::string programFile;
+        bool engineDown = false, appGone = false, logComplete = false, dumpWritten = false;
+    } at;
+    StartupOptions options;
+    options.programDirectory = QString::fromStdString(runDir);
+    options.relaunch = [&](const std::string &programFile) {
+        ++at.calls;
+        at.programFile = programFile;
+        at.engineDown = !obs_initialized();
+        at.appGone = QCoreApplication::instance() == nullptr;
+        const std::string log = readTextFile(onlyFile(home.configPath("lumora/logs")));
+        at.logComplete = log.find("Freeing OBS context data") != std::string::npos &&
+                         log.find("signed out") != std::string::npos;
+        at.dumpWritten = !onlyFile(home.configPath("lumora/profiler_data")).empty();
+    };
+
+    std::atomic<bool> signedOut{false};
+    std::thread driver(whenMainWindowShown,
+                       [](Hx2MainWindow &window) {
+                           window.findChild<QPushButton *>(QStringLiteral("userIconButton"))->click();
+                           for (QMenu *menu : window.findChildren<QMenu *>())
+                               for (QAction *action : menu->actions())
+                                   if (action->text() == QStringLiteral("退出登录"))
+                                       action->trigger();
+                       },
+                       std::ref(signedOut));
+    char name[] = "corvane";
+    char *argv[] = {name, nullptr};
+    const int exitCode = runProgram(1, argv, options);
+    signedOut = true;
+    driver.join();
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(at.calls, 1);
+    EXPECT_TRUE(at.engineDown);
+    EXPECT_TRUE(at.appGone);
+    EXPECT_TRUE(at.logComplete);
+    EXPECT_TRUE(at.dumpWritten);
+    EXPECT_EQ(readTextFile((data + QStringLiteral("/user.ini")).toStdString()).find("t-1"),
+              std::string::npos)
+        << "the token stayed";
+
+    // The new run (here the program of the run tree) reaches the service.
+    const int loginsBefore = service.requestCount("/screen/app/login");
+    ChildProcess next(runDir + "/corvane", {}, {{"HOME", home.path().toStdString()}},
+                      home.path().toStdString() + "/next.txt");
+    EXPECT_TRUE(waitUntil(
+        [&] { return service.requestCount("/screen/app/login") > loginsBefore; }, 60s))
+        << readTextFile(home.path().toStdString() + "/next.txt");
+    next.signal(SIGTERM);
+    EXPECT_EQ(next.waitForExit(60s), std::optional<int>(0));
+}
+
+// A termination request while a message box runs its own event loop ends
+// the run in order like any other: the box goes, libobs shuts down, the exit
+// code is 0.
+TEST_F(ProgramRun, TerminationWhileABoxIsOverTheMainWindow)
+{
+    terminateWhileABoxIsUp("/screen/resource/list", true);
+}
+
+TEST_F(ProgramRun, TerminationWhileABoxIsUpAtStartUp)
+{
+    terminateWhileABoxIsUp("/screen/app/login", false);
 }

@@ -166,7 +166,10 @@ void HxLoginDialog::applyTheme()
             .arg(c(Role::Panel), c(Role::Text), c(Role::SecondaryText), c(Role::Control),
                  c(Role::Border), c(Role::Accent), c(Role::AccentText)));
     // Text colours by palette: a style-sheet colour would also paint the
-    // placeholder at full strength.
+    // placeholder at full strength. Polishing by the style sheets sets the
+    // palette again, so the fields are polished first.
+    ui->passwordEdit->ensurePolished();
+    ui->userNameCombox->lineEdit()->ensurePolished();
     QPalette fields = ui->passwordEdit->palette();
     fields.setColor(QPalette::Text, theme.color(Role::Text));
     fields.setColor(QPalette::PlaceholderText, placeholder);
@@ -191,15 +194,24 @@ void HxLoginDialog::fillAccounts()
     ui->userNameCombox->setCurrentIndex(-1);
     ui->userNameCombox->setEditText(QString());
     ui->passwordEdit->clear();
-    ui->userIconLabel->setStyleSheet(defaultPicture);
-    ui->userIconLabel->clear();
+    showDefaultPicture();
     shopNameLabel->setText(QStringLiteral("请先登录"));
+}
+
+void HxLoginDialog::showDefaultPicture()
+{
+    ui->userIconLabel->setStyleSheet(defaultPicture);
+    ui->userIconLabel->clearImage();
 }
 
 void HxLoginDialog::showAccount(const QString &account)
 {
     ui->passwordEdit->setText(passwordtext::decode(config.passwordOf(account)));
     const QString logo = config.accountValueOf(account, QStringLiteral("shop_logo"));
+    // Until the account's own picture arrives, and for an account without
+    // one, the default picture stands (never the one of the account shown
+    // before).
+    showDefaultPicture();
     if (!logo.isEmpty())
         ui->userIconLabel->loadImage(logo, QString(), true);
     shopNameLabel->setText(loginrules::shopNameText(config, ui->userNameCombox->currentText()));

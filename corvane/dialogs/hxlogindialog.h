@@ -50,6 +50,7 @@ private:
     void applyTheme();
     void fillAccounts();
     void showAccount(const QString &account);
+    void showDefaultPicture();
     bool present(const QString &title, const QString &text, bool question = false);
 
     std::unique_ptr<Ui::HxLoginDialogClass> ui;

@@ -9,13 +9,18 @@
 #include "store/configstore.h"
 #include "store/passwordtext.h"
 #include "uikit/resources.h"
+#include "uikit/stylesheets.h"
+#include "uikit/themestore.h"
 
 #include "testsupport/devservice.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/temphome.h"
+#include "testsupport/testhttpserver.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QJsonObject>
 #include <QLabel>
@@ -23,8 +28,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -198,6 +206,106 @@ TEST_F(LoginDialogTest, ForgettingTheShownActiveAccount)
     EXPECT_EQ(child<QLineEdit>("passwordEdit")->text(), QStringLiteral("one"));
     delete dialog;
 }
+
+namespace {
+
+std::string redPng()
+{
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return data.toStdString();
+}
+
+} // namespace
+
+// The shop's picture belongs to the account shown: an account without one,
+// and an empty list after forgetting the last account, show the default
+// picture, never the previous shop's.
+TEST_F(LoginDialogTest, ShopPictureIsResetForAccountsWithoutOne)
+{
+    TestHttpServer pictures;
+    pictures.route("/logo.png", {200, "image/png", redPng()});
+    pictures.route("/slow.png", [](const TestHttpServer::Request &) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        return TestHttpServer::Response{200, "image/png", redPng()};
+    });
+
+    // What the default picture looks like: the dialog without accounts.
+    open()->show();
+    auto picture = [this] { return child<QLabel>("userIconLabel")->grab().toImage(); };
+    const QImage defaultPicture = picture();
+    delete dialog;
+
+    remember(QStringLiteral("with-logo"), QStringLiteral("one"), QStringLiteral("一号店"));
+    config().setAccountValue(QStringLiteral("shop_logo"),
+                             QString::fromStdString(pictures.url("/logo.png")));
+    remember(QStringLiteral("slow-logo"), QStringLiteral("two"), QStringLiteral("二号店"));
+    config().setAccountValue(QStringLiteral("shop_logo"),
+                             QString::fromStdString(pictures.url("/slow.png")));
+    remember(QStringLiteral("without-logo"), QStringLiteral("three"), QString());
+    config().setActive(QStringLiteral("with-logo"));
+    open()->show();
+    auto *accounts = child<QComboBox>("userNameCombox");
+    auto choose = [accounts](const char *name) {
+        accounts->setCurrentIndex(accounts->findText(QLatin1String(name)));
+    };
+    auto showsLogo = [&] {
+        const QImage shown = picture();
+        return shown.pixelColor(shown.rect().center()) == QColor(Qt::red);
+    };
+    ASSERT_TRUE(waitProcessing(showsLogo, 10s));
+    const QImage logo = picture();
+
+    choose("without-logo");
+    processFor(300ms);
+    EXPECT_EQ(picture(), defaultPicture) << "the previous shop's picture stayed";
+
+    // A picture still on its way when another account is chosen stays away.
+    choose("slow-logo");
+    choose("without-logo");
+    processFor(1000ms);
+    EXPECT_EQ(picture(), defaultPicture) << "a late picture of another account came in";
+
+    choose("with-logo");
+    ASSERT_TRUE(waitProcessing([&] { return picture() == logo; }, 10s));
+    for (const char *name : {"slow-logo", "without-logo", "with-logo"})
+        dialog->forgetAccount(QLatin1String(name));
+    EXPECT_EQ(accounts->count(), 0);
+    processFor(300ms);
+    EXPECT_EQ(picture(), defaultPicture) << "the forgotten shop's picture stayed";
+    delete dialog;
+}
+
+// The two fields' placeholders are painted in the theme's text colour at
+// half strength, in every theme (the application style sheet colours every
+// widget's text white).
+class LoginPlaceholderTest : public LoginDialogTest,
+                             public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(LoginPlaceholderTest, BothFieldsShowTheirPlaceholderAlike)
+{
+    ThemeStore::instance().setTheme(QLatin1String(GetParam()));
+    stylesheets::applyApplicationStyleSheet(*qApp);
+    open()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto *password = child<QLineEdit>("passwordEdit");
+    QLineEdit *account = child<QComboBox>("userNameCombox")->lineEdit();
+    ASSERT_TRUE(password->text().isEmpty());
+    ASSERT_TRUE(account->text().isEmpty());
+
+    QColor expected = ThemeStore::instance().color(Role::Text);
+    expected.setAlpha(128);
+    EXPECT_EQ(account->palette().color(QPalette::PlaceholderText), expected);
+    EXPECT_EQ(password->palette().color(QPalette::PlaceholderText), expected);
+    delete dialog;
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, LoginPlaceholderTest,
+                         ::testing::Values("lmneoncyan", "lmblack", "lmblue"));
 
 TEST(UserItemDelegate, MarkAndHitAreasSitAtTheRowsRightEnd)
 {

@@ -217,7 +217,21 @@ WebViewFactory *createWebViewFactory()
         return nullptr;
     auto create = reinterpret_cast<webview_factory_create_fn>(
         os_dlsym(lib, WEBVIEW_FACTORY_SYMBOL));
-    return create ? create() : nullptr;
+    WebViewFactory *factory = create ? create() : nullptr;
+    if (!factory)
+        return nullptr;
+    // A module built against another layout of the interface would be
+    // called through the wrong table: it is not used at all.
+    const int version = factory->interfaceVersion();
+    if (version != WEBVIEW_INTERFACE_VERSION) {
+        blog(LOG_WARNING,
+             "[HX2] obs-browser offers web-view interface version %d, this program "
+             "needs %d: web dialogs stay empty",
+             version, WEBVIEW_INTERFACE_VERSION);
+        delete factory;
+        return nullptr;
+    }
+    return factory;
 }
 
 InitResult initialize(const InitContext &context)

@@ -56,7 +56,8 @@ void applyEncoderDefaults(config_t *basic, config_t *globalConfig,
                           const std::function<GpuFacts()> &probeGpu);
 
 // The web-page module's factory, or nullptr when the module or its factory
-// function is missing.
+// function is missing, or when the factory speaks another version of the
+// interface (logged).
 WebViewFactory *createWebViewFactory();
 
 } // namespace engine

@@ -61,6 +61,24 @@ protected:
 
     config_t *basic() { return app->GetMainWindow()->Config(); }
 
+    // Makes tree a run tree like the build's, with browserModule (if any)
+    // in place of the web-page module, and makes it the current directory.
+    static void enterRunTree(const QTemporaryDir &tree, const QString &browserModule)
+    {
+        const QString run = QStringLiteral(CORVANE_RUN_DIR);
+        QFile::link(run + QStringLiteral("/data"), tree.path() + QStringLiteral("/data"));
+        const QString modules = tree.path() + QStringLiteral("/obs-plugins/64bit/");
+        QDir().mkpath(modules);
+        for (const QString &name :
+             QDir(run + QStringLiteral("/obs-plugins/64bit")).entryList(QDir::Files)) {
+            if (!name.startsWith(QStringLiteral("obs-browser")))
+                QFile::link(run + QStringLiteral("/obs-plugins/64bit/") + name, modules + name);
+        }
+        if (!browserModule.isEmpty())
+            QFile::link(browserModule, modules + QStringLiteral("obs-browser.so"));
+        QDir::setCurrent(tree.path());
+    }
+
     void writeProfile(const std::string &content)
     {
         writeTextFile(home.configPath("lumora/basic/profiles/Untitled/basic.ini"),
@@ -114,21 +132,24 @@ TEST_F(EngineTest, WithoutTheWebPageModuleThereIsNoFactoryAndStartUpSucceeds)
 {
     // A run tree like the build's, but without the web-page module.
     QTemporaryDir tree;
-    const QString run = QStringLiteral(CORVANE_RUN_DIR);
-    QFile::link(run + QStringLiteral("/data"), tree.path() + QStringLiteral("/data"));
-    const QString modules = tree.path() + QStringLiteral("/obs-plugins/64bit");
-    QDir().mkpath(modules);
-    for (const QString &name :
-         QDir(run + QStringLiteral("/obs-plugins/64bit")).entryList(QDir::Files)) {
-        if (!name.startsWith(QStringLiteral("obs-browser")))
-            QFile::link(run + QStringLiteral("/obs-plugins/64bit/") + name,
-                        modules + QStringLiteral("/") + name);
-    }
-    QDir::setCurrent(tree.path());
+    enterRunTree(tree, QString());
 
     startEngine();
     EXPECT_EQ(obs_get_module("obs-browser"), nullptr);
     EXPECT_EQ(app->GetMainWindow()->GetWebViewFactory(), nullptr);
+}
+
+// A web-page module built against another version of the web-view
+// interface: its factory is refused with a log line, the start goes on.
+TEST_F(EngineTest, WebPageModuleOfAnotherInterfaceVersionIsRefused)
+{
+    QTemporaryDir tree;
+    enterRunTree(tree, QStringLiteral(FOREIGN_BROWSER_MODULE));
+
+    startEngine();
+    EXPECT_NE(obs_get_module("obs-browser"), nullptr);
+    EXPECT_EQ(app->GetMainWindow()->GetWebViewFactory(), nullptr);
+    EXPECT_TRUE(log.contains(LOG_WARNING, "web-view interface version 2, this program needs 1"));
 }
 
 TEST_F(EngineTest, StoredQualityPresetIsReappliedAtEveryStart)

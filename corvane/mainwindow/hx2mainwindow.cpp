@@ -34,7 +34,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 
@@ -157,7 +156,7 @@ void Hx2MainWindow::applyBaseStyles()
     // Lists in scroll areas sit on the panel colour.
     const QString lists = QStringLiteral(
         "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
-    setStyleSheet(styleSheet() + lists + base.panels + base.screenMode);
+    setStyleSheet(styleSheet() + lists + base.panels + base.screenMode + base.sectionBars);
     ui->serverFileComboBox->setStyleSheet(base.comboBoxStyle);
     ui->localCategoryComboBox->setStyleSheet(base.comboBoxStyle);
     ui->label_5->setStyleSheet(base.separatorLabelStyle);
@@ -325,8 +324,7 @@ void Hx2MainWindow::restartProgram()
 {
     // Signed out: the new run finds no token and asks for a sign-in.
     ConfigStore::instance().setAccountValue(QStringLiteral("token"), QString());
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
-    qApp->quit();
+    Q_EMIT restartRequested();
 }
 
 void Hx2MainWindow::closeEvent(QCloseEvent *event)

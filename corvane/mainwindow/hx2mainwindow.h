@@ -69,6 +69,11 @@ public:
     // its login dialogs go through presenter (tests answer them).
     void setMessagePresenter(MessagePresenter presenter);
 
+Q_SIGNALS:
+    // The operator signed out (or switches the account): the program ends
+    // and starts again once it has shut down.
+    void restartRequested();
+
 public Q_SLOTS:
     // After the service accepted the sign-in: shows the window with the
     // account's page and the service's menus. Running it again (after a new
@@ -90,7 +95,8 @@ private:
     void setUpTitleBar();
     void setUpPanels();
     void connectService();
-    // Signs out and starts the program again (switching the account too).
+    // Signs out and asks for the program to start again (switching the
+    // account too).
     void restartProgram();
 
     std::unique_ptr<Ui::Hx2MainWindowClass> ui;

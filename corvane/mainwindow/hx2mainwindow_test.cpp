@@ -20,6 +20,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,6 +31,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -42,7 +47,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     // The program's start-up as far as the engine start, against the
     // development service; signedIn leaves a valid login behind first.
-    void start(bool signedIn)
+    void start(bool signedIn, const QString &theme = QString())
     {
         qputenv("QT_QPA_PLATFORM", "xcb");
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -60,6 +65,8 @@ protected:
             config.setAccountValue(QStringLiteral("url"),
                                    service->url(QStringLiteral("/pages/account.html")));
         }
+        if (!theme.isEmpty())
+            config.setValue(QStringLiteral("theme"), theme);
         stylesheets::applyApplicationStyleSheet(*app);
         ASSERT_TRUE(app->OBSInit());
         window = app->GetMainWindow();
@@ -197,3 +204,69 @@ TEST_F(MainWindowTest, ClosingStoresTheBackgroundAndOutputState)
     EXPECT_EQ(config.value(QStringLiteral("ndiStatus")), QStringLiteral("0"));
     EXPECT_EQ(config.value(QStringLiteral("spoutStatus")), QStringLiteral("0"));
 }
+
+namespace {
+
+// WCAG contrast ratio of two colours (1 to 21).
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+QColor mostCommon(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return QColor(best);
+}
+
+class SectionBarTest : public MainWindowTest,
+                       public ::testing::WithParamInterface<const char *> {};
+
+} // namespace
+
+// The live-page tab's two section bars sit on the page's own background
+// and their text stands out from it, in every theme.
+TEST_P(SectionBarTest, LivePageSectionBarsFollowTheTheme)
+{
+    start(true, QLatin1String(GetParam()));
+    ASSERT_TRUE(shown());
+    child<QPushButton>(window, "webFileButton")->click();
+    auto *page = child<QWidget>(window, "webFilePage");
+    ASSERT_TRUE(waitProcessing([page] { return page->isVisible(); }, 10s));
+
+    for (const char *name : {"webFileFoldButton", "webFileCustomFoldButton"}) {
+        SCOPED_TRACE(name);
+        auto *bar = child<QPushButton>(window, name);
+        const QRect onWindow(bar->mapTo(window, QPoint(0, 0)), bar->size());
+        const QImage painted = window->grab(onWindow).toImage();
+        const QColor background = mostCommon(painted);
+        // The page's background right beside the bar (in the page's margin).
+        const QPoint beside = page->mapTo(window, QPoint(2, bar->geometry().center().y()));
+        EXPECT_EQ(background, window->grab(QRect(beside, QSize(1, 1))).toImage().pixelColor(0, 0));
+        double best = 1;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                best = std::max(best, contrast(painted.pixelColor(x, y), background));
+        EXPECT_GE(best, 4.5) << "text hardly stands out from " << background.name().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, SectionBarTest, ::testing::Values("lmneoncyan", "lmblack"));

@@ -118,6 +118,11 @@ MainWindowBaseStyles baseStyles(const Palette &p)
                        "#localCategoryComboBox { background-color: %1; padding:4px 8px; "
                        "border-radius:5px; }")
             .arg(panel, text, control);
+    styles.sectionBars =
+        QStringLiteral("#webFilePage #webFileFoldButton, #webFilePage #webFileCustomFoldButton "
+                       "{ background: transparent; border: none; text-align: left; "
+                       "font-weight: bold; color: %1; padding: 4px 0px; }")
+            .arg(text);
     styles.comboBoxStyle =
         QStringLiteral("background-color:%1;padding:4px 8px;border-radius:5px;color:%2;")
             .arg(name(p, Role::Field), text);

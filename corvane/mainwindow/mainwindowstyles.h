@@ -26,6 +26,10 @@ MainWindowTheme themeRules(const QString &themeId, const Palette &palette);
 struct MainWindowBaseStyles {
     QString panels;             // appended to the window's style sheet
     QString screenMode;         // appended to the window's style sheet
+    // The live-page section bars (webFileFoldButton, webFileCustomFoldButton)
+    // look like the side panel's fold headers; appended to the window's
+    // style sheet.
+    QString sectionBars;
     QString comboBoxStyle;      // serverFileComboBox and localCategoryComboBox
     QString separatorLabelStyle; // label_5
     QColor placeholderText;     // the search fields' placeholder text

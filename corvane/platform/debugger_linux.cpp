@@ -31,18 +31,22 @@ bool readTracerPid()
 bool attached()
 {
     // A debugger comes and goes rarely; look at most every half second
-    // instead of opening /proc for every log line.
+    // instead of opening /proc for every log line. The first call looks at
+    // once.
     using clock = std::chrono::steady_clock;
-    static std::atomic<int64_t> checkedAt{INT64_MIN};
+    static std::atomic<bool> checked{false};
+    static std::atomic<int64_t> checkedAt{0};
     static std::atomic<bool> cached{false};
 
     const int64_t now =
         std::chrono::duration_cast<std::chrono::milliseconds>(
             clock::now().time_since_epoch())
             .count();
-    if (now - checkedAt.load(std::memory_order_relaxed) >= 500) {
+    if (!checked.load(std::memory_order_relaxed) ||
+        now - checkedAt.load(std::memory_order_relaxed) >= 500) {
         cached.store(readTracerPid(), std::memory_order_relaxed);
         checkedAt.store(now, std::memory_order_relaxed);
+        checked.store(true, std::memory_order_relaxed);
     }
     return cached.load(std::memory_order_relaxed);
 }

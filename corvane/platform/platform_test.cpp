@@ -2,6 +2,7 @@
 
 #include "autostart.h"
 #include "gpufacts.h"
+#include "relaunch.h"
 #include "systemstatus.h"
 
 #include "testsupport/qtprinters.h"
@@ -10,6 +11,10 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(Autostart, EntryIsWrittenAndRemoved)
 {
@@ -56,4 +61,40 @@ TEST(GpuFacts, OpenGLVersionsMapToCapabilityLevels)
     EXPECT_EQ(featureLevelForOpenGL(3, 3), 0xb000u);
     EXPECT_EQ(featureLevelForOpenGL(3, 2), 0xa000u);
     EXPECT_EQ(featureLevelForOpenGL(2, 1), 0x9300u);
+}
+
+// The new run takes the place of this process: same process id (the
+// parent's wait goes on), same standard input, none of the other files.
+TEST(Relaunch, ReplacesTheProcessAndPassesOnNoOtherFiles)
+{
+    int input[2], marker[2];
+    ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::pipe(marker), 0); // inherited by the child, not close-on-exec
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(input[0], STDIN_FILENO);
+        ::close(input[0]);
+        ::close(input[1]);
+        ::close(marker[0]);
+        // cat without arguments copies its standard input until it ends.
+        relaunch::replaceProcess("/bin/cat");
+        ::_exit(99);
+    }
+    ::close(input[0]);
+    ::close(marker[1]);
+
+    // The marker's write end went with the exec: end of file, while cat
+    // (the new run) still waits for its input.
+    pollfd wait{marker[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&wait, 1, 10000), 1);
+    char byte;
+    EXPECT_EQ(::read(marker[0], &byte, 1), 0);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the new run ended early";
+
+    ::close(input[1]);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ::close(marker[0]);
 }

@@ -1,14 +1,11 @@
 #include "configstore.h"
 
-#include "inigroups.h"
-
 #include "base/userpaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <mutex>
@@ -179,22 +176,13 @@ void ConfigStore::loadAccountInfo(AccountInfo &info) const
 
 void ConfigStore::removeAccount(const QString &name)
 {
-    syncUserConfig();
-    const QString path = userConfig->fileName();
-    userConfig.reset();
-
-    QFile in(path);
-    if (in.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        const QString text = QString::fromUtf8(in.readAll());
-        in.close();
-        QSaveFile out(path);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            out.write(inigroups::removeGroup(text, name).toUtf8());
-            out.commit();
-        }
+    // The group goes through the settings object: it stores names with
+    // "@", blanks or Chinese characters escaped, so a header written out
+    // as typed would never be found in the file.
+    if (!name.isEmpty() && userConfig->childGroups().contains(name)) {
+        userConfig->remove(name);
+        syncUserConfig();
     }
-
-    openUserConfig();
     if (active() == name) {
         userConfig->remove(QStringLiteral("active"));
         syncUserConfig();

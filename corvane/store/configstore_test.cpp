@@ -121,6 +121,68 @@ TEST_F(ConfigStoreTest, RemoveAccountDropsItsGroupAndClearsActiveOnlyForIt)
     EXPECT_EQ(mode(userIni()), 0600u);
 }
 
+// Names are stored escaped ("@", blanks and Chinese characters become
+// %-sequences in the group header); forgetting must find them all the same,
+// take their token and password out of the file and leave the rest alone.
+TEST_F(ConfigStoreTest, RemoveAccountFindsEscapedNamesAndLeavesTheOthers)
+{
+    const QStringList names{QStringLiteral("plain"), QStringLiteral("shop@example.com"),
+                            QStringLiteral("front desk"), QStringLiteral("一号店"),
+                            QStringLiteral("门店 2@总部"), QStringLiteral("last")};
+    struct Case {
+        QString name;
+        bool known;
+    };
+    const Case cases[] = {
+        {QStringLiteral("nobody"), false},           // unknown: nothing changes
+        {QStringLiteral("PLAIN"), false},            // names are case-sensitive
+        {QStringLiteral("shop@example.com"), true},
+        {QStringLiteral("front desk"), true},
+        {QStringLiteral("一号店"), true},
+        {QStringLiteral("门店 2@总部"), true},       // the active one
+        {QStringLiteral("last"), true},              // the last group of the file
+    };
+
+    ConfigStore config(store(), program());
+    for (int i = 0; i < names.size(); ++i) {
+        config.setCurrentAccount(names[i]);
+        config.setAccountValue(QStringLiteral("token"), QStringLiteral("token-%1").arg(i));
+        config.setAccountValue(QStringLiteral("user_chk"), QStringLiteral("cGFzcy0%1").arg(i));
+    }
+    config.setActive(QStringLiteral("门店 2@总部"));
+
+    QStringList remaining = names;
+    for (const Case &c : cases) {
+        const QString before = readText(userIni());
+        config.removeAccount(c.name);
+        const QString after = readText(userIni());
+        if (!c.known) {
+            EXPECT_EQ(after, before) << c.name.toStdString();
+            continue;
+        }
+        const int index = names.indexOf(c.name);
+        remaining.removeAll(c.name);
+        EXPECT_FALSE(after.contains(QStringLiteral("token-%1").arg(index))) << after.toStdString();
+        EXPECT_FALSE(after.contains(QStringLiteral("cGFzcy0%1").arg(index))) << after.toStdString();
+        QStringList accounts = config.accounts();
+        accounts.sort();
+        QStringList expected = remaining;
+        expected.sort();
+        EXPECT_EQ(accounts, expected) << c.name.toStdString();
+        // The others keep their token and password.
+        for (const QString &other : remaining) {
+            const int o = names.indexOf(other);
+            EXPECT_EQ(config.accountValueOf(other, QStringLiteral("token")),
+                      QStringLiteral("token-%1").arg(o));
+            EXPECT_EQ(config.passwordOf(other), QStringLiteral("cGFzcy0%1").arg(o));
+        }
+    }
+    EXPECT_TRUE(config.active().isEmpty());
+    EXPECT_EQ(QSettings(userIni(), QSettings::IniFormat).childGroups(),
+              QStringList{QStringLiteral("plain")});
+    EXPECT_EQ(mode(userIni()), 0600u);
+}
+
 TEST_F(ConfigStoreTest, ScreenListsComeFromTheStoredValues)
 {
     ConfigStore config(store(), program());

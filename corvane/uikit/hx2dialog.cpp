@@ -16,6 +16,13 @@ Hx2Dialog::Hx2Dialog(const WebDialogOptions &options, WebViewFactory *factory, Q
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("Hx2Dialog"));
+    // A link without a usable size (the service leaves "width" or "height"
+    // out, which reads as 0) gets the default of that side.
+    const WebDialogOptions defaults;
+    if (link.width <= 0)
+        link.width = defaults.width;
+    if (link.height <= 0)
+        link.height = defaults.height;
     setFixedSize(link.width, link.height + 50);
     setAttribute(Qt::WA_DeleteOnClose);
     ui->rootLayout->setAlignment(ui->titleBarWidget, Qt::AlignTop);

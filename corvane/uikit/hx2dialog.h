@@ -21,8 +21,10 @@ class WebViewFactory;
 struct WebDialogOptions {
     QString title;
     QString url;
+    // Size of the page; the title bar comes on top. A side of 0 or less
+    // takes the default.
     int width = 300;
-    int height = 200;      // of the page; the title bar comes on top
+    int height = 200;
     bool fresh = false;    // a reload button
     bool history = false;  // back and forward buttons
     bool minimize = false; // a minimise button

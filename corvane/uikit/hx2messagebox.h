@@ -1,8 +1,10 @@
 #pragma once
 
-// The program's message box: a frameless 350 x 200 box with a title, an
-// icon, a message and the buttons "确 定" (accepts) and "取 消" (rejects).
-// Closing it counts as a rejection.
+// The program's message box: a frameless box with a title, an icon, a
+// message and the buttons "确 定" (accepts) and "取 消" (rejects). Closing it
+// counts as a rejection. It is 350 x 200; a longer message wraps at that
+// width and makes the box taller, up to the screen's available height, past
+// which the message scrolls.
 
 #include "framelessdialog.h"
 
@@ -27,6 +29,11 @@ public:
     QPushButton *enterButton() const;
     QPushButton *cancelButton() const;
 
+    static const int boxWidth = 350;
+    static const int minimumBoxHeight = 200;
+
 private:
+    void fitToMessage();
+
     std::unique_ptr<Ui::Hx2MessageBoxClass> ui;
 };

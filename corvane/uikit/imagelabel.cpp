@@ -17,7 +17,15 @@ void ImageLabel::loadImage(const QString &url, const QString &fallbackPath, bool
 {
     round = roundCut;
     fallback = fallbackPath;
-    network->get(QNetworkRequest(QUrl(url)));
+    latest = network->get(QNetworkRequest(QUrl(url)));
+}
+
+void ImageLabel::clearImage()
+{
+    latest = nullptr;
+    picture = QPixmap();
+    clear();
+    update();
 }
 
 QPixmap ImageLabel::circleCut(const QPixmap &source, int a)
@@ -55,6 +63,9 @@ void ImageLabel::show(const QPixmap &loaded)
 void ImageLabel::onImageFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
+    if (reply != latest)
+        return; // overtaken by a later request, or cleared meanwhile
+    latest = nullptr;
     if (reply->error() != QNetworkReply::NoError) {
         qDebug() << "Error occurred:" << reply->errorString();
         show(QPixmap(fallback));

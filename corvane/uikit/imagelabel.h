@@ -15,7 +15,12 @@ class ImageLabel : public QLabel {
 public:
     explicit ImageLabel(QWidget *parent = nullptr);
 
+    // Replaces the picture by the one at url once it arrives; a picture
+    // asked for earlier and still on its way is no longer shown.
     void loadImage(const QString &url, const QString &fallbackPath, bool round);
+    // No picture (the label's own painting shows again); a picture still on
+    // its way is not shown either.
+    void clearImage();
 
     // The picture scaled to a x a and cut to the circle of diameter a on a
     // transparent square; an empty picture stays empty.
@@ -42,6 +47,7 @@ private:
     void show(const QPixmap &loaded);
 
     QNetworkAccessManager *network;
+    QNetworkReply *latest = nullptr; // the one request whose answer counts
     QString fallback;
     QPixmap picture;
     bool round = false;

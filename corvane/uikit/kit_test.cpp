@@ -9,6 +9,8 @@
 #include "imagelabel.h"
 #include "resources.h"
 
+#include "platform/fontfallback.h"
+
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/temphome.h"
@@ -19,7 +21,10 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -123,6 +128,70 @@ TEST_F(KitTest, MessageBoxAnswers)
     EXPECT_EQ(single.exec(), QDialog::Rejected);
 }
 
+namespace {
+
+// Whether every line of the message lies inside what the box shows of it
+// (and the buttons inside the box), and whether the message scrolls.
+struct MessageFit {
+    bool allLinesShown;
+    bool scrolls;
+    QSize box;
+};
+
+MessageFit fitOf(Hx2MessageBox &box)
+{
+    auto *label = box.findChild<QLabel *>(QStringLiteral("messageLabel"));
+    auto *area = box.findChild<QScrollArea *>();
+    const QRect text = label->fontMetrics().boundingRect(
+        label->contentsRect(), Qt::TextWordWrap | Qt::AlignCenter, label->text());
+    QRect shown = label->contentsRect(); // the margins are padding
+    if (area)
+        shown &= QRect(label->mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());
+    const QRect enter(box.enterButton()->mapTo(&box, QPoint(0, 0)), box.enterButton()->size());
+    return {shown.contains(text) && box.rect().contains(enter),
+            area && area->verticalScrollBar()->maximum() > 0, box.size()};
+}
+
+} // namespace
+
+// The login's connection failure has five lines of text with blank lines
+// between; it must show whole, and a text taller than the screen scrolls.
+TEST_F(KitTest, MessageBoxGrowsWithItsTextUpToTheScreen)
+{
+    // The program's font, with its substitutes on this system.
+    fontfallback::install();
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setFamily(QStringLiteral("Microsoft YaHei UI"));
+    font.setPointSize(10);
+    QApplication::setFont(font);
+    Hx2MessageBox login(QStringLiteral("登录失败"),
+                        QStringLiteral("服务器连接失败，可能是网络异常或服务暂时不可用。\n\n"
+                                       "请检查网络连接是否正常，稍后重试。\n\n"
+                                       "如果问题持续存在，请联系技术支持。"),
+                        QStringLiteral(":/res/img2/info.png"));
+    login.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
+    MessageFit fit = fitOf(login);
+    EXPECT_TRUE(fit.allLinesShown);
+    EXPECT_FALSE(fit.scrolls);
+    EXPECT_EQ(fit.box.width(), 350);
+    EXPECT_GT(fit.box.height(), 200);
+
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("第 %1 行").arg(i);
+    Hx2MessageBox tall(QStringLiteral("提示"), lines.join(QLatin1Char('\n')), QString());
+    tall.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tall));
+    fit = fitOf(tall);
+    EXPECT_TRUE(fit.scrolls);
+    EXPECT_EQ(fit.box.width(), 350);
+    EXPECT_LE(fit.box.height(), QGuiApplication::primaryScreen()->availableGeometry().height());
+    EXPECT_TRUE(tall.enterButton()->isVisible());
+    QApplication::setFont(before);
+}
+
 TEST_F(KitTest, WebDialogSizeFlagsAndEmptyStateWithoutAFactory)
 {
     WebDialogOptions link;
@@ -150,6 +219,32 @@ TEST_F(KitTest, WebDialogSizeFlagsAndEmptyStateWithoutAFactory)
     dialog->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull()); // deleted on close
+}
+
+// A link without "width" or "height" reads as 0: each missing side takes
+// the default (300 wide, 200 high, plus the 50 of the title bar).
+TEST_F(KitTest, WebDialogWithoutASizeTakesTheDefaultSides)
+{
+    const struct {
+        int width, height;
+        QSize expected;
+    } cases[] = {
+        {0, 0, QSize(300, 250)},
+        {0, 480, QSize(300, 530)},
+        {420, 0, QSize(420, 250)},
+        {-1, -20, QSize(300, 250)},
+    };
+    for (const auto &c : cases) {
+        WebDialogOptions link;
+        link.title = QStringLiteral("联系客服");
+        link.width = c.width;
+        link.height = c.height;
+        Hx2Dialog dialog(link, nullptr);
+        dialog.show();
+        EXPECT_EQ(dialog.size(), c.expected) << c.width << " x " << c.height;
+        EXPECT_EQ(dialog.findChild<QWidget *>(QStringLiteral("titleBarWidget"))->width(),
+                  c.expected.width());
+    }
 }
 
 TEST_F(KitTest, WebDialogShowsTheViewAndFollowsItsTitleAndAddress)

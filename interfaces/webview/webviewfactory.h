@@ -9,6 +9,9 @@
 //
 // Both sides compile this header; the program and the module must agree on
 // the class layout, so change it only together with the version number.
+// The program refuses (and logs) a factory whose interfaceVersion() is not
+// its own WEBVIEW_INTERFACE_VERSION; keep the destructor and
+// interfaceVersion() first, so that asking stays safe across versions.
 
 #include <QString>
 #include <QWidget>
