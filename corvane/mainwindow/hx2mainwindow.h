@@ -25,6 +25,7 @@
 
 class FramelessWindow;
 class HxLoginDialog;
+class HxToast;
 class ImageLabel;
 class MaterialTabs;
 class OBSQTDisplay;
@@ -114,5 +115,6 @@ private:
 
     QPointer<HxLoginDialog> login;
     QPointer<ImageLabel> shopLogo;
+    QPointer<HxToast> connectingNotice;
     bool quitOnDestroyConnected = false;
 };

@@ -17,6 +17,7 @@
 #include "testsupport/sceneitems.h"
 #include "testsupport/temphome.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -30,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -41,8 +44,9 @@ char *argv[] = {programName, nullptr};
 class MainWindowTest : public ::testing::Test {
 protected:
     // The program's start-up as far as the engine start, against the
-    // development service; signedIn leaves a valid login behind first.
-    void start(bool signedIn)
+    // development service; signedIn leaves a valid login behind first,
+    // prepare sets up the service before the window talks to it.
+    void start(bool signedIn, const std::function<void(DevService &)> &prepare = {})
     {
         qputenv("QT_QPA_PLATFORM", "xcb");
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -61,6 +65,8 @@ protected:
                                    service->url(QStringLiteral("/pages/account.html")));
         }
         stylesheets::applyApplicationStyleSheet(*app);
+        if (prepare)
+            prepare(*service);
         ASSERT_TRUE(app->OBSInit());
         window = app->GetMainWindow();
         ASSERT_NE(window.data(), nullptr);
@@ -196,4 +202,28 @@ TEST_F(MainWindowTest, ClosingStoresTheBackgroundAndOutputState)
     EXPECT_TRUE(config.value(QStringLiteral("bgPath")).isEmpty());
     EXPECT_EQ(config.value(QStringLiteral("ndiStatus")), QStringLiteral("0"));
     EXPECT_EQ(config.value(QStringLiteral("spoutStatus")), QStringLiteral("0"));
+}
+
+TEST_F(MainWindowTest, ConnectingNoticeStaysUntilTheServiceAnswers)
+{
+    const QString text = QStringLiteral("正在连接服务器…");
+    auto notice = [&text]() -> QWidget * {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            const auto *label = top->findChild<QLabel *>(QStringLiteral("toastLabel"));
+            if (top->isVisible() && label && label->text() == text)
+                return top;
+        }
+        return nullptr;
+    };
+    start(false, [](DevService &service) {
+        service.fault(QStringLiteral("/screen/app/login"), QStringLiteral("delay"), 0, {}, 2000);
+    });
+    QWidget *shown = notice();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->windowFlags() & Qt::FramelessWindowHint);
+    processFor(1000ms);
+    EXPECT_NE(notice(), nullptr); // still waiting for the answer
+    ASSERT_TRUE(waitProcessing(
+        [this] { return window->loginDialog() && window->loginDialog()->isVisible(); }, 60s));
+    EXPECT_EQ(notice(), nullptr);
 }

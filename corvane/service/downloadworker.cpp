@@ -2,17 +2,46 @@
 
 #include "cachefilename.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <util/base.h>
+
 const char *const DownloadWorker::partSuffix = ".part";
 
-DownloadWorker::DownloadWorker(const QStringList &links, QObject *parent)
-    : QObject(parent), links(links)
+namespace {
+
+QByteArray utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+} // namespace
+
+QString DownloadWorker::lengthFile(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.path() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".length");
+}
+
+bool DownloadWorker::isComplete(const QString &path)
+{
+    QFile length(lengthFile(path));
+    // Without a remembered length (a file put there by hand, or kept by an
+    // older version) the file is taken as it is.
+    if (!length.open(QIODevice::ReadOnly))
+        return true;
+    bool ok = false;
+    const qint64 expected = length.readAll().trimmed().toLongLong(&ok);
+    return ok && QFileInfo(path).size() == expected;
+}
+
+DownloadWorker::DownloadWorker(const QStringList &links, const QList<qint64> &listedSizes,
+                               QObject *parent)
+    : QObject(parent), links(links), listedSizes(listedSizes)
 {
 }
 
@@ -28,7 +57,7 @@ void DownloadWorker::downloadFiles(const QString &path)
     savePath = path;
     if (!QDir(savePath).exists()) {
         QDir().mkpath(savePath);
-        qDebug() << "Created download directory:" << savePath;
+        blog(LOG_INFO, "[HX2] Created download directory: %s", utf8(savePath).constData());
     }
     if (!network)
         network = new QNetworkAccessManager(this);
@@ -44,8 +73,13 @@ void DownloadWorker::startNextDownload()
             continue;
         currentLocalPath = savePath + QLatin1Char('/') + currentFileName;
         if (QFileInfo::exists(currentLocalPath)) {
-            qDebug() << "File already exists, skipping download:" << currentLocalPath;
-            continue;
+            if (isComplete(currentLocalPath)) {
+                blog(LOG_DEBUG, "[HX2] File already exists, skipping download: %s",
+                     utf8(currentLocalPath).constData());
+                continue;
+            }
+            blog(LOG_INFO, "[HX2] Incomplete file from an earlier download, fetching it again: %s",
+                 utf8(currentLocalPath).constData());
         }
 
         delete part;
@@ -53,9 +87,11 @@ void DownloadWorker::startNextDownload()
         writeFailed =
             !part->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
         if (writeFailed) {
-            qDebug() << "Failed to save file:" << currentLocalPath;
+            blog(LOG_WARNING, "[HX2] Failed to save file: %s: %s",
+                 utf8(currentLocalPath).constData(), utf8(part->errorString()).constData());
             continue;
         }
+        written = 0;
 
         QNetworkRequest request{QUrl(link)};
         request.setTransferTimeout(inactivityMs);
@@ -90,10 +126,12 @@ void DownloadWorker::writeArrived()
             continue;
         if (part->write(buffer.constData(), n) != n) {
             writeFailed = true;
-            qDebug() << "Failed to save file:" << currentLocalPath << part->errorString();
+            blog(LOG_WARNING, "[HX2] Failed to save file: %s: %s",
+                 utf8(currentLocalPath).constData(), utf8(part->errorString()).constData());
             reply->abort();
             return;
         }
+        written += n;
     }
 }
 
@@ -112,15 +150,57 @@ void DownloadWorker::onReplyFinished()
     const bool flushed = !writeFailed && part->flush();
     part->close();
 
-    if (done->error() != QNetworkReply::NoError && !writeFailed) {
-        qDebug() << "Download failed:" << done->errorString();
+    const QString failure = whyIncomplete(done);
+    if (writeFailed) {
+        QFile::remove(partPath); // logged where the write failed
+    } else if (!failure.isEmpty()) {
+        blog(LOG_WARNING, "[HX2] Download failed: %s: %s",
+             utf8(done->url().toString()).constData(), utf8(failure).constData());
         QFile::remove(partPath);
-    } else if (!flushed || !QFile::rename(partPath, currentLocalPath)) {
-        qDebug() << "Failed to save file:" << currentLocalPath;
+    } else if (!flushed || !keep(partPath)) {
+        blog(LOG_WARNING, "[HX2] Failed to save file: %s", utf8(currentLocalPath).constData());
         QFile::remove(partPath);
     } else {
-        qDebug() << "File saved:" << currentLocalPath;
+        blog(LOG_INFO, "[HX2] File saved: %s", utf8(currentLocalPath).constData());
     }
     ++index;
     startNextDownload();
+}
+
+QString DownloadWorker::whyIncomplete(QNetworkReply *done) const
+{
+    if (done->error() == QNetworkReply::OperationCanceledError)
+        return QStringLiteral("nothing received for %1 ms").arg(inactivityMs);
+    if (done->error() != QNetworkReply::NoError)
+        return done->errorString();
+    // The network layer takes a connection that closed early for the end
+    // of the file; the announced length says otherwise.
+    const QVariant announced = done->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && announced.toLongLong() != written)
+        return QStringLiteral("connection closed after %1 of %2 bytes")
+            .arg(written)
+            .arg(announced.toLongLong());
+    // A chunked reply announces nothing; then what the service lists is the
+    // measure. Only fewer bytes count: a list in larger units, or a file
+    // that has grown since, is no reason to refuse one.
+    const qint64 listed = listedSizes.value(index, 0);
+    if (!announced.isValid() && listed > 0 && written < listed)
+        return QStringLiteral("connection closed after %1 of the %2 bytes listed")
+            .arg(written)
+            .arg(listed);
+    return QString();
+}
+
+bool DownloadWorker::keep(const QString &partPath)
+{
+    // The length goes beside the file first: a file under its name with a
+    // different length is known to be incomplete on the next run.
+    QFile length(lengthFile(currentLocalPath));
+    if (!length.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        length.write(QByteArray::number(written)) < 0 || !length.flush())
+        return false;
+    length.close();
+    if (QFileInfo::exists(currentLocalPath) && !QFile::remove(currentLocalPath))
+        return false;
+    return QFile::rename(partPath, currentLocalPath);
 }

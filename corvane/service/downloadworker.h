@@ -5,6 +5,9 @@
 // "<name>.part" and takes its name only when it arrived whole, so a name in
 // the media directory always means a complete file.
 //
+// Beside each file it keeps the hidden ".<name>.length", the length the file
+// arrived with; a file whose size differs from it is fetched again.
+//
 // The worker lives on a thread of its own (see DownloadRun) with its own
 // network access, and works on the copy of the list it was given.
 
@@ -19,13 +22,21 @@ class DownloadWorker : public QObject {
     Q_OBJECT
 
 public:
-    explicit DownloadWorker(const QStringList &links, QObject *parent = nullptr);
+    // listedSizes: the size in bytes the service lists for each link (0 or
+    // missing when unknown).
+    explicit DownloadWorker(const QStringList &links, const QList<qint64> &listedSizes = {},
+                            QObject *parent = nullptr);
     ~DownloadWorker() override;
 
     // A download that receives nothing for this long fails.
     void setInactivityTimeout(int ms) { inactivityMs = ms; }
 
     static const char *const partSuffix;
+    // Where the length of the file at path is remembered.
+    static QString lengthFile(const QString &path);
+    // Whether the file at path has the length it was downloaded with (true
+    // when no length was remembered for it).
+    static bool isComplete(const QString &path);
 
 Q_SIGNALS:
     void downloadProgress(int percent);
@@ -40,8 +51,13 @@ public Q_SLOTS:
 
 private:
     void writeArrived();
+    // Why the finished download cannot be kept; empty when it can.
+    QString whyIncomplete(QNetworkReply *done) const;
+    // Puts the finished part under the file's name, its length beside it.
+    bool keep(const QString &partPath);
 
     QStringList links;
+    QList<qint64> listedSizes;
     int index = 0;
     QString savePath;
     QString currentFileName;
@@ -51,5 +67,6 @@ private:
     QNetworkReply *reply = nullptr;
     QFile *part = nullptr;
     bool writeFailed = false;
+    qint64 written = 0;
     QByteArray buffer;
 };

@@ -7,6 +7,7 @@
 #include "store/profile.h"
 
 #include "testsupport/devservice.h"
+#include "testsupport/logcapture.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/temphome.h"
@@ -37,9 +38,9 @@ protected:
     void SetUp() override { ASSERT_TRUE(service.started()); }
 
     // Runs a worker over links on this thread until it completes.
-    bool run(const QStringList &links, int inactivityMs = 30000)
+    bool run(const QStringList &links, int inactivityMs = 30000, const QList<qint64> &sizes = {})
     {
-        DownloadWorker worker(links);
+        DownloadWorker worker(links, sizes);
         worker.setInactivityTimeout(inactivityMs);
         QSignalSpy complete(&worker, &DownloadWorker::downloadComplete);
         worker.downloadFiles(media());
@@ -99,6 +100,49 @@ TEST_F(DownloadTest, LeftoverPartIsNotAFileAndIsReplaced)
     ASSERT_TRUE(run({link("stage.jpg")}));
     EXPECT_EQ(files(), QStringList{QStringLiteral("stage.jpg")});
     EXPECT_EQ(readAll(file("stage.jpg")), fetch("GET", link("stage.jpg")));
+}
+
+TEST_F(DownloadTest, DownloadCutShortIsNotKeptAndIsLoggedWithItsAddress)
+{
+    // The line goes after 1000 bytes: with the full length announced, or
+    // in the middle of a chunked reply (measured by the listed size).
+    const QList<qint64> sizes{fetch("GET", link("stage.jpg")).size(),
+                              fetch("GET", link("logo.png")).size()};
+    for (const char *kind : {"short", "cutchunked"}) {
+        SCOPED_TRACE(kind);
+        fetch("POST", service.url(QStringLiteral("/_dev/reset")));
+        service.fault(QStringLiteral("/media/stage.jpg"), QLatin1String(kind));
+        LogCapture log;
+        ASSERT_TRUE(run({link("stage.jpg"), link("logo.png")}, 30000, sizes));
+        EXPECT_EQ(files(), QStringList{QStringLiteral("logo.png")});
+        EXPECT_FALSE(QFile::exists(file("stage.jpg.part")));
+        EXPECT_TRUE(log.contains(LOG_WARNING, "Download failed: " + link("stage.jpg").toStdString()));
+        EXPECT_FALSE(log.contains("File saved: " + file("stage.jpg").toStdString()));
+        EXPECT_TRUE(log.contains(LOG_INFO, "File saved: " + file("logo.png").toStdString()));
+
+        // The next run fetches it whole.
+        fetch("POST", service.url(QStringLiteral("/_dev/reset")));
+        ASSERT_TRUE(run({link("stage.jpg"), link("logo.png")}));
+        EXPECT_EQ(readAll(file("stage.jpg")), fetch("GET", link("stage.jpg")));
+        QFile::remove(file("stage.jpg"));
+        QFile::remove(file("logo.png"));
+    }
+}
+
+TEST_F(DownloadTest, FileLeftIncompleteIsFetchedAgain)
+{
+    ASSERT_TRUE(run({link("stage.jpg"), link("logo.png")}));
+    const QByteArray whole = readAll(file("stage.jpg"));
+    ASSERT_GT(whole.size(), 1000);
+    // Cut short after it was saved (a full disk, a copy that broke off).
+    ASSERT_TRUE(QFile::resize(file("stage.jpg"), 1000));
+
+    fetch("POST", service.url(QStringLiteral("/_dev/reset")));
+    ASSERT_TRUE(run({link("stage.jpg"), link("logo.png")}));
+    EXPECT_EQ(readAll(file("stage.jpg")), whole);
+    EXPECT_EQ(service.requestCount(QStringLiteral("/media/stage.jpg")), 1);
+    EXPECT_EQ(service.requestCount(QStringLiteral("/media/logo.png")), 0); // whole: kept
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("logo.png"), QStringLiteral("stage.jpg")}));
 }
 
 TEST_F(DownloadTest, StalledDownloadTimesOutAndTheRunGoesOn)
