@@ -27,13 +27,14 @@ QString DownloadWorker::lengthFile(const QString &path)
     return file.path() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".length");
 }
 
-bool DownloadWorker::isComplete(const QString &path)
+bool DownloadWorker::isComplete(const QString &path, qint64 listedSize)
 {
     QFile length(lengthFile(path));
     // Without a remembered length (a file put there by hand, or kept by an
-    // older version) the file is taken as it is.
+    // older version) only a file smaller than the service lists is known
+    // to be incomplete.
     if (!length.open(QIODevice::ReadOnly))
-        return true;
+        return listedSize <= 0 || QFileInfo(path).size() >= listedSize;
     bool ok = false;
     const qint64 expected = length.readAll().trimmed().toLongLong(&ok);
     return ok && QFileInfo(path).size() == expected;
@@ -73,7 +74,7 @@ void DownloadWorker::startNextDownload()
             continue;
         currentLocalPath = savePath + QLatin1Char('/') + currentFileName;
         if (QFileInfo::exists(currentLocalPath)) {
-            if (isComplete(currentLocalPath)) {
+            if (isComplete(currentLocalPath, listedSizes.value(index, 0))) {
                 blog(LOG_DEBUG, "[HX2] File already exists, skipping download: %s",
                      utf8(currentLocalPath).constData());
                 continue;

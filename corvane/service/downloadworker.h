@@ -34,9 +34,10 @@ public:
     static const char *const partSuffix;
     // Where the length of the file at path is remembered.
     static QString lengthFile(const QString &path);
-    // Whether the file at path has the length it was downloaded with (true
-    // when no length was remembered for it).
-    static bool isComplete(const QString &path);
+    // Whether the file at path has the length it was downloaded with; when
+    // none was remembered, whether it is not smaller than listedSize (the
+    // service's size, 0 when unknown).
+    static bool isComplete(const QString &path, qint64 listedSize);
 
 Q_SIGNALS:
     void downloadProgress(int percent);

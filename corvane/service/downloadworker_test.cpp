@@ -134,15 +134,34 @@ TEST_F(DownloadTest, FileLeftIncompleteIsFetchedAgain)
     ASSERT_TRUE(run({link("stage.jpg"), link("logo.png")}));
     const QByteArray whole = readAll(file("stage.jpg"));
     ASSERT_GT(whole.size(), 1000);
-    // Cut short after it was saved (a full disk, a copy that broke off).
-    ASSERT_TRUE(QFile::resize(file("stage.jpg"), 1000));
-
-    fetch("POST", service.url(QStringLiteral("/_dev/reset")));
-    ASSERT_TRUE(run({link("stage.jpg"), link("logo.png")}));
-    EXPECT_EQ(readAll(file("stage.jpg")), whole);
-    EXPECT_EQ(service.requestCount(QStringLiteral("/media/stage.jpg")), 1);
-    EXPECT_EQ(service.requestCount(QStringLiteral("/media/logo.png")), 0); // whole: kept
-    EXPECT_EQ(files(), (QStringList{QStringLiteral("logo.png"), QStringLiteral("stage.jpg")}));
+    const QList<qint64> listed{whole.size(), readAll(file("logo.png")).size()};
+    // Cut short after it was saved (a full disk, a copy that broke off), or
+    // saved short by an older version that noted no length: known by the
+    // remembered length, or by the size the service lists.
+    const struct {
+        const char *name;
+        bool lengthRemembered;
+        bool sizeListed;
+        bool fetched;
+    } cases[] = {
+        {"remembered length", true, false, true},
+        {"listed size", false, true, true},
+        {"nothing to measure by: kept as it is", false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::resize(file("stage.jpg"), 1000));
+        if (!c.lengthRemembered)
+            QFile::remove(DownloadWorker::lengthFile(file("stage.jpg")));
+        fetch("POST", service.url(QStringLiteral("/_dev/reset")));
+        ASSERT_TRUE(run({link("stage.jpg"), link("logo.png")}, 30000,
+                        c.sizeListed ? listed : QList<qint64>{}));
+        EXPECT_EQ(service.requestCount(QStringLiteral("/media/stage.jpg")), c.fetched ? 1 : 0);
+        EXPECT_EQ(readAll(file("stage.jpg")).size(), c.fetched ? whole.size() : 1000);
+        EXPECT_EQ(service.requestCount(QStringLiteral("/media/logo.png")), 0); // whole: kept
+        EXPECT_EQ(files(), (QStringList{QStringLiteral("logo.png"), QStringLiteral("stage.jpg")}));
+    }
+    EXPECT_EQ(readAll(file("stage.jpg")).left(1000), whole.left(1000));
 }
 
 TEST_F(DownloadTest, StalledDownloadTimesOutAndTheRunGoesOn)
