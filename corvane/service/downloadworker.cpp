@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 
 #include <util/base.h>
 
@@ -48,8 +49,10 @@ DownloadWorker::DownloadWorker(const QStringList &links, const QList<qint64> &li
 
 DownloadWorker::~DownloadWorker()
 {
-    if (reply)
+    if (reply) {
+        reply->disconnect(this); // no next download from here
         reply->abort();
+    }
     delete part;
 }
 
@@ -62,6 +65,10 @@ void DownloadWorker::downloadFiles(const QString &path)
     }
     if (!network)
         network = new QNetworkAccessManager(this);
+    if (!progressCheck) {
+        progressCheck = new QTimer(this);
+        connect(progressCheck, &QTimer::timeout, this, &DownloadWorker::checkProgress);
+    }
     startNextDownload();
 }
 
@@ -95,7 +102,6 @@ void DownloadWorker::startNextDownload()
         written = 0;
 
         QNetworkRequest request{QUrl(link)};
-        request.setTransferTimeout(inactivityMs);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::NoLessSafeRedirectPolicy);
         reply = network->get(request);
@@ -106,12 +112,30 @@ void DownloadWorker::startNextDownload()
                 &DownloadWorker::onDownloadProgress);
         connect(reply, &QNetworkReply::readyRead, this, &DownloadWorker::writeArrived);
         connect(reply, &QNetworkReply::finished, this, &DownloadWorker::onReplyFinished);
+        received = receivedAtCheck = 0;
+        tooSlow = false;
+        progressCheck->start(inactivityMs);
         return;
     }
     Q_EMIT downloadComplete();
 }
 
-void DownloadWorker::onDownloadProgress(qint64, qint64) {}
+void DownloadWorker::onDownloadProgress(qint64 bytesReceived, qint64)
+{
+    received = bytesReceived;
+}
+
+void DownloadWorker::checkProgress()
+{
+    if (!reply)
+        return;
+    if (received - receivedAtCheck < minimumBytesPerWindow) {
+        tooSlow = true;
+        reply->abort();
+        return;
+    }
+    receivedAtCheck = received;
+}
 
 void DownloadWorker::writeArrived()
 {
@@ -140,6 +164,7 @@ void DownloadWorker::onReplyFinished()
 {
     QNetworkReply *done = reply;
     reply = nullptr;
+    progressCheck->stop();
     done->deleteLater();
     const QString partPath = part->fileName();
 
@@ -170,8 +195,10 @@ void DownloadWorker::onReplyFinished()
 
 QString DownloadWorker::whyIncomplete(QNetworkReply *done) const
 {
-    if (done->error() == QNetworkReply::OperationCanceledError)
-        return QStringLiteral("nothing received for %1 ms").arg(inactivityMs);
+    if (tooSlow)
+        return QStringLiteral("fewer than %1 bytes in %2 ms")
+            .arg(minimumBytesPerWindow)
+            .arg(inactivityMs);
     if (done->error() != QNetworkReply::NoError)
         return done->errorString();
     // The network layer takes a connection that closed early for the end

@@ -17,6 +17,7 @@
 class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 class DownloadWorker : public QObject {
     Q_OBJECT
@@ -28,8 +29,10 @@ public:
                             QObject *parent = nullptr);
     ~DownloadWorker() override;
 
-    // A download that receives nothing for this long fails.
+    // A download that receives fewer than minimumBytesPerWindow in any
+    // window of this length fails (a silent line, or one that trickles).
     void setInactivityTimeout(int ms) { inactivityMs = ms; }
+    static constexpr qint64 minimumBytesPerWindow = 1024;
 
     static const char *const partSuffix;
     // Where the length of the file at path is remembered.
@@ -52,6 +55,8 @@ public Q_SLOTS:
 
 private:
     void writeArrived();
+    // Gives the running download up when too little arrived since the last check.
+    void checkProgress();
     // Why the finished download cannot be kept; empty when it can.
     QString whyIncomplete(QNetworkReply *done) const;
     // Puts the finished part under the file's name, its length beside it.
@@ -69,5 +74,9 @@ private:
     QFile *part = nullptr;
     bool writeFailed = false;
     qint64 written = 0;
+    qint64 received = 0;         // by the network layer, for the current download
+    qint64 receivedAtCheck = 0;
+    bool tooSlow = false;
+    QTimer *progressCheck = nullptr;
     QByteArray buffer;
 };

@@ -171,6 +171,18 @@ TEST_F(DownloadTest, StalledDownloadTimesOutAndTheRunGoesOn)
     EXPECT_EQ(files(), QStringList{QStringLiteral("stage.jpg")});
 }
 
+TEST_F(DownloadTest, TricklingDownloadIsGivenUpAndTheRunGoesOn)
+{
+    // A byte every 100 ms never leaves the line silent, but is no download.
+    service.fault(QStringLiteral("/media/stage.jpg"), QStringLiteral("trickle"), 0, {}, 100);
+    LogCapture log;
+    ASSERT_TRUE(run({link("stage.jpg"), link("logo.png")}, 500));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("logo.png")});
+    EXPECT_FALSE(QFile::exists(file("stage.jpg.part")));
+    EXPECT_TRUE(log.contains(LOG_WARNING, "Download failed: " + link("stage.jpg").toStdString() +
+                                              ": fewer than 1024 bytes in 500 ms"));
+}
+
 TEST_F(DownloadTest, RunWorksOnItsOwnThreadAndReportsOnTheOwners)
 {
     QObject owner;
