@@ -40,10 +40,12 @@ void finish(QNetworkReply *reply, QObject *handler)
         const QString error = reply->error() == QNetworkReply::OperationCanceledError
                                   ? QStringLiteral("Network request timed out")
                                   : reply->errorString();
+        // The log gets no query: the status request carries the token there.
+        const QString address = reply->url().toString(QUrl::RemoveQuery);
+        const QString reason = QString(error).replace(reply->url().toString(), address);
         blog(LOG_WARNING, "[HX2] Request failed: %s %s: %s",
              reply->operation() == QNetworkAccessManager::GetOperation ? "GET" : "POST",
-             reply->url().toString(QUrl::RemoveQuery).toUtf8().constData(),
-             error.toUtf8().constData());
+             address.toUtf8().constData(), reason.toUtf8().constData());
         QMetaObject::invokeMethod(handler, "failed", Q_ARG(QString, error));
         return;
     }

@@ -357,6 +357,19 @@ TEST_F(ServiceControllerTest, FailuresGoToTheLogWithTheirAddress)
     }
 }
 
+TEST_F(ServiceControllerTest, TheLogNeverShowsTheToken)
+{
+    const QString token = service.login();
+    signIn(token);
+    service.fault(QStringLiteral("/screen/app/status"), QStringLiteral("404"));
+    LogCapture log;
+    controller.start();
+    ASSERT_TRUE(waitProcessing([&] { return !quit.isEmpty(); }, 30s));
+    EXPECT_TRUE(log.contains(LOG_WARNING, "Request failed: GET " +
+                                              service.url(QStringLiteral("/screen/app/status")).toStdString()));
+    EXPECT_FALSE(log.contains(token.toStdString()));
+}
+
 TEST_F(ServiceControllerTest, PanelsGetTheirListsAndTheFirstFileListIsMarked)
 {
     signIn(service.login());
