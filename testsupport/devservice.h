@@ -20,7 +20,9 @@ public:
 
     // Makes path answer with a fault: "notjson", "notobject", "code" (with
     // code and error), "404", "500", "delay" (ms, then the normal answer),
-    // "drop" or "empty".
+    // "drop", "empty", "trickle" (the normal answer one byte every ms),
+    // "short" (full length announced, 1000 bytes sent, then closed) or
+    // "cutchunked" (chunked, closed after 1000 bytes without the last chunk).
     void fault(const QString &path, const QString &kind, int code = 0,
                const QString &error = QString(), int ms = 0);
     // Forgets every login.

@@ -23,6 +23,7 @@
 #include "store/configstore.h"
 #include "uikit/framelesslook.h"
 #include "uikit/framelesswindow.h"
+#include "uikit/hxtoast.h"
 #include "uikit/imagelabel.h"
 #include "uikit/themedmessage.h"
 #include "uikit/themestore.h"
@@ -115,6 +116,7 @@ Hx2MainWindow::~Hx2MainWindow()
         program->removeWebPageForShutdown();
     program.reset();
     delete login.data();
+    delete connectingNotice.data();
 }
 
 OBSQTDisplay *Hx2MainWindow::previewDisplay() const
@@ -247,6 +249,15 @@ void Hx2MainWindow::connectService()
         showStep();
     });
     connect(service, &ServiceController::loginRequired, this, &Hx2MainWindow::openLoginDialog);
+    // Nothing else is on screen while the start-up chain waits.
+    connect(service, &ServiceController::connectingChanged, this, [this](bool connecting) {
+        delete connectingNotice.data();
+        if (!connecting)
+            return;
+        connectingNotice = new HxToast(QStringLiteral("正在连接服务器…"), nullptr, HxToast::Lasting);
+        connectingNotice->setObjectName(QStringLiteral("connectingNotice"));
+        connectingNotice->show();
+    });
     connect(service, &ServiceController::quitRequested, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
 }

@@ -25,6 +25,7 @@
 
 class FramelessWindow;
 class HxLoginDialog;
+class HxToast;
 class ImageLabel;
 class MaterialTabs;
 class OBSQTDisplay;
@@ -120,5 +121,6 @@ private:
 
     QPointer<HxLoginDialog> login;
     QPointer<ImageLabel> shopLogo;
+    QPointer<HxToast> connectingNotice;
     bool quitOnDestroyConnected = false;
 };

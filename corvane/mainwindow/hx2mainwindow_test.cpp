@@ -17,6 +17,7 @@
 #include "testsupport/sceneitems.h"
 #include "testsupport/temphome.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -46,8 +48,11 @@ char *argv[] = {programName, nullptr};
 class MainWindowTest : public ::testing::Test {
 protected:
     // The program's start-up as far as the engine start, against the
-    // development service; signedIn leaves a valid login behind first.
-    void start(bool signedIn, const QString &theme = QString())
+    // development service; signedIn leaves a valid login behind first,
+    // theme is the stored theme (none: the default), prepare sets up the
+    // service before the window talks to it.
+    void start(bool signedIn, const QString &theme = QString(),
+               const std::function<void(DevService &)> &prepare = {})
     {
         qputenv("QT_QPA_PLATFORM", "xcb");
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -68,6 +73,8 @@ protected:
         if (!theme.isEmpty())
             config.setValue(QStringLiteral("theme"), theme);
         stylesheets::applyApplicationStyleSheet(*app);
+        if (prepare)
+            prepare(*service);
         ASSERT_TRUE(app->OBSInit());
         window = app->GetMainWindow();
         ASSERT_NE(window.data(), nullptr);
@@ -270,3 +277,27 @@ TEST_P(SectionBarTest, LivePageSectionBarsFollowTheTheme)
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, SectionBarTest, ::testing::Values("lmneoncyan", "lmblack"));
+
+TEST_F(MainWindowTest, ConnectingNoticeStaysUntilTheServiceAnswers)
+{
+    const QString text = QStringLiteral("正在连接服务器…");
+    auto notice = [&text]() -> QWidget * {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            const auto *label = top->findChild<QLabel *>(QStringLiteral("toastLabel"));
+            if (top->isVisible() && label && label->text() == text)
+                return top;
+        }
+        return nullptr;
+    };
+    start(false, QString(), [](DevService &service) {
+        service.fault(QStringLiteral("/screen/app/login"), QStringLiteral("delay"), 0, {}, 2000);
+    });
+    QWidget *shown = notice();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->windowFlags() & Qt::FramelessWindowHint);
+    processFor(1000ms);
+    EXPECT_NE(notice(), nullptr); // still waiting for the answer
+    ASSERT_TRUE(waitProcessing(
+        [this] { return window->loginDialog() && window->loginDialog()->isVisible(); }, 60s));
+    EXPECT_EQ(notice(), nullptr);
+}

@@ -9,10 +9,12 @@
 #include "store/profile.h"
 
 #include "testsupport/devservice.h"
+#include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/temphome.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -148,4 +150,29 @@ TEST_F(ServerFilesTest, TheFirstListOfTheRunIsDownloadedIntoTheMediaFolder)
     QFile video(media() + QStringLiteral("/scenery.mp4"));
     ASSERT_TRUE(video.open(QIODevice::ReadOnly));
     EXPECT_EQ(video.readAll(), fetch("GET", file("scenery.mp4").path));
+}
+
+TEST_F(ServerFilesTest, FilesCutShortAreNotKept)
+{
+    // Downloads that break off after 1000 bytes, with their length announced
+    // or chunked (measured by the size the service lists). Whether the
+    // network layer notices differs from one time to the next: many files.
+    const char *const broken[] = {"opening.mp4", "wedding.mp4", "scenery.mp4", "stage.jpg",
+                                  "flowers.jpg", "sunrise.png", "banner1.jpg", "banner2.jpg"};
+    QList<Hx2FileItemInfo> files;
+    int n = 0;
+    for (const char *name : broken) {
+        Hx2FileItemInfo item = file(name);
+        item.size = fetch("GET", item.path).size(); // as the service lists it
+        service.fault(QStringLiteral("/media/") + QLatin1String(name),
+                      QLatin1String(n++ % 2 ? "cutchunked" : "short"));
+        files << item;
+    }
+    files << file("logo.png");
+    QComboBox categories;
+    ServerFilesPanel panel(&categories, context);
+    panel.takeFiles(files, true);
+    ASSERT_NE(panel.downloads(), nullptr);
+    ASSERT_TRUE(waitProcessing([&] { return !panel.downloads(); }, 60s));
+    EXPECT_EQ(QDir(media()).entryList(QDir::Files), QStringList{QStringLiteral("logo.png")});
 }

@@ -40,9 +40,12 @@ void ServerFilesPanel::takeFiles(const QList<Hx2FileItemInfo> &files, bool first
     if (!firstReply)
         return;
     QStringList links;
-    for (const Hx2FileItemInfo &file : files)
+    QList<qint64> sizes;
+    for (const Hx2FileItemInfo &file : files) {
         links << file.path;
-    downloadRun = new DownloadRun(links, mediadirectory::settle(*context.profile), this);
+        sizes << file.size;
+    }
+    downloadRun = new DownloadRun(links, mediadirectory::settle(*context.profile), this, sizes);
     connect(downloadRun, &DownloadRun::finished, downloadRun, &QObject::deleteLater);
     downloadRun->start();
 }

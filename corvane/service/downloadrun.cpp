@@ -5,8 +5,8 @@
 #include <QThread>
 
 DownloadRun::DownloadRun(const QStringList &links, const QString &mediaDirectory,
-                         QObject *owner)
-    : QObject(owner), thread(new QThread), downloader(new DownloadWorker(links))
+                         QObject *owner, const QList<qint64> &listedSizes)
+    : QObject(owner), thread(new QThread), downloader(new DownloadWorker(links, listedSizes))
 {
     downloader->moveToThread(thread);
     connect(thread, &QThread::started, downloader,

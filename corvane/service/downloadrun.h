@@ -16,7 +16,8 @@ class DownloadRun : public QObject {
     Q_OBJECT
 
 public:
-    DownloadRun(const QStringList &links, const QString &mediaDirectory, QObject *owner);
+    DownloadRun(const QStringList &links, const QString &mediaDirectory, QObject *owner,
+                const QList<qint64> &listedSizes = {});
     ~DownloadRun() override;
 
     // Hands the worker to its thread and starts it.

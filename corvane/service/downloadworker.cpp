@@ -2,24 +2,57 @@
 
 #include "cachefilename.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
+
+#include <util/base.h>
 
 const char *const DownloadWorker::partSuffix = ".part";
 
-DownloadWorker::DownloadWorker(const QStringList &links, QObject *parent)
-    : QObject(parent), links(links)
+namespace {
+
+QByteArray utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+} // namespace
+
+QString DownloadWorker::lengthFile(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.path() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".length");
+}
+
+bool DownloadWorker::isComplete(const QString &path, qint64 listedSize)
+{
+    QFile length(lengthFile(path));
+    // Without a remembered length (a file put there by hand, or kept by an
+    // older version) only a file smaller than the service lists is known
+    // to be incomplete.
+    if (!length.open(QIODevice::ReadOnly))
+        return listedSize <= 0 || QFileInfo(path).size() >= listedSize;
+    bool ok = false;
+    const qint64 expected = length.readAll().trimmed().toLongLong(&ok);
+    return ok && QFileInfo(path).size() == expected;
+}
+
+DownloadWorker::DownloadWorker(const QStringList &links, const QList<qint64> &listedSizes,
+                               QObject *parent)
+    : QObject(parent), links(links), listedSizes(listedSizes)
 {
 }
 
 DownloadWorker::~DownloadWorker()
 {
-    if (reply)
+    if (reply) {
+        reply->disconnect(this); // no next download from here
         reply->abort();
+    }
     delete part;
 }
 
@@ -28,10 +61,14 @@ void DownloadWorker::downloadFiles(const QString &path)
     savePath = path;
     if (!QDir(savePath).exists()) {
         QDir().mkpath(savePath);
-        qDebug() << "Created download directory:" << savePath;
+        blog(LOG_INFO, "[HX2] Created download directory: %s", utf8(savePath).constData());
     }
     if (!network)
         network = new QNetworkAccessManager(this);
+    if (!progressCheck) {
+        progressCheck = new QTimer(this);
+        connect(progressCheck, &QTimer::timeout, this, &DownloadWorker::checkProgress);
+    }
     startNextDownload();
 }
 
@@ -44,8 +81,13 @@ void DownloadWorker::startNextDownload()
             continue;
         currentLocalPath = savePath + QLatin1Char('/') + currentFileName;
         if (QFileInfo::exists(currentLocalPath)) {
-            qDebug() << "File already exists, skipping download:" << currentLocalPath;
-            continue;
+            if (isComplete(currentLocalPath, listedSizes.value(index, 0))) {
+                blog(LOG_DEBUG, "[HX2] File already exists, skipping download: %s",
+                     utf8(currentLocalPath).constData());
+                continue;
+            }
+            blog(LOG_INFO, "[HX2] Incomplete file from an earlier download, fetching it again: %s",
+                 utf8(currentLocalPath).constData());
         }
 
         delete part;
@@ -53,12 +95,13 @@ void DownloadWorker::startNextDownload()
         writeFailed =
             !part->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
         if (writeFailed) {
-            qDebug() << "Failed to save file:" << currentLocalPath;
+            blog(LOG_WARNING, "[HX2] Failed to save file: %s: %s",
+                 utf8(currentLocalPath).constData(), utf8(part->errorString()).constData());
             continue;
         }
+        written = 0;
 
         QNetworkRequest request{QUrl(link)};
-        request.setTransferTimeout(inactivityMs);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::NoLessSafeRedirectPolicy);
         reply = network->get(request);
@@ -69,12 +112,30 @@ void DownloadWorker::startNextDownload()
                 &DownloadWorker::onDownloadProgress);
         connect(reply, &QNetworkReply::readyRead, this, &DownloadWorker::writeArrived);
         connect(reply, &QNetworkReply::finished, this, &DownloadWorker::onReplyFinished);
+        received = receivedAtCheck = 0;
+        tooSlow = false;
+        progressCheck->start(inactivityMs);
         return;
     }
     Q_EMIT downloadComplete();
 }
 
-void DownloadWorker::onDownloadProgress(qint64, qint64) {}
+void DownloadWorker::onDownloadProgress(qint64 bytesReceived, qint64)
+{
+    received = bytesReceived;
+}
+
+void DownloadWorker::checkProgress()
+{
+    if (!reply)
+        return;
+    if (received - receivedAtCheck < minimumBytesPerWindow) {
+        tooSlow = true;
+        reply->abort();
+        return;
+    }
+    receivedAtCheck = received;
+}
 
 void DownloadWorker::writeArrived()
 {
@@ -90,10 +151,12 @@ void DownloadWorker::writeArrived()
             continue;
         if (part->write(buffer.constData(), n) != n) {
             writeFailed = true;
-            qDebug() << "Failed to save file:" << currentLocalPath << part->errorString();
+            blog(LOG_WARNING, "[HX2] Failed to save file: %s: %s",
+                 utf8(currentLocalPath).constData(), utf8(part->errorString()).constData());
             reply->abort();
             return;
         }
+        written += n;
     }
 }
 
@@ -101,6 +164,7 @@ void DownloadWorker::onReplyFinished()
 {
     QNetworkReply *done = reply;
     reply = nullptr;
+    progressCheck->stop();
     done->deleteLater();
     const QString partPath = part->fileName();
 
@@ -112,15 +176,59 @@ void DownloadWorker::onReplyFinished()
     const bool flushed = !writeFailed && part->flush();
     part->close();
 
-    if (done->error() != QNetworkReply::NoError && !writeFailed) {
-        qDebug() << "Download failed:" << done->errorString();
+    const QString failure = whyIncomplete(done);
+    if (writeFailed) {
+        QFile::remove(partPath); // logged where the write failed
+    } else if (!failure.isEmpty()) {
+        blog(LOG_WARNING, "[HX2] Download failed: %s: %s",
+             utf8(done->url().toString()).constData(), utf8(failure).constData());
         QFile::remove(partPath);
-    } else if (!flushed || !QFile::rename(partPath, currentLocalPath)) {
-        qDebug() << "Failed to save file:" << currentLocalPath;
+    } else if (!flushed || !keep(partPath)) {
+        blog(LOG_WARNING, "[HX2] Failed to save file: %s", utf8(currentLocalPath).constData());
         QFile::remove(partPath);
     } else {
-        qDebug() << "File saved:" << currentLocalPath;
+        blog(LOG_INFO, "[HX2] File saved: %s", utf8(currentLocalPath).constData());
     }
     ++index;
     startNextDownload();
+}
+
+QString DownloadWorker::whyIncomplete(QNetworkReply *done) const
+{
+    if (tooSlow)
+        return QStringLiteral("fewer than %1 bytes in %2 ms")
+            .arg(minimumBytesPerWindow)
+            .arg(inactivityMs);
+    if (done->error() != QNetworkReply::NoError)
+        return done->errorString();
+    // The network layer takes a connection that closed early for the end
+    // of the file; the announced length says otherwise.
+    const QVariant announced = done->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && announced.toLongLong() != written)
+        return QStringLiteral("connection closed after %1 of %2 bytes")
+            .arg(written)
+            .arg(announced.toLongLong());
+    // A chunked reply announces nothing; then what the service lists is the
+    // measure. Only fewer bytes count: a list in larger units, or a file
+    // that has grown since, is no reason to refuse one.
+    const qint64 listed = listedSizes.value(index, 0);
+    if (!announced.isValid() && listed > 0 && written < listed)
+        return QStringLiteral("connection closed after %1 of the %2 bytes listed")
+            .arg(written)
+            .arg(listed);
+    return QString();
+}
+
+bool DownloadWorker::keep(const QString &partPath)
+{
+    // The length goes beside the file first: a file under its name with a
+    // different length is known to be incomplete on the next run.
+    QFile length(lengthFile(currentLocalPath));
+    if (!length.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        length.write(QByteArray::number(written)) < 0 || !length.flush())
+        return false;
+    length.close();
+    if (QFileInfo::exists(currentLocalPath) && !QFile::remove(currentLocalPath))
+        return false;
+    return QFile::rename(partPath, currentLocalPath);
 }

@@ -5,6 +5,9 @@
 // "<name>.part" and takes its name only when it arrived whole, so a name in
 // the media directory always means a complete file.
 //
+// Beside each file it keeps the hidden ".<name>.length", the length the file
+// arrived with; a file whose size differs from it is fetched again.
+//
 // The worker lives on a thread of its own (see DownloadRun) with its own
 // network access, and works on the copy of the list it was given.
 
@@ -14,18 +17,30 @@
 class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 class DownloadWorker : public QObject {
     Q_OBJECT
 
 public:
-    explicit DownloadWorker(const QStringList &links, QObject *parent = nullptr);
+    // listedSizes: the size in bytes the service lists for each link (0 or
+    // missing when unknown).
+    explicit DownloadWorker(const QStringList &links, const QList<qint64> &listedSizes = {},
+                            QObject *parent = nullptr);
     ~DownloadWorker() override;
 
-    // A download that receives nothing for this long fails.
+    // A download that receives fewer than minimumBytesPerWindow in any
+    // window of this length fails (a silent line, or one that trickles).
     void setInactivityTimeout(int ms) { inactivityMs = ms; }
+    static constexpr qint64 minimumBytesPerWindow = 1024;
 
     static const char *const partSuffix;
+    // Where the length of the file at path is remembered.
+    static QString lengthFile(const QString &path);
+    // Whether the file at path has the length it was downloaded with; when
+    // none was remembered, whether it is not smaller than listedSize (the
+    // service's size, 0 when unknown).
+    static bool isComplete(const QString &path, qint64 listedSize);
 
 Q_SIGNALS:
     void downloadProgress(int percent);
@@ -40,8 +55,15 @@ public Q_SLOTS:
 
 private:
     void writeArrived();
+    // Gives the running download up when too little arrived since the last check.
+    void checkProgress();
+    // Why the finished download cannot be kept; empty when it can.
+    QString whyIncomplete(QNetworkReply *done) const;
+    // Puts the finished part under the file's name, its length beside it.
+    bool keep(const QString &partPath);
 
     QStringList links;
+    QList<qint64> listedSizes;
     int index = 0;
     QString savePath;
     QString currentFileName;
@@ -51,5 +73,10 @@ private:
     QNetworkReply *reply = nullptr;
     QFile *part = nullptr;
     bool writeFailed = false;
+    qint64 written = 0;
+    qint64 received = 0;         // by the network layer, for the current download
+    qint64 receivedAtCheck = 0;
+    bool tooSlow = false;
+    QTimer *progressCheck = nullptr;
     QByteArray buffer;
 };

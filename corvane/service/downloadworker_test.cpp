@@ -7,6 +7,7 @@
 #include "store/profile.h"
 
 #include "testsupport/devservice.h"
+#include "testsupport/logcapture.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/temphome.h"
@@ -37,9 +38,9 @@ protected:
     void SetUp() override { ASSERT_TRUE(service.started()); }
 
     // Runs a worker over links on this thread until it completes.
-    bool run(const QStringList &links, int inactivityMs = 30000)
+    bool run(const QStringList &links, int inactivityMs = 30000, const QList<qint64> &sizes = {})
     {
-        DownloadWorker worker(links);
+        DownloadWorker worker(links, sizes);
         worker.setInactivityTimeout(inactivityMs);
         QSignalSpy complete(&worker, &DownloadWorker::downloadComplete);
         worker.downloadFiles(media());
@@ -101,11 +102,85 @@ TEST_F(DownloadTest, LeftoverPartIsNotAFileAndIsReplaced)
     EXPECT_EQ(readAll(file("stage.jpg")), fetch("GET", link("stage.jpg")));
 }
 
+TEST_F(DownloadTest, DownloadCutShortIsNotKeptAndIsLoggedWithItsAddress)
+{
+    // The line goes after 1000 bytes: with the full length announced, or
+    // in the middle of a chunked reply (measured by the listed size).
+    const QList<qint64> sizes{fetch("GET", link("stage.jpg")).size(),
+                              fetch("GET", link("logo.png")).size()};
+    for (const char *kind : {"short", "cutchunked"}) {
+        SCOPED_TRACE(kind);
+        fetch("POST", service.url(QStringLiteral("/_dev/reset")));
+        service.fault(QStringLiteral("/media/stage.jpg"), QLatin1String(kind));
+        LogCapture log;
+        ASSERT_TRUE(run({link("stage.jpg"), link("logo.png")}, 30000, sizes));
+        EXPECT_EQ(files(), QStringList{QStringLiteral("logo.png")});
+        EXPECT_FALSE(QFile::exists(file("stage.jpg.part")));
+        EXPECT_TRUE(log.contains(LOG_WARNING, "Download failed: " + link("stage.jpg").toStdString()));
+        EXPECT_FALSE(log.contains("File saved: " + file("stage.jpg").toStdString()));
+        EXPECT_TRUE(log.contains(LOG_INFO, "File saved: " + file("logo.png").toStdString()));
+
+        // The next run fetches it whole.
+        fetch("POST", service.url(QStringLiteral("/_dev/reset")));
+        ASSERT_TRUE(run({link("stage.jpg"), link("logo.png")}));
+        EXPECT_EQ(readAll(file("stage.jpg")), fetch("GET", link("stage.jpg")));
+        QFile::remove(file("stage.jpg"));
+        QFile::remove(file("logo.png"));
+    }
+}
+
+TEST_F(DownloadTest, FileLeftIncompleteIsFetchedAgain)
+{
+    ASSERT_TRUE(run({link("stage.jpg"), link("logo.png")}));
+    const QByteArray whole = readAll(file("stage.jpg"));
+    ASSERT_GT(whole.size(), 1000);
+    const QList<qint64> listed{whole.size(), readAll(file("logo.png")).size()};
+    // Cut short after it was saved (a full disk, a copy that broke off), or
+    // saved short by an older version that noted no length: known by the
+    // remembered length, or by the size the service lists.
+    const struct {
+        const char *name;
+        bool lengthRemembered;
+        bool sizeListed;
+        bool fetched;
+    } cases[] = {
+        {"remembered length", true, false, true},
+        {"listed size", false, true, true},
+        {"nothing to measure by: kept as it is", false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::resize(file("stage.jpg"), 1000));
+        if (!c.lengthRemembered)
+            QFile::remove(DownloadWorker::lengthFile(file("stage.jpg")));
+        fetch("POST", service.url(QStringLiteral("/_dev/reset")));
+        ASSERT_TRUE(run({link("stage.jpg"), link("logo.png")}, 30000,
+                        c.sizeListed ? listed : QList<qint64>{}));
+        EXPECT_EQ(service.requestCount(QStringLiteral("/media/stage.jpg")), c.fetched ? 1 : 0);
+        EXPECT_EQ(readAll(file("stage.jpg")).size(), c.fetched ? whole.size() : 1000);
+        EXPECT_EQ(service.requestCount(QStringLiteral("/media/logo.png")), 0); // whole: kept
+        EXPECT_EQ(files(), (QStringList{QStringLiteral("logo.png"), QStringLiteral("stage.jpg")}));
+    }
+    EXPECT_EQ(readAll(file("stage.jpg")).left(1000), whole.left(1000));
+}
+
 TEST_F(DownloadTest, StalledDownloadTimesOutAndTheRunGoesOn)
 {
     service.fault(QStringLiteral("/media/opening.mp4"), QStringLiteral("delay"), 0, {}, 20000);
     ASSERT_TRUE(run({link("opening.mp4"), link("stage.jpg")}, 500));
     EXPECT_EQ(files(), QStringList{QStringLiteral("stage.jpg")});
+}
+
+TEST_F(DownloadTest, TricklingDownloadIsGivenUpAndTheRunGoesOn)
+{
+    // A byte every 100 ms never leaves the line silent, but is no download.
+    service.fault(QStringLiteral("/media/stage.jpg"), QStringLiteral("trickle"), 0, {}, 100);
+    LogCapture log;
+    ASSERT_TRUE(run({link("stage.jpg"), link("logo.png")}, 500));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("logo.png")});
+    EXPECT_FALSE(QFile::exists(file("stage.jpg.part")));
+    EXPECT_TRUE(log.contains(LOG_WARNING, "Download failed: " + link("stage.jpg").toStdString() +
+                                              ": fewer than 1024 bytes in 500 ms"));
 }
 
 TEST_F(DownloadTest, RunWorksOnItsOwnThreadAndReportsOnTheOwners)

@@ -13,11 +13,15 @@ class QNetworkReply;
 namespace httpdefaults {
 // Every request carries the program's version (base/version.h) in the raw
 // header "version".
-// A request that moves no data for this long ends as failed.
+// A request that has not finished this long after it was sent (however
+// much data trickles in meanwhile) ends as failed.
 constexpr int transferTimeoutMs = 30000;
 // The common part of both handlers' requests.
-void prepare(QNetworkRequest &request, const QString &url, int timeoutMs);
-// success or failed for a finished reply, then the reply goes.
+void prepare(QNetworkRequest &request, const QString &url);
+// Aborts reply when it is still running after timeoutMs.
+void limit(QNetworkReply *reply, int timeoutMs);
+// success or failed for a finished reply (a failure is logged with its
+// address), then the reply goes.
 void finish(QNetworkReply *reply, QObject *handler);
 } // namespace httpdefaults
 
@@ -32,7 +36,7 @@ public:
     // body is the form text as the caller built it, sent as UTF-8 unchanged.
     void post(const QString &url, const QString &body);
 
-    // For tests: a shorter transfer time-out.
+    // For tests: a shorter limit on each request.
     void setTransferTimeout(int ms) { timeoutMs = ms; }
 
 Q_SIGNALS:

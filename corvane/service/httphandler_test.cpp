@@ -4,6 +4,7 @@
 #include "httpmultihandler.h"
 
 #include "testsupport/devservice.h"
+#include "testsupport/logcapture.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
 
@@ -114,6 +115,25 @@ TEST_F(HttpHandlerTest, FormBodyIsSentAsItStands)
                   .value(QStringLiteral("content-type"))
                   .toString(),
               QStringLiteral("application/x-www-form-urlencoded"));
+}
+
+TEST_F(HttpHandlerTest, TricklingServiceIsCutOffAtTheLimit)
+{
+    // A byte every 200 ms keeps the line busy; the limit is on the whole
+    // request. Both verbs, and the failure with its address in the log.
+    service.fault(QStringLiteral("/screen/app/login"), QStringLiteral("trickle"), 0, {}, 200);
+    LogCapture log;
+    HttpHandler *handler = watched();
+    handler->setTransferTimeout(1500);
+    handler->get(service.url(QStringLiteral("/screen/app/login")));
+    handler->post(service.url(QStringLiteral("/screen/app/login")), QStringLiteral("a=b"));
+    ASSERT_TRUE(waitProcessing([&] { return answered(outcome, 2); }, 5s));
+    ASSERT_EQ(outcome.failures.size(), 2);
+    EXPECT_TRUE(outcome.failures[0].contains(QLatin1String("timed out")))
+        << outcome.failures[0].toStdString();
+    const std::string address = service.url(QStringLiteral("/screen/app/login")).toStdString();
+    EXPECT_TRUE(log.contains(LOG_WARNING, "Request failed: GET " + address));
+    EXPECT_TRUE(log.contains(LOG_WARNING, "Request failed: POST " + address));
 }
 
 TEST_F(HttpHandlerTest, SilentServiceTimesOut)

@@ -31,7 +31,8 @@ void HttpMultiHandler::addTextPart(const QString &name, const QString &value)
 
 void HttpMultiHandler::postMultipart(const QString &url)
 {
-    httpdefaults::prepare(request, url, httpdefaults::transferTimeoutMs);
+    httpdefaults::prepare(request, url);
     QNetworkReply *reply = network->post(request, body);
     body->setParent(reply);
+    httpdefaults::limit(reply, httpdefaults::transferTimeoutMs);
 }

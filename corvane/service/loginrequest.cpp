@@ -6,7 +6,7 @@
 #include "store/configstore.h"
 #include "store/passwordtext.h"
 
-#include <QDebug>
+#include <util/base.h>
 
 LoginRequest::LoginRequest(ConfigStore &config, QObject *parent)
     : QObject(parent), config(config), handler(new HttpHandler(this))
@@ -46,6 +46,7 @@ void LoginRequest::storeLogin(ConfigStore &config, const QString &account,
     config.setAccountValue(QStringLiteral("phone"), text("phone"));
     config.setAccountValue(QStringLiteral("url"), text("url"));
     config.setAccountValue(QStringLiteral("token"), text("token"));
+    config.setAccountValue(QStringLiteral("service"), config.host());
     config.setAccountValue(QStringLiteral("user_name"), account);
     config.setActive(account);
     config.setAccountValue(QStringLiteral("user_chk"), passwordtext::encode(password));
@@ -56,19 +57,20 @@ void LoginRequest::onReply(const QString &content)
     const ReplyEnvelope reply = ReplyEnvelope::parse(content);
     switch (reply.kind) {
     case ReplyEnvelope::NotJson:
-        qDebug() << "parser json error!";
+        blog(LOG_WARNING, "[HX2] parser json error! /screen/public/login: not JSON");
         Q_EMIT failed(QStringLiteral("登录失败"),
                       QStringLiteral("服务器返回数据解析失败（Json解析错误），请稍后重试。\n\n"
                                      "如果问题持续存在，请联系技术支持。"));
         return;
     case ReplyEnvelope::NotObject:
-        qDebug() << "parser json error! ";
+        blog(LOG_WARNING, "[HX2] parser json error!  /screen/public/login: not an object");
         Q_EMIT failed(QStringLiteral("登录失败"),
                       QStringLiteral("服务器返回数据异常（Packet Error），请稍后重试。\n\n"
                                      "如果问题持续存在，请联系技术支持。"));
         return;
     case ReplyEnvelope::Expired:
     case ReplyEnvelope::Error:
+        blog(LOG_INFO, "[HX2] /screen/public/login: %s", reply.errorText().toUtf8().constData());
         Q_EMIT failed(QStringLiteral("错误"), reply.error);
         return;
     case ReplyEnvelope::Ok:

@@ -3,8 +3,9 @@
 #include "base/userpaths.h"
 #include "store/profile.h"
 
-#include <QDebug>
 #include <QDir>
+
+#include <util/base.h>
 
 namespace mediadirectory {
 
@@ -15,12 +16,13 @@ QString settle(Profile &profile)
         path = userpaths::defaultMediaDirectory();
         profile.setMediaPath(path);
     }
+    const QByteArray shown = path.toUtf8();
     if (QDir(path).exists())
-        qDebug() << "Directory already exists:" << path;
+        blog(LOG_DEBUG, "[HX2] Directory already exists: %s", shown.constData());
     else if (QDir().mkpath(path))
-        qDebug() << "Directory created:" << path;
+        blog(LOG_INFO, "[HX2] Directory created: %s", shown.constData());
     else
-        qDebug() << "Failed to create directory:" << path;
+        blog(LOG_WARNING, "[HX2] Failed to create directory: %s", shown.constData());
     return path;
 }
 

@@ -46,9 +46,9 @@ TEST(ReplyEnvelope, KindsAndErrorText)
 TEST(ServerLists, FilesCategoriesAndPages)
 {
     const QList<Hx2FileItemInfo> files = serverlists::files(parseJson(R"([
-        {"cat_id": 65, "type": 1, "file_info": {"time": "12.5"}, "link": "http://h/a.mp4", "file_name": "A"},
+        {"cat_id": 65, "type": 1, "file_info": {"time": "12.5"}, "link": "http://h/a.mp4", "file_name": "A", "size": 738980},
         {"cat_id": 321, "type": 1, "file_info": {"time": 12.5}, "link": "http://h/b.mp4", "file_name": "B"},
-        {"cat_id": 2, "type": 2, "file_info": {"time": "9"}, "link": "http://h/c.jpg", "file_name": "C"}])"));
+        {"cat_id": 2, "type": 2, "file_info": {"time": "9"}, "link": "http://h/c.jpg", "file_name": "C", "size": "2048"}])"));
     ASSERT_EQ(files.size(), 3);
     EXPECT_EQ(files[0].position, 1);
     EXPECT_EQ(files[2].position, 3);
@@ -60,6 +60,10 @@ TEST(ServerLists, FilesCategoriesAndPages)
     EXPECT_EQ(files[0].path, QStringLiteral("http://h/a.mp4"));
     EXPECT_EQ(files[0].name, QStringLiteral("A"));
     EXPECT_TRUE(files[0].id.isEmpty());
+    // The listed size measures a download that announces no length.
+    EXPECT_EQ(files[0].size, 738980);
+    EXPECT_EQ(files[1].size, 0);
+    EXPECT_EQ(files[2].size, 2048);
 
     const auto categories = serverlists::categories(parseJson(R"([{"id": 3, "name": "婚礼", "is_share": 1}])"));
     ASSERT_EQ(categories.size(), 1);

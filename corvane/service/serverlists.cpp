@@ -47,6 +47,7 @@ QList<Hx2FileItemInfo> files(const QJsonValue &data)
 {
     return numberedRecords(data, "file_name", [](const QJsonObject &o, Hx2FileItemInfo &item) {
         item.categoryId = categoryText(o.value(QStringLiteral("cat_id")).toInt());
+        item.size = o.value(QStringLiteral("size")).toVariant().toLongLong();
         if (o.value(QStringLiteral("type")).toInt() == 1)
             item.sec = o.value(QStringLiteral("file_info"))
                            .toObject()

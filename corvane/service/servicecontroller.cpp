@@ -6,13 +6,16 @@
 
 #include "store/configstore.h"
 
-#include <QDebug>
 #include <QJsonObject>
+
+#include <util/base.h>
 
 namespace {
 
 const QString errorTitle = QStringLiteral("错误");
 const QString infoIcon = QStringLiteral(":/res/img2/info.png");
+const char *const loginPath = "/screen/app/login";
+const char *const mainPath = "/screen/app/main";
 
 } // namespace
 
@@ -32,7 +35,7 @@ ServiceController::ServiceController(ConfigStore &config, MessagePresenter prese
     qRegisterMetaType<QList<ScreenThemeOption>>();
     connect(loginInfo, &HttpHandler::success, this, [this](const QString &content) {
         QJsonValue data;
-        if (!usable(content, replytexts::app(), data))
+        if (!chainReply(loginPath, content, data))
             return;
         AppInfo::instance().applyLoginData(data.toObject());
         AccountInfo account;
@@ -42,24 +45,27 @@ ServiceController::ServiceController(ConfigStore &config, MessagePresenter prese
     connect(status, &HttpHandler::success, this, [this](const QString &content) {
         const ReplyEnvelope reply = ReplyEnvelope::parse(content);
         if (reply.kind == ReplyEnvelope::NotJson || reply.kind == ReplyEnvelope::NotObject) {
-            qDebug() << (reply.kind == ReplyEnvelope::NotJson ? "parser json error!"
-                                                              : "parser json error! ");
+            logUnusable("/screen/app/status", reply);
             const ReplyTexts texts = replytexts::status();
-            present(errorTitle,
-                    reply.kind == ReplyEnvelope::NotJson ? texts.parse : texts.packet, infoIcon);
+            // Without a usable answer there is nothing to show and nobody
+            // to sign in: the program ends, as when the service is away.
+            failAndQuit(reply.kind == ReplyEnvelope::NotJson ? texts.parse : texts.packet);
             return;
         }
-        if (reply.code == 0)
+        if (reply.code == 0) {
             requestMain();
-        else
+        } else {
+            settle();
             Q_EMIT loginRequired(); // nothing is cleared here
+        }
     });
     connect(main, &HttpHandler::success, this, [this](const QString &content) {
         QJsonValue data;
-        if (!usable(content, replytexts::app(), data))
+        if (!chainReply(mainPath, content, data))
             return;
         AppInfo::instance().applyMainData(data.toObject());
         awaitingLogin = false;
+        settle();
         Q_EMIT mainReady();
     });
     for (HttpHandler *chain : {loginInfo, status, main})
@@ -68,8 +74,41 @@ ServiceController::ServiceController(ConfigStore &config, MessagePresenter prese
         });
 }
 
+bool ServiceController::chainReply(const char *path, const QString &content, QJsonValue &data)
+{
+    const ReplyEnvelope::Kind kind = check(path, content, replytexts::app(), data, nullptr);
+    if (kind == ReplyEnvelope::Ok)
+        return true;
+    // The message has been shown; without the app information the program
+    // cannot go on (an expired login goes to the login dialog instead).
+    if (kind != ReplyEnvelope::Expired)
+        Q_EMIT quitRequested();
+    return false;
+}
+
+void ServiceController::settle()
+{
+    if (!connecting)
+        return;
+    connecting = false;
+    Q_EMIT connectingChanged(false);
+}
+
+void ServiceController::logUnusable(const char *path, const ReplyEnvelope &reply)
+{
+    if (reply.kind == ReplyEnvelope::NotJson || reply.kind == ReplyEnvelope::NotObject)
+        blog(LOG_WARNING, "[HX2] parser json error!%s %s: %s",
+             reply.kind == ReplyEnvelope::NotJson ? "" : " ", path,
+             reply.kind == ReplyEnvelope::NotJson ? "not JSON" : "not an object");
+    else if (reply.kind == ReplyEnvelope::Error)
+        blog(LOG_WARNING, "[HX2] %s: %s", path, reply.errorText().toUtf8().constData());
+    else if (reply.kind == ReplyEnvelope::Expired)
+        blog(LOG_INFO, "[HX2] %s: login expired", path);
+}
+
 void ServiceController::present(const QString &title, const QString &text, const QString &icon)
 {
+    settle(); // the connecting notice goes before any message
     presenter_({nullptr, title, text, icon, false});
 }
 
@@ -80,7 +119,7 @@ QString ServiceController::url(const char *path) const
 
 QString ServiceController::token() const
 {
-    return config.accountValue(QStringLiteral("token"));
+    return config.accountToken();
 }
 
 HttpHandler *ServiceController::newHandler()
@@ -95,14 +134,15 @@ HttpHandler *ServiceController::newHandler()
     return handler;
 }
 
-HttpHandler *ServiceController::getServerData(const char *path,
+HttpHandler *ServiceController::getServerData(const char *path, const Batch &batch,
                                               std::function<void(const QJsonValue &)> handle)
 {
     HttpHandler *handler = newHandler();
     connect(handler, &HttpHandler::success, this,
-            [this, handle = std::move(handle)](const QString &content) {
+            [this, path, batch, handle = std::move(handle)](const QString &content) {
                 QJsonValue data;
-                if (usable(content, replytexts::server(), data))
+                if (check(path, content, replytexts::server(), data, batch.get()) ==
+                    ReplyEnvelope::Ok)
                     handle(data);
             });
     // Replies always arrive through the event loop, so the caller can still
@@ -111,33 +151,41 @@ HttpHandler *ServiceController::getServerData(const char *path,
     return handler;
 }
 
-bool ServiceController::usable(const QString &content, const ReplyTexts &texts,
-                               QJsonValue &data)
+ReplyEnvelope::Kind ServiceController::check(const char *path, const QString &content,
+                                             const ReplyTexts &texts, QJsonValue &data,
+                                             QSet<QString> *shown)
 {
     const ReplyEnvelope reply = ReplyEnvelope::parse(content);
+    logUnusable(path, reply);
+    // Requests sent together that fail alike show their message once.
+    auto show = [this, shown](const QString &text) {
+        if (shown && shown->contains(text))
+            return;
+        if (shown)
+            shown->insert(text);
+        present(errorTitle, text, infoIcon);
+    };
     switch (reply.kind) {
     case ReplyEnvelope::NotJson:
-        qDebug() << "parser json error!";
-        present(errorTitle, texts.parse, infoIcon);
-        return false;
+        show(texts.parse);
+        break;
     case ReplyEnvelope::NotObject:
-        qDebug() << "parser json error! ";
-        present(errorTitle, texts.packet, infoIcon);
-        return false;
+        show(texts.packet);
+        break;
     case ReplyEnvelope::Expired:
         // Requests sent together all come back expired: one message, one
         // login dialog.
         if (!awaitingLogin)
             expiredLogin();
-        return false;
+        break;
     case ReplyEnvelope::Error:
-        present(errorTitle, reply.errorText(), infoIcon);
-        return false;
+        show(reply.errorText());
+        break;
     case ReplyEnvelope::Ok:
+        data = reply.data;
         break;
     }
-    data = reply.data;
-    return true;
+    return reply.kind;
 }
 
 void ServiceController::expiredLogin()
@@ -148,6 +196,7 @@ void ServiceController::expiredLogin()
     config.setAccountValue(QStringLiteral("token"), QString());
     config.setAccountValue(QStringLiteral("user_chk"), QString());
     config.setActive(QString());
+    settle();
     Q_EMIT loginRequired();
 }
 
@@ -161,14 +210,18 @@ void ServiceController::start()
 {
     for (HttpHandler *chain : {loginInfo, status, main})
         chain->setTransferTimeout(timeoutMs);
-    loginInfo->get(url("/screen/app/login"));
+    if (!connecting) {
+        connecting = true;
+        Q_EMIT connectingChanged(true);
+    }
+    loginInfo->get(url(loginPath));
 }
 
 void ServiceController::requestMain()
 {
     main->setTransferTimeout(timeoutMs);
     main->setRawHeader(QStringLiteral("token"), token());
-    main->get(url("/screen/app/main"));
+    main->get(url(mainPath));
 }
 
 void ServiceController::requestPanels()
@@ -178,25 +231,32 @@ void ServiceController::requestPanels()
     screenThemeSet = new HttpHandler(this);
     screenThemeSet->setTransferTimeout(timeoutMs);
     screenThemeSet->setRawHeader(QStringLiteral("token"), token());
-    HttpHandler *themes = getServerData("/screen/config/app", [this](const QJsonValue &data) {
-        Q_EMIT screenThemesReceived(serverlists::screenThemes(data));
-    });
+    const Batch batch = std::make_shared<QSet<QString>>();
+    HttpHandler *themes =
+        getServerData("/screen/config/app", batch, [this](const QJsonValue &data) {
+            Q_EMIT screenThemesReceived(serverlists::screenThemes(data));
+        });
     connect(themes, &HttpHandler::failed, this,
             [this] { failAndQuit(QStringLiteral("请求失败，请检查网络是否正常！")); });
 
-    refreshServerFiles();
+    requestServerFiles(batch);
 
-    getServerData("/screen/resource-url/list", [this](const QJsonValue &data) {
+    getServerData("/screen/resource-url/list", batch, [this](const QJsonValue &data) {
         Q_EMIT webPagesReceived(serverlists::webPages(data));
     });
 }
 
 void ServiceController::refreshServerFiles()
 {
-    getServerData("/screen/resource-cate/list", [this](const QJsonValue &data) {
+    requestServerFiles(std::make_shared<QSet<QString>>());
+}
+
+void ServiceController::requestServerFiles(const Batch &batch)
+{
+    getServerData("/screen/resource-cate/list", batch, [this](const QJsonValue &data) {
         Q_EMIT categoriesReceived(serverlists::categories(data));
     });
-    getServerData("/screen/resource/list", [this](const QJsonValue &data) {
+    getServerData("/screen/resource/list", batch, [this](const QJsonValue &data) {
         const bool first = !filesSeen;
         filesSeen = true;
         Q_EMIT filesReceived(serverlists::files(data), first);

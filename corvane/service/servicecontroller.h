@@ -12,8 +12,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
+#include <memory>
 
 class ConfigStore;
 class HttpHandler;
@@ -48,8 +50,12 @@ Q_SIGNALS:
     void mainReady();
     // The operator must sign in (again).
     void loginRequired();
-    // The service cannot be reached at start: the program ends.
+    // The service cannot be reached or gives no usable app information at
+    // start: the program ends.
     void quitRequested();
+    // True while the start-up chain waits for the service; false once it
+    // has answered either way (before any message it shows).
+    void connectingChanged(bool connecting);
     void screenThemesReceived(const QList<ScreenThemeOption> &options);
     void categoriesReceived(const QList<ServerCategory> &categories);
     // firstReply: the first file list of this run (the downloads start).
@@ -60,12 +66,24 @@ private:
     QString url(const char *path) const;
     QString token() const;
     HttpHandler *newHandler();
+    // The messages already shown for requests sent together.
+    using Batch = std::shared_ptr<QSet<QString>>;
     // Asks for path; a usable reply's data goes to handle (other replies are
-    // dealt with by usable()).
-    HttpHandler *getServerData(const char *path, std::function<void(const QJsonValue &)> handle);
-    // The reply's envelope when it can be used; shows the row's messages
-    // and handles an expired login otherwise.
-    bool usable(const QString &content, const ReplyTexts &texts, QJsonValue &data);
+    // dealt with by check()).
+    HttpHandler *getServerData(const char *path, const Batch &batch,
+                               std::function<void(const QJsonValue &)> handle);
+    void requestServerFiles(const Batch &batch);
+    // What the reply to path is; its data when usable. Otherwise logs it,
+    // shows the row's message (once per batch when shown is given) or
+    // handles an expired login.
+    ReplyEnvelope::Kind check(const char *path, const QString &content, const ReplyTexts &texts,
+                              QJsonValue &data, QSet<QString> *shown);
+    // check() for the app-information replies of the start-up chain; the
+    // program quits after an unusable one.
+    bool chainReply(const char *path, const QString &content, QJsonValue &data);
+    void logUnusable(const char *path, const ReplyEnvelope &reply);
+    // The start-up chain has answered.
+    void settle();
     void expiredLogin();
     void failAndQuit(const QString &text);
 
@@ -76,6 +94,7 @@ private:
     int timeoutMs;
     bool filesSeen = false;
     bool awaitingLogin = false; // an expired login was reported, no new one yet
+    bool connecting = false;    // the start-up chain waits for the service
 
     HttpHandler *loginInfo;
     HttpHandler *status;

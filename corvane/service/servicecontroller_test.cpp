@@ -1,14 +1,17 @@
 // The start-up chain and the panel requests against the development service.
 
 #include "appinfo.h"
+#include "loginrequest.h"
 #include "servicecontroller.h"
 
 #include "store/configstore.h"
 
 #include "testsupport/devservice.h"
+#include "testsupport/logcapture.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -46,8 +49,10 @@ protected:
     QTemporaryDir dir;
     ConfigStore config{dir.filePath(QStringLiteral("lumora")), dir.path()};
     QList<Message> messages;
+    QStringList events; // messages and the connecting state, in order
     ServiceController controller{config, [this](const MessageRequest &m) {
                                      messages.append({m.title, m.text, m.icon});
+                                     events << QStringLiteral("message");
                                      return true;
                                  }};
     QSignalSpy mainReady{&controller, &ServiceController::mainReady};
@@ -85,6 +90,41 @@ TEST_F(ServiceControllerTest, ValidTokenGoesOnToTheAccountsAppInformation)
                   .value(QStringLiteral("token"))
                   .toString(),
               stored("token"));
+}
+
+TEST_F(ServiceControllerTest, ConnectingLastsUntilTheChainAnswersEitherWay)
+{
+    QObject::connect(&controller, &ServiceController::connectingChanged, [this](bool on) {
+        events << (on ? QStringLiteral("connecting") : QStringLiteral("answered"));
+    });
+    const struct {
+        const char *name;
+        const char *faultPath;
+        const char *kind;
+        bool validToken;
+        const char *expected;
+    } cases[] = {
+        {"signed in", nullptr, nullptr, true, "connecting,answered"},
+        {"sign-in needed", nullptr, nullptr, false, "connecting,answered"},
+        {"unreachable", "/screen/app/status", "500", true, "connecting,answered,message"},
+        {"unusable", "/screen/app/main", "notjson", true, "connecting,answered,message"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fetch("POST", service.url(QStringLiteral("/_dev/reset")));
+        signIn(c.validToken ? service.login() : QStringLiteral("stale"));
+        if (c.faultPath)
+            service.fault(QLatin1String(c.faultPath), QLatin1String(c.kind));
+        events.clear();
+        mainReady.clear();
+        loginRequired.clear();
+        quit.clear();
+        controller.start();
+        EXPECT_EQ(events, QStringList{QStringLiteral("connecting")}); // at once
+        ASSERT_TRUE(waitProcessing([&] { return any(mainReady, loginRequired, quit, {}); }, 30s));
+        processFor(200ms);
+        EXPECT_EQ(events.join(QLatin1Char(',')), QLatin1String(c.expected));
+    }
 }
 
 TEST_F(ServiceControllerTest, UnknownTokenAtStatusAsksForLoginWithoutClearing)
@@ -155,35 +195,179 @@ TEST_F(ServiceControllerTest, UnreachableChainShowsTheMessageAndQuits)
 
 TEST_F(ServiceControllerTest, RepliesThatCannotBeUsedShowTheirRowsText)
 {
+    // Without usable app information at start there is no window to show
+    // and nobody to sign in: after its message the program ends.
     const struct {
         const char *path;
         const char *kind;
         const char *text;
+        bool quits;
     } cases[] = {
-        {"/screen/app/login", "notjson", "Parser Json Error!"},
-        {"/screen/app/login", "notobject", "Packet Error!"},
-        {"/screen/app/status", "notobject", "Packet Error."},
-        {"/screen/app/main", "code", "错误,code = [7] 套餐已到期"},
-        {"/screen/resource/list", "notjson", "服务器错误,Parser Json Error!"},
-        {"/screen/resource-cate/list", "notobject", "服务器错误,Packet Error!"},
+        {"/screen/app/login", "notjson", "Parser Json Error!", true},
+        {"/screen/app/login", "notobject", "Packet Error!", true},
+        {"/screen/app/login", "code", "错误,code = [7] 套餐已到期", true},
+        {"/screen/app/status", "notjson", "Parser Json Error!", true},
+        {"/screen/app/status", "notobject", "Packet Error.", true},
+        {"/screen/app/main", "notobject", "Packet Error!", true},
+        {"/screen/app/main", "code", "错误,code = [7] 套餐已到期", true},
+        {"/screen/resource/list", "notjson", "服务器错误,Parser Json Error!", false},
+        {"/screen/resource-cate/list", "notobject", "服务器错误,Packet Error!", false},
     };
     signIn(service.login());
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + c.kind);
         service.fault(QLatin1String(c.path), QLatin1String(c.kind), 7, QStringLiteral("套餐已到期"));
         messages.clear();
+        quit.clear();
         if (QLatin1String(c.path).startsWith(QLatin1String("/screen/app")))
             controller.start();
         else
             controller.requestPanels();
         ASSERT_TRUE(waitProcessing([&] { return !messages.isEmpty(); }, 30s));
         processFor(300ms);
+        ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0].text, QString::fromUtf8(c.text));
         EXPECT_EQ(messages[0].title, QStringLiteral("错误"));
-        EXPECT_TRUE(quit.isEmpty());
+        EXPECT_EQ(quit.count(), c.quits ? 1 : 0);
         EXPECT_TRUE(loginRequired.isEmpty());
+        EXPECT_TRUE(mainReady.isEmpty());
         fetch("POST", service.url(QStringLiteral("/_dev/reset")));
     }
+}
+
+TEST_F(ServiceControllerTest, ListRequestsFailingAlikeShowOneMessage)
+{
+    const char *const lists[] = {"/screen/config/app", "/screen/resource-cate/list",
+                                 "/screen/resource/list", "/screen/resource-url/list"};
+    const struct {
+        const char *kind;
+        const char *text;
+    } cases[] = {
+        {"notjson", "服务器错误,Parser Json Error!"},
+        {"notobject", "服务器错误,Packet Error!"},
+        {"code", "错误,code = [7] 维护中"},
+    };
+    signIn(service.login());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        fetch("POST", service.url(QStringLiteral("/_dev/reset")));
+        for (const char *path : lists)
+            service.fault(QLatin1String(path), QLatin1String(c.kind), 7, QStringLiteral("维护中"));
+        messages.clear();
+        controller.requestPanels();
+        ASSERT_TRUE(waitProcessing(
+            [&] {
+                for (const char *path : lists)
+                    if (service.requestCount(QLatin1String(path)) == 0)
+                        return false;
+                return true;
+            },
+            30s));
+        processFor(500ms);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0].text, QString::fromUtf8(c.text));
+    }
+    // The next showing is a new round: its failure is shown again.
+    messages.clear();
+    controller.refreshServerFiles();
+    ASSERT_TRUE(waitProcessing([&] { return !messages.isEmpty(); }, 30s));
+    processFor(300ms);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(quit.isEmpty());
+}
+
+TEST_F(ServiceControllerTest, AccountOfAnotherServiceSendsItNoTokenAndSignsInAgain)
+{
+    DevService other;
+    ASSERT_TRUE(other.started());
+    // Signed in at this service through the sign-in, or remembered by an
+    // earlier version that did not note the service.
+    for (const bool throughSignIn : {true, false}) {
+        SCOPED_TRACE(throughSignIn ? "signed in" : "remembered");
+        config.setValue(QStringLiteral("host"), service.url());
+        if (throughSignIn) {
+            LoginRequest login(config);
+            QSignalSpy succeeded(&login, &LoginRequest::succeeded);
+            login.send(QLatin1String(DevService::demoAccount),
+                       QLatin1String(DevService::demoPassword));
+            ASSERT_TRUE(waitProcessing([&] { return !succeeded.isEmpty(); }, 30s));
+        } else {
+            signIn(service.login());
+            config.setAccountValue(QStringLiteral("url"),
+                                   service.url(QStringLiteral("/pages/account.html")));
+        }
+        const QString tokenOfA = stored("token");
+        ASSERT_FALSE(tokenOfA.isEmpty());
+
+        config.setValue(QStringLiteral("host"), other.url()); // as "-c" does
+        fetch("POST", other.url(QStringLiteral("/_dev/reset")));
+        loginRequired.clear();
+        controller.start();
+        ASSERT_TRUE(
+            waitProcessing([&] { return any(mainReady, loginRequired, quit, messages); }, 30s));
+        processFor(300ms);
+        EXPECT_EQ(loginRequired.count(), 1);
+        EXPECT_TRUE(mainReady.isEmpty());
+        EXPECT_TRUE(messages.isEmpty());
+        const QJsonArray received = other.requests();
+        EXPECT_GE(received.size(), 1);
+        for (const QJsonValue &request : received) {
+            const QByteArray seen = QJsonDocument(request.toObject()).toJson();
+            EXPECT_FALSE(seen.contains(tokenOfA.toUtf8())) << seen.constData();
+        }
+        // Nor is its page or shop logo used here.
+        AccountInfo info;
+        config.loadAccountInfo(info);
+        EXPECT_TRUE(info.token.isEmpty());
+        EXPECT_TRUE(info.url.isEmpty());
+        EXPECT_EQ(info.shop_logo, QStringLiteral(":/res/img/user-icon.png"));
+        // Back at its own service the account is signed in as before.
+        config.setValue(QStringLiteral("host"), service.url());
+        EXPECT_EQ(config.accountToken(), tokenOfA);
+        config.removeAccount(QLatin1String(DevService::demoAccount));
+    }
+}
+
+TEST_F(ServiceControllerTest, FailuresGoToTheLogWithTheirAddress)
+{
+    const struct {
+        const char *kind;
+        int level;
+        const char *text;
+    } cases[] = {
+        {"500", LOG_WARNING, "Request failed: GET http://127.0.0.1:%1/screen/resource/list"},
+        {"drop", LOG_WARNING, "Request failed: GET http://127.0.0.1:%1/screen/resource/list"},
+        {"notjson", LOG_WARNING, "parser json error! /screen/resource/list"},
+        {"code", LOG_WARNING, "/screen/resource/list: 错误,code = [7] 维护中"},
+    };
+    signIn(service.login());
+    const QString port = service.url().section(QLatin1Char(':'), -1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        LogCapture log;
+        fetch("POST", service.url(QStringLiteral("/_dev/reset")));
+        service.fault(QStringLiteral("/screen/resource/list"), QLatin1String(c.kind), 7,
+                      QStringLiteral("维护中"));
+        QSignalSpy files(&controller, &ServiceController::filesReceived);
+        controller.refreshServerFiles();
+        const std::string expected = QString::fromUtf8(c.text).arg(port).toStdString();
+        EXPECT_TRUE(waitProcessing([&] { return log.contains(c.level, expected); }, 10s))
+            << expected;
+        EXPECT_TRUE(files.isEmpty());
+    }
+}
+
+TEST_F(ServiceControllerTest, TheLogNeverShowsTheToken)
+{
+    const QString token = service.login();
+    signIn(token);
+    service.fault(QStringLiteral("/screen/app/status"), QStringLiteral("404"));
+    LogCapture log;
+    controller.start();
+    ASSERT_TRUE(waitProcessing([&] { return !quit.isEmpty(); }, 30s));
+    EXPECT_TRUE(log.contains(LOG_WARNING, "Request failed: GET " +
+                                              service.url(QStringLiteral("/screen/app/status")).toStdString()));
+    EXPECT_FALSE(log.contains(token.toStdString()));
 }
 
 TEST_F(ServiceControllerTest, PanelsGetTheirListsAndTheFirstFileListIsMarked)

@@ -21,6 +21,20 @@ QString userFilePath(const QString &directory)
     return directory + QStringLiteral("/user.ini");
 }
 
+// Two spellings of one base URL (with and without a final "/") are one
+// service.
+bool sameService(QString a, QString b)
+{
+    while (a.endsWith(QLatin1Char('/')))
+        a.chop(1);
+    while (b.endsWith(QLatin1Char('/')))
+        b.chop(1);
+    return a == b;
+}
+
+const QString hostKey = QStringLiteral("host");
+const QString serviceKey = QStringLiteral("service");
+
 } // namespace
 
 ConfigStore &ConfigStore::instance()
@@ -45,7 +59,7 @@ bool ConfigStore::isAccountKey(const QString &key)
         QStringLiteral("token"),     QStringLiteral("client_id"), QStringLiteral("user_name"),
         QStringLiteral("user_chk"),  QStringLiteral("active"),    QStringLiteral("shop_id"),
         QStringLiteral("shop_name"), QStringLiteral("shop_code"), QStringLiteral("shop_logo"),
-        QStringLiteral("phone"),     QStringLiteral("url")};
+        QStringLiteral("phone"),     QStringLiteral("url"),       QStringLiteral("service")};
     return keys.contains(key);
 }
 
@@ -100,6 +114,8 @@ QString ConfigStore::value(const QString &key) const
 
 void ConfigStore::setValue(const QString &key, const QString &value)
 {
+    if (key == hostKey)
+        bindAccountsBeforeHostChange(value);
     runConfig->setValue(key, value);
     runConfig->sync();
 }
@@ -112,6 +128,36 @@ QMap<QString, ScreenRecord> ConfigStore::physicalScreens() const
 QList<ScreenRecord> ConfigStore::virtualScreens() const
 {
     return screenrecords::parseVirtual(value(QStringLiteral("VirtualScreen")));
+}
+
+void ConfigStore::bindAccountsBeforeHostChange(const QString &newHost)
+{
+    const QString current = host();
+    if (sameService(current, newHost.isEmpty() ? QLatin1String(defaultHost) : newHost))
+        return;
+    // Accounts stored without their service were obtained from the current
+    // one; say so before it changes, so that their tokens stay with it.
+    bool changed = false;
+    for (const QString &name : userConfig->childGroups()) {
+        const QString key = name + QLatin1Char('/') + serviceKey;
+        if (!userConfig->contains(key)) {
+            userConfig->setValue(key, current);
+            changed = true;
+        }
+    }
+    if (changed)
+        syncUserConfig();
+}
+
+bool ConfigStore::accountBelongsToHost() const
+{
+    const QString service = accountValue(serviceKey);
+    return service.isEmpty() || sameService(service, host());
+}
+
+QString ConfigStore::accountToken() const
+{
+    return accountBelongsToHost() ? accountValue(QStringLiteral("token")) : QString();
 }
 
 QString ConfigStore::active() const
@@ -160,7 +206,7 @@ QStringList ConfigStore::accounts() const
 void ConfigStore::loadAccountInfo(AccountInfo &info) const
 {
     auto user = [this](const char *key) { return accountValue(QLatin1String(key)); };
-    info.token = user("token");
+    info.token = accountToken();
     info.user_name = user("user_name");
     info.client_id = user("client_id");
     info.shop_id = user("shop_id");
@@ -170,6 +216,12 @@ void ConfigStore::loadAccountInfo(AccountInfo &info) const
     info.shop_logo = userConfig->value(account + QStringLiteral("/shop_logo"),
                                        QStringLiteral(":/res/img/user-icon.png"))
                          .toString();
+    if (!accountBelongsToHost()) {
+        // Signed in at another service: nothing of it is used here until
+        // the operator signs in again.
+        info.url.clear();
+        info.shop_logo = QStringLiteral(":/res/img/user-icon.png");
+    }
     info.ndi = accountValue(QStringLiteral("ndi"));
     info.spout = accountValue(QStringLiteral("spout"));
 }

@@ -32,6 +32,8 @@ public:
     ConfigStore &operator=(const ConfigStore &) = delete;
 
     // The service base URL; request paths are appended to it directly.
+    // Writing another one ("host") leaves every stored account with the
+    // service it was obtained from.
     QString host() const;
 
     // Ungrouped run_config.ini values; setValue writes through to disk.
@@ -57,6 +59,12 @@ public:
     // The stored password text (Base64 of its UTF-8 bytes) of an account.
     QString passwordOf(const QString &account) const;
     QStringList accounts() const;
+    // An account belongs to the service it signed in at (its "service"
+    // key, written at sign-in). Signed in elsewhere, its token, page and
+    // shop logo are not used: the operator signs in again.
+    bool accountBelongsToHost() const;
+    // The current account's token, empty when it belongs to another service.
+    QString accountToken() const;
     void loadAccountInfo(AccountInfo &info) const;
     // Deletes an account's group from user.ini; clears "active" when it
     // named that account.
@@ -75,6 +83,7 @@ public:
 
 private:
     void openUserConfig();
+    void bindAccountsBeforeHostChange(const QString &newHost);
     void syncUserConfig();
 
     QString directory;

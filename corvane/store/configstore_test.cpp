@@ -96,6 +96,43 @@ TEST_F(ConfigStoreTest, AccountKeysGoToUserIniAndOthersToRunConfig)
     EXPECT_EQ(info.shop_logo, QStringLiteral(":/res/img/user-icon.png"));
 }
 
+TEST_F(ConfigStoreTest, AccountsKeepTheServiceTheySignedInAt)
+{
+    const QString a = QStringLiteral("http://127.0.0.1:9");
+    const QString b = QStringLiteral("http://127.0.0.1:10");
+    ConfigStore config(store(), program());
+    config.setValue(QStringLiteral("host"), a);
+    config.setCurrentAccount(QStringLiteral("old")); // stored without its service
+    config.setAccountValue(QStringLiteral("token"), QStringLiteral("t-old"));
+    config.setAccountValue(QStringLiteral("url"), a + QStringLiteral("/page"));
+    config.setCurrentAccount(QStringLiteral("new"));
+    config.setAccountValue(QStringLiteral("token"), QStringLiteral("t-new"));
+    config.setAccountValue(QStringLiteral("service"), b);
+
+    // The same address with a final "/" is the same service.
+    config.setValue(QStringLiteral("host"), a + QLatin1Char('/'));
+    config.setCurrentAccount(QStringLiteral("old"));
+    EXPECT_EQ(config.accountToken(), QStringLiteral("t-old"));
+    EXPECT_FALSE(QSettings(userIni(), QSettings::IniFormat).contains(QStringLiteral("old/service")));
+
+    config.setValue(QStringLiteral("host"), b);
+    EXPECT_EQ(QSettings(userIni(), QSettings::IniFormat).value(QStringLiteral("old/service")).toString(),
+              a + QLatin1Char('/'));
+    AccountInfo info;
+    config.loadAccountInfo(info);
+    EXPECT_TRUE(info.token.isEmpty());
+    EXPECT_TRUE(info.url.isEmpty());
+    config.setCurrentAccount(QStringLiteral("new"));
+    EXPECT_EQ(config.accountToken(), QStringLiteral("t-new"));
+
+    config.setValue(QStringLiteral("host"), a);
+    EXPECT_TRUE(config.accountToken().isEmpty());
+    config.setCurrentAccount(QStringLiteral("old"));
+    config.loadAccountInfo(info);
+    EXPECT_EQ(info.token, QStringLiteral("t-old"));
+    EXPECT_EQ(info.url, a + QStringLiteral("/page"));
+}
+
 TEST_F(ConfigStoreTest, RemoveAccountDropsItsGroupAndClearsActiveOnlyForIt)
 {
     ConfigStore config(store(), program());

@@ -14,6 +14,7 @@ struct Hx2FileItemInfo {
     QString categoryId;
     bool selected = false; // run-time state; not stored
     double sec = 0;        // duration in seconds, 0 when not measured
+    qint64 size = 0;       // bytes, as the service lists a server file; not stored
 };
 
 struct Hx2FileCategory {

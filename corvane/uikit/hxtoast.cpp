@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-HxToast::HxToast(const QString &message, QWidget *parent)
+HxToast::HxToast(const QString &message, QWidget *parent, Duration duration)
     : QDialog(parent), fade(new QPropertyAnimation(this, "windowOpacity", this))
 {
     setObjectName(QStringLiteral("HxToast"));
@@ -35,6 +35,8 @@ HxToast::HxToast(const QString &message, QWidget *parent)
     fade->setEndValue(1.0);
     fade->start();
 
+    if (duration == Lasting)
+        return;
     QTimer::singleShot(fadeOutAfterMs, this, [this] {
         fade->stop();
         fade->setDirection(QAbstractAnimation::Backward);

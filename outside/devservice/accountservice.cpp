@@ -72,6 +72,34 @@ QJsonObject multipartFields(const QByteArray &contentType, const QByteArray &bod
     return fields;
 }
 
+// Keeps what route() answers, to send it on in a way that breaks the rules.
+class CapturedAnswer : public HttpResponder {
+public:
+    void send(int status_, const QByteArray &contentType, const QByteArray &body_) override
+    {
+        status = status_;
+        type = contentType;
+        body = body_;
+    }
+    void stream(const QByteArray &contentType, qint64, std::function<QByteArray(qint64)> produce) override
+    {
+        status = 200;
+        type = contentType;
+        for (QByteArray piece; !(piece = produce(1024 * 1024)).isEmpty();)
+            body += piece;
+    }
+    void drop() override {}
+    bool write(const QByteArray &) override { return false; }
+    void close() override {}
+
+    int status = 0;
+    QByteArray type;
+    QByteArray body;
+};
+
+// How much of a broken answer arrives before its connection closes.
+constexpr int brokenAnswerBytes = 1000;
+
 QJsonObject link(const QString &title, const QString &url, int width, int height)
 {
     return {{QStringLiteral("title"), title},   {QStringLiteral("url"), url},
@@ -155,10 +183,46 @@ bool AccountService::applyFault(const Fault &fault, const HttpRequest &request,
         QTimer::singleShot(fault.ms, this, [this, request, responder] {
             route(request, *responder);
         });
+    } else if (fault.kind == QLatin1String("trickle") || fault.kind == QLatin1String("short") ||
+               fault.kind == QLatin1String("cutchunked")) {
+        CapturedAnswer answer;
+        route(request, answer);
+        sendBroken(fault, answer.status, answer.type, answer.body, responder);
     } else {
         return false;
     }
     return true;
+}
+
+void AccountService::sendBroken(const Fault &fault, int status, const QByteArray &type,
+                                const QByteArray &body, std::shared_ptr<HttpResponder> responder)
+{
+    if (fault.kind == QLatin1String("short")) {
+        // The whole length announced, the start sent, then the line goes.
+        responder->write(httpHead(status, type, body.size()) + body.left(brokenAnswerBytes));
+        responder->close();
+    } else if (fault.kind == QLatin1String("cutchunked")) {
+        // One chunk, then the line goes before the closing chunk.
+        const QByteArray piece = body.left(brokenAnswerBytes);
+        responder->write("HTTP/1.1 " + QByteArray::number(status) + " OK\r\nContent-Type: " +
+                         type + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
+                         QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        responder->close();
+    } else {
+        // The head at once, then one byte every ms milliseconds.
+        responder->write(httpHead(status, type, body.size()));
+        auto *timer = new QTimer(this);
+        auto sent = std::make_shared<int>(0);
+        connect(timer, &QTimer::timeout, timer, [timer, sent, body, responder] {
+            if (*sent >= body.size() || !responder->write(body.mid(*sent, 1))) {
+                responder->close();
+                timer->deleteLater();
+                return;
+            }
+            ++*sent;
+        });
+        timer->start(qMax(1, fault.ms));
+    }
 }
 
 bool AccountService::control(const HttpRequest &request, HttpResponder &responder)

@@ -5,7 +5,12 @@
 //
 // Control endpoints for tests (not part of the real service):
 //   POST /_dev/fault   form: path, kind (notjson | notobject | code | 404 |
-//                      500 | delay | drop | empty), code, error, ms
+//                      500 | delay | drop | empty | trickle | short |
+//                      cutchunked), code, error, ms
+//                      trickle: the answer one byte every ms milliseconds;
+//                      short: its full length announced, 1000 bytes sent;
+//                      cutchunked: sent chunked, closed after 1000 bytes
+//                      without the final chunk
 //   POST /_dev/reset   clears faults and the request log
 //   POST /_dev/expire  forgets every issued token
 //   GET  /_dev/requests the requests received so far (JSON)
@@ -40,6 +45,8 @@ private:
     bool control(const HttpRequest &request, HttpResponder &responder);
     bool applyFault(const Fault &fault, const HttpRequest &request,
                     std::shared_ptr<HttpResponder> responder);
+    void sendBroken(const Fault &fault, int status, const QByteArray &type,
+                    const QByteArray &body, std::shared_ptr<HttpResponder> responder);
     bool validToken(const QString &token) const;
     QString issueToken();
     void saveTokens() const;

@@ -19,12 +19,16 @@ QByteArray reason(int status)
     }
 }
 
-QByteArray head(int status, const QByteArray &contentType, qint64 length)
+} // namespace
+
+QByteArray httpHead(int status, const QByteArray &contentType, qint64 length)
 {
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) +
            "\r\nContent-Type: " + contentType + "\r\nContent-Length: " +
            QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
 }
+
+namespace {
 
 class SocketResponder : public HttpResponder {
 public:
@@ -34,7 +38,7 @@ public:
     {
         if (!socket)
             return;
-        socket->write(head(status, contentType, body.size()) + body);
+        socket->write(httpHead(status, contentType, body.size()) + body);
         socket->disconnectFromHost();
     }
 
@@ -43,7 +47,7 @@ public:
     {
         if (!socket)
             return;
-        socket->write(head(200, contentType, length));
+        socket->write(httpHead(200, contentType, length));
         QPointer<QTcpSocket> s = socket;
         auto more = [s, produce] {
             if (!s)
@@ -66,6 +70,20 @@ public:
     {
         if (socket)
             socket->abort();
+    }
+
+    bool write(const QByteArray &bytes) override
+    {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+            return false;
+        socket->write(bytes);
+        return true;
+    }
+
+    void close() override
+    {
+        if (socket)
+            socket->disconnectFromHost();
     }
 
 private:

@@ -36,7 +36,15 @@ public:
                         std::function<QByteArray(qint64 max)> produce) = 0;
     // Closes the connection without any answer.
     virtual void drop() = 0;
+    // Raw bytes on the connection (for answers that break the rules);
+    // false once the connection is gone.
+    virtual bool write(const QByteArray &bytes) = 0;
+    // Closes the connection once what was written has gone out.
+    virtual void close() = 0;
 };
+
+// The status line and headers of an answer with a Content-Length.
+QByteArray httpHead(int status, const QByteArray &contentType, qint64 length);
 
 class HttpServer : public QObject {
     Q_OBJECT
