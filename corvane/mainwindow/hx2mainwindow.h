@@ -89,6 +89,7 @@ private:
     void applyThemeRules();
     void setUpTitleBar();
     void setUpPanels();
+    void letMaterialPagesScroll();
     void connectService();
     // Signs out and starts the program again (switching the account too).
     void restartProgram();

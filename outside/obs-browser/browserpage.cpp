@@ -15,6 +15,8 @@
 #include <util/base.h>
 #include <util/platform.h>
 
+#include <cmath>
+
 namespace {
 
 bool hasTranslucentPixels(const QImage &image)
@@ -68,6 +70,7 @@ BrowserPage::BrowserPage(obs_source_t *source, QWebEngineProfile *profile)
     connect(view, &QWebEngineView::urlChanged, this, &BrowserPage::publishState);
     connect(view, &QWebEngineView::titleChanged, this, &BrowserPage::publishState);
     connect(view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        fitToPageSize();
         attachRenderWidget();
         publishState();
         if (!ok)
@@ -104,8 +107,8 @@ void BrowserPage::detach()
 void BrowserPage::configure(const QString &url, int width, int height, int fps)
 {
     pacer.setRate(uint32_t(fps));
-    if (view->size() != QSize(width, height))
-        view->resize(width, height);
+    pageSize = QSize(width, height);
+    fitToPageSize();
     if (url != requestedUrl) {
         requestedUrl = url;
         view->setUrl(QUrl::fromUserInput(url));
@@ -125,6 +128,39 @@ void BrowserPage::goBack()
 void BrowserPage::goForward()
 {
     view->forward();
+}
+
+// The view's widgets count in logical pixels, its picture in device pixels
+// (logical times the desktop's scale), while libobs takes the picture as
+// the source's size. So the view gets the logical size that covers the page
+// size in device pixels, and the page a zoom that cancels the desktop's
+// scale: one page pixel is one pixel of the picture, whatever the scale.
+void BrowserPage::fitToPageSize()
+{
+    if (pageSize.isEmpty())
+        return;
+    scale = view->devicePixelRatioF();
+    if (scale <= 0)
+        scale = 1;
+    // Where the scale does not divide the size, the picture comes out up to
+    // a pixel larger and is cut to size; never smaller (the picture's size
+    // is the view's rounded to the nearest pixel), which would leave a
+    // transparent line at the edge.
+    auto logical = [this](int pixels) {
+        return int(std::ceil((pixels - 0.5) / scale - 1e-9));
+    };
+    const QSize size(logical(pageSize.width()), logical(pageSize.height()));
+    if (view->size() != size)
+        view->resize(size);
+    keepZoom();
+}
+
+// The page engine may drop the zoom when a page replaces its renderer (a
+// new document, the first load): checked before every picture.
+void BrowserPage::keepZoom()
+{
+    if (!qFuzzyCompare(view->zoomFactor(), 1 / scale))
+        view->setZoomFactor(1 / scale);
 }
 
 // The render widget appears (and may be replaced) once the page has a
@@ -168,13 +204,14 @@ void BrowserPage::deliver()
 {
     if (!renderWidget)
         return;
+    keepZoom();
     grabbing = true;
     QImage image = renderWidget->grabFramebuffer();
     grabbing = false;
     pacer.delivered(os_gettime_ns());
     if (image.isNull())
         return;
-    handoff.post(std::move(image), os_gettime_ns());
+    handoff.post(std::move(image), pageSize, os_gettime_ns());
 }
 
 void BrowserPage::handOver(const QImage &image, uint64_t timestamp)
@@ -246,7 +283,7 @@ void BrowserPage::mouseClick(int x, int y, Qt::MouseButton button,
                              Qt::MouseButtons held, Qt::KeyboardModifiers modifiers,
                              bool up, int clicks)
 {
-    const QPointF pos(x, y);
+    const QPointF pos = QPointF(x, y) / scale; // page pixels to the view's
     QEvent::Type type = up            ? QEvent::MouseButtonRelease
                         : clicks >= 2 ? QEvent::MouseButtonDblClick
                                       : QEvent::MouseButtonPress;
@@ -265,14 +302,14 @@ void BrowserPage::mouseMove(int x, int y, Qt::MouseButtons held,
         sendToRenderWidget(&event);
         return;
     }
-    const QPointF pos(x, y);
+    const QPointF pos = QPointF(x, y) / scale; // page pixels to the view's
     QMouseEvent event(QEvent::MouseMove, pos, pos, pos, Qt::NoButton, held, modifiers);
     sendToRenderWidget(&event);
 }
 
 void BrowserPage::wheel(int x, int y, int dx, int dy, Qt::KeyboardModifiers modifiers)
 {
-    const QPointF pos(x, y);
+    const QPointF pos = QPointF(x, y) / scale; // page pixels to the view's
     QWheelEvent event(pos, pos, QPoint(), QPoint(dx, dy), Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
     sendToRenderWidget(&event);

@@ -69,6 +69,8 @@ public:
     uint64_t framesDelivered() const { return frames; }
 
 private:
+    void fitToPageSize();
+    void keepZoom();
     void attachRenderWidget();
     void onRendered();
     void deliver();
@@ -84,6 +86,9 @@ private:
     QTimer deliveryTimer;
     bool grabbing = false;
     QString requestedUrl;
+    // The source's size (page pixels) and the desktop's scale of the view.
+    QSize pageSize;
+    qreal scale = 1;
     // When the page last came back after its renderer ended.
     QElapsedTimer lastRevival;
 
