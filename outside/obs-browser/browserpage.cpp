@@ -9,6 +9,7 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWheelEvent>
 
@@ -67,15 +68,27 @@ BrowserPage::BrowserPage(obs_source_t *source, QWebEngineProfile *profile)
 
     connect(view, &QWebEngineView::loadStarted, this, &BrowserPage::attachRenderWidget);
     connect(view, &QWebEngineView::loadProgress, this, &BrowserPage::attachRenderWidget);
-    connect(view, &QWebEngineView::urlChanged, this, &BrowserPage::publishState);
+    connect(view, &QWebEngineView::urlChanged, this, [this]() {
+        keepZoom(true);
+        publishState();
+    });
     connect(view, &QWebEngineView::titleChanged, this, &BrowserPage::publishState);
+    // A page that cannot load shows nothing, not the page engine's error
+    // page, and is tried again every retry interval. (Without error pages an
+    // HTTP error status counts as a failure as well; the server's answer
+    // still shows, and is asked for again.)
+    page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    retryTimer.setSingleShot(true);
+    connect(&retryTimer, &QTimer::timeout, this,
+            [this]() { view->setUrl(QUrl::fromUserInput(requestedUrl)); });
     connect(view, &QWebEngineView::loadFinished, this, [this](bool ok) {
         fitToPageSize();
         attachRenderWidget();
         publishState();
-        if (!ok)
-            blog(LOG_WARNING, "[obs-browser] could not load '%s'",
-                 requestedUrl.toUtf8().constData());
+        if (ok)
+            loadSucceeded();
+        else
+            loadFailed();
     });
     // A renderer ended from outside (the program ends all of them when it
     // resets its own page) would leave this page blank: load it again, but
@@ -104,13 +117,17 @@ void BrowserPage::detach()
     source = nullptr;
 }
 
-void BrowserPage::configure(const QString &url, int width, int height, int fps)
+void BrowserPage::configure(const QString &url, int width, int height, int fps,
+                            int retryMs)
 {
     pacer.setRate(uint32_t(fps));
+    retryIntervalMs = retryMs;
     pageSize = QSize(width, height);
     fitToPageSize();
     if (url != requestedUrl) {
         requestedUrl = url;
+        retryTimer.stop();
+        failing = false;
         view->setUrl(QUrl::fromUserInput(url));
     }
 }
@@ -152,14 +169,32 @@ void BrowserPage::fitToPageSize()
     const QSize size(logical(pageSize.width()), logical(pageSize.height()));
     if (view->size() != size)
         view->resize(size);
-    keepZoom();
+    keepZoom(true);
+}
+
+void BrowserPage::loadFailed()
+{
+    if (!failing) // once per address until it loads
+        blog(LOG_WARNING, "[obs-browser] could not load '%s'; trying again every %d s",
+             requestedUrl.toUtf8().constData(), (retryIntervalMs + 999) / 1000);
+    failing = true;
+    retryTimer.start(retryIntervalMs);
+}
+
+void BrowserPage::loadSucceeded()
+{
+    retryTimer.stop();
+    if (failing)
+        blog(LOG_INFO, "[obs-browser] '%s' loaded", requestedUrl.toUtf8().constData());
+    failing = false;
 }
 
 // The page engine may drop the zoom when a page replaces its renderer (a
-// new document, the first load): checked before every picture.
-void BrowserPage::keepZoom()
+// new document, the first load): set again when a document comes and
+// checked before every picture.
+void BrowserPage::keepZoom(bool always)
 {
-    if (!qFuzzyCompare(view->zoomFactor(), 1 / scale))
+    if (always || !qFuzzyCompare(view->zoomFactor(), 1 / scale))
         view->setZoomFactor(1 / scale);
 }
 
@@ -204,7 +239,7 @@ void BrowserPage::deliver()
 {
     if (!renderWidget)
         return;
-    keepZoom();
+    keepZoom(false);
     grabbing = true;
     QImage image = renderWidget->grabFramebuffer();
     grabbing = false;

@@ -82,9 +82,13 @@ public:
         const int fps = obs_data_get_bool(settings, "fps_custom")
                             ? int(std::clamp<long long>(obs_data_get_int(settings, "fps"), 1, 240))
                             : 30;
+        const int retryMs = int(
+            std::clamp<long long>(obs_data_get_int(settings, "retry_interval_ms"), 100, 3600000));
         width = uint32_t(w);
         height = uint32_t(h);
-        withPage([url, w, h, fps](BrowserPage &page) { page.configure(url, w, h, fps); });
+        withPage([url, w, h, fps, retryMs](BrowserPage &page) {
+            page.configure(url, w, h, fps, retryMs);
+        });
     }
 
     // Runs fn with the page on the GUI thread (if the page still exists).
@@ -182,6 +186,7 @@ void registerBrowserSource()
         obs_data_set_default_int(settings, "height", 600);
         obs_data_set_default_bool(settings, "fps_custom", false);
         obs_data_set_default_int(settings, "fps", 30);
+        obs_data_set_default_int(settings, "retry_interval_ms", 10000);
     };
     info.get_properties = getProperties;
     info.update = [](void *data, obs_data_t *settings) { self(data)->update(settings); };

@@ -257,6 +257,53 @@ TEST_F(BrowserSourceTest, FailedLoadsLeaveTheSourceAlive)
     EXPECT_TRUE(waitForCentre(isRed));
 }
 
+// A page that cannot load (an old address, the service down) leaves the
+// walls showing what lies below, not the page engine's error page, says so
+// once and is tried again until it answers.
+TEST_F(BrowserSourceTest, AnAddressThatCannotLoadShowsNothingUntilItAnswers)
+{
+    int closedPort = 0;
+    {
+        TestHttpServer gone;
+        closedPort = gone.port();
+    }
+    registerColourSource();
+    OBSSceneAutoRelease scene = obs_scene_create("scene");
+    OBSSourceAutoRelease below = createColourSource(0xff0000ff, 320, 180); // blue
+    obs_scene_add(scene, below);
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "url",
+                        ("http://127.0.0.1:" + std::to_string(closedPort) + "/").c_str());
+    obs_data_set_int(settings, "width", 320);
+    obs_data_set_int(settings, "height", 180);
+    obs_data_set_int(settings, "retry_interval_ms", 400);
+    reader.clearHistory();
+    OBSSourceAutoRelease source =
+        obs_source_create("browser_source", "page", settings, nullptr);
+    obs_scene_add(scene, source);
+    obs_set_output_source(0, obs_scene_get_source(scene));
+
+    ASSERT_TRUE(waitProcessing([&]() { return log.contains("could not load"); }, 15s));
+    processFor(1500ms); // a few attempts more
+    for (const Bgra &p : reader.centreHistory())
+        ASSERT_TRUE(isBlue(p) || isBlack(p)) << describe(p);
+    EXPECT_TRUE(isBlue(reader.centre())) << describe(reader.centre());
+    for (uint32_t x : {5u, 160u, 315u})
+        for (uint32_t y : {5u, 90u, 175u})
+            EXPECT_TRUE(isBlue(reader.pixel(x, y))) << x << "," << y << " "
+                                                    << describe(reader.pixel(x, y));
+    int lines = 0;
+    for (const auto &line : log.lines())
+        lines += line.text.find("could not load") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+
+    TestHttpServer revived(closedPort);
+    revived.route("/", {200, "text/html", page("body{background:#ff0000}")});
+    EXPECT_TRUE(waitProcessing([&]() { return isRed(reader.centre()); }, 5s))
+        << describe(reader.centre());
+    obs_set_output_source(0, nullptr);
+}
+
 // An HTTP error status is a page like any other to the page engine (its
 // API does not tell the status): the server's answer shows, the source
 // lives on.

@@ -31,8 +31,9 @@ const char *markedPage =
     "#bottom{position:fixed;left:0;bottom:0;width:100%;height:8px;background:#0000ff}"
     "</style></head><body><div id=bottom></div><div id=right></div><script>"
     "function tell(){document.title=innerWidth+'x'+innerHeight+'@'+devicePixelRatio}"
-    "tell();addEventListener('resize',tell);"
-    "addEventListener('mousedown',e=>{document.title='at '+e.clientX+','+e.clientY})"
+    "tell();var telling=setInterval(tell,50);"
+    "addEventListener('mousedown',e=>{clearInterval(telling);"
+    "document.title='at '+e.clientX+','+e.clientY})"
     "</script></body></html>";
 
 std::string pageTitle(obs_source_t *source)
