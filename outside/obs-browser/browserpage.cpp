@@ -1,5 +1,7 @@
 #include "browserpage.h"
 
+#include "quietpage.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -57,9 +59,13 @@ BrowserPage::BrowserPage(obs_source_t *source, QWebEngineProfile *profile)
 {
     view = new QWebEngineView();
     view->setAttribute(Qt::WA_DontShowOnScreen);
-    auto *page = new QWebEnginePage(profile, view);
+    auto *page = new QuietPage(profile, view);
     page->setBackgroundColor(Qt::transparent);
     view->setPage(page);
+    // The page's own context menu would open on the screen.
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, page,
+            [page]() { page->suppressed("context menu"); });
     view->show();
 
     deliveryTimer.setSingleShot(true);

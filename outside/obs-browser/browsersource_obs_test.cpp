@@ -19,6 +19,9 @@
 #include <util/platform.h>
 #include <webview/webviewfactory.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -302,6 +305,64 @@ TEST_F(BrowserSourceTest, AnAddressThatCannotLoadShowsNothingUntilItAnswers)
     EXPECT_TRUE(waitProcessing([&]() { return isRed(reader.centre()); }, 5s))
         << describe(reader.centre());
     obs_set_output_source(0, nullptr);
+}
+
+// Nobody sits in front of a page source: whatever the page asks for, no
+// window of its own appears on the screen (its context menu, JavaScript
+// dialogs), the page goes on as if each was dismissed, and each kind is
+// logged once.
+TEST_F(BrowserSourceTest, PagesOpenNoMenusOrDialogsOfTheirOwn)
+{
+    server.route("/asking",
+                 {200, "text/html",
+                  page("body{background:#ff0000}", "",
+                       "addEventListener('load',()=>{alert('one');alert('two');"
+                       "var sure=confirm('sure?');var name=prompt('name?','x');"
+                       "document.title='answers '+sure+' '+name})")});
+    // Every window that shows up is noted and closed, so that a modal one
+    // cannot stop the test.
+    QStringList appeared;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&]() {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->testAttribute(Qt::WA_DontShowOnScreen))
+                continue;
+            appeared << QString::fromLatin1(w->metaObject()->className());
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                dialog->reject();
+            else
+                w->close();
+        }
+    });
+    watcher.start(50);
+
+    OBSSourceAutoRelease source = show(server.url("/asking"));
+    auto title = [&]() {
+        calldata_t cd = {};
+        proc_handler_call(obs_source_get_proc_handler(source), "get_page_state", &cd);
+        const std::string t = calldata_string(&cd, "title");
+        calldata_free(&cd);
+        return t;
+    };
+    EXPECT_TRUE(waitProcessing([&]() { return title().rfind("answers", 0) == 0; }, 15s));
+    EXPECT_EQ(title(), "answers false null");
+    ASSERT_TRUE(waitForCentre(isRed));
+
+    for (int i = 0; i < 2; ++i) {
+        obs_mouse_event event{INTERACT_MOUSE_RIGHT, 160, 90};
+        obs_source_send_mouse_click(source, &event, MOUSE_RIGHT, false, 1);
+        event.modifiers = 0;
+        obs_source_send_mouse_click(source, &event, MOUSE_RIGHT, true, 1);
+        processFor(500ms);
+    }
+    EXPECT_TRUE(appeared.isEmpty()) << appeared.join(QLatin1Char(',')).toStdString();
+    for (const char *kind : {"context menu", "JavaScript alert", "JavaScript confirmation",
+                             "JavaScript prompt"}) {
+        int lines = 0;
+        for (const auto &line : log.lines())
+            lines += line.text.find(std::string("asked for a ") + kind + ";") != std::string::npos;
+        EXPECT_EQ(lines, 1) << kind;
+    }
 }
 
 // An HTTP error status is a page like any other to the page engine (its
