@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace std::chrono_literals;
 
 class DisplayTest : public ::testing::Test {
@@ -143,12 +145,14 @@ TEST_F(DisplayTest, PreviewShowsTheColoursTheOutputHas)
         ASSERT_TRUE(waitProcessing(
             [&] { return reader.centre().g > 100 && previewCentre().green() > 100; }, 15s))
             << describe(reader.centre());
-        processFor(200ms);
         EXPECT_NEAR(reader.centre().g, 128, 4) << describe(reader.centre());
-        const QColor seen = previewCentre();
-        EXPECT_NEAR(seen.red(), 128, 4) << seen.name().toStdString();
-        EXPECT_NEAR(seen.green(), 128, 4) << seen.name().toStdString();
-        EXPECT_NEAR(seen.blue(), 128, 4) << seen.name().toStdString();
+        auto near128 = [](const QColor &c) {
+            return std::abs(c.red() - 128) <= 4 && std::abs(c.green() - 128) <= 4 &&
+                   std::abs(c.blue() - 128) <= 4;
+        };
+        QColor seen;
+        EXPECT_TRUE(waitProcessing([&] { return near128(seen = previewCentre()); }, 3s))
+            << seen.name().toStdString();
         obs_set_output_source(0, nullptr);
     }
 }

@@ -45,6 +45,8 @@ public:
                          pageState, this);
         proc_handler_add(procs, "void get_frame_statistics(out int frames_delivered)",
                          frameStatistics, this);
+        // Pages created after this call start without stored data.
+        proc_handler_add(procs, "void drop_stored_data()", dropStoredData, this);
 
         // A page delivers pictures when it changes, not at a steady rate:
         // each one is shown as soon as it arrives, not held for timing.
@@ -114,6 +116,11 @@ public:
         calldata_set_string(cd, "title", state.title.toUtf8().constData());
         calldata_set_bool(cd, "can_go_back", state.canGoBack);
         calldata_set_bool(cd, "can_go_forward", state.canGoForward);
+    }
+
+    static void dropStoredData(void *, calldata_t *)
+    {
+        runOnGui([]() { browserenvironment::renewProfile(); });
     }
 
     static void frameStatistics(void *data, calldata_t *cd)
