@@ -21,6 +21,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     // As the program does: web pages may be loaded from a module later.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#ifdef CORVANE_TEST_PROGRAM_SCALING
+    // As the program does: windows follow the desktop's DPI, fractions kept.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+#endif
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-TestHttpServer::TestHttpServer()
+TestHttpServer::TestHttpServer(int port)
 {
     listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
@@ -19,7 +19,7 @@ TestHttpServer::TestHttpServer()
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
+    addr.sin_port = htons(uint16_t(port));
     if (bind(listenFd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 ||
         listen(listenFd, 64) != 0)
         throw std::runtime_error("test HTTP server cannot listen on 127.0.0.1");

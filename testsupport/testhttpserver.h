@@ -28,7 +28,8 @@ public:
     };
     using Handler = std::function<Response(const Request &)>;
 
-    TestHttpServer();
+    // On the given port of 127.0.0.1; 0 takes a free one.
+    explicit TestHttpServer(int port = 0);
     ~TestHttpServer();
 
     TestHttpServer(const TestHttpServer &) = delete;

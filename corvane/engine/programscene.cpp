@@ -196,6 +196,11 @@ bool ProgramScene::resetWebPage(const std::function<bool()> &confirm,
         previous.url = obs_data_get_string(data, "url");
         previous.width = uint32_t(obs_data_get_int(data, "width"));
         previous.height = uint32_t(obs_data_get_int(data, "height"));
+        // The page engine keeps what pages stored in memory as well: the
+        // module lets later pages start without it.
+        calldata_t cd = {};
+        proc_handler_call(obs_source_get_proc_handler(page), "drop_stored_data", &cd);
+        calldata_free(&cd);
     }
     removeWebPage();
 

@@ -42,7 +42,9 @@ public:
     void refreshWebPage();
 
     // Starts the page afresh without its stored data, once confirm() says
-    // yes: ends this program's page renderers (twice, 500 ms apart),
+    // yes: has the web-page module start later pages without the data its
+    // page engine keeps in memory, ends this program's page renderers
+    // (twice, 500 ms apart),
     // deletes the page's local storage below moduleConfigDir and creates
     // the page again at its previous size and address, or at accountUrl
     // when it had none. Returns whether the reset was done.

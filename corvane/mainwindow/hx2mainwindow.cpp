@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 
 namespace {
@@ -68,10 +69,17 @@ Hx2MainWindow::Hx2MainWindow(const Setup &setup, QWidget *parent)
     setWindowTitle(QStringLiteral("Lumora"));
     ui->voiceButton->setEnabled(false);
 
-    resize(1100, 758);
+    // 1100 x 758, centred on the primary screen; a scaled desktop may leave
+    // less room than that, and the window must not reach beyond it.
+    QSize size(1100, 758);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect geometry = screen->geometry();
-        move((geometry.width() - 1100) / 2, (geometry.height() - 758) / 2);
+        const QRect available = screen->availableGeometry();
+        size = size.boundedTo(available.size());
+        resize(size);
+        move(available.x() + (available.width() - size.width()) / 2,
+             available.y() + (available.height() - size.height()) / 2);
+    } else {
+        resize(size);
     }
 
     initializeEngine(setup);
@@ -217,8 +225,28 @@ void Hx2MainWindow::setUpTitleBar()
     connect(menus, &TitleMenus::signOutRequested, this, &Hx2MainWindow::restartProgram);
 }
 
+// The material pages scroll when the screen leaves too little room for
+// them (a scaled desktop), instead of making the window taller than it.
+void Hx2MainWindow::letMaterialPagesScroll()
+{
+    QWidget *pages = ui->stackedWidget;
+    QWidget *holder = pages->parentWidget();
+    if (!holder || !holder->layout())
+        return;
+    auto *scroll = new QScrollArea(holder);
+    scroll->setObjectName(QStringLiteral("materialPagesScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setSizePolicy(pages->sizePolicy());
+    delete holder->layout()->replaceWidget(pages, scroll);
+    scroll->setWidget(pages);
+    pages->setAutoFillBackground(false); // the panel's background shows through
+}
+
 void Hx2MainWindow::setUpPanels()
 {
+    letMaterialPagesScroll();
     preview = std::make_unique<PreviewPanel>(
         ui->mainWidget, context, [this](const QPoint &global) { frameless->updateCursor(global); });
     connect(ui->refreshButton, &QPushButton::clicked, this,

@@ -95,6 +95,7 @@ private:
     void applyThemeRules();
     void setUpTitleBar();
     void setUpPanels();
+    void letMaterialPagesScroll();
     void connectService();
     // Signs out and asks for the program to start again (switching the
     // account too).

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -50,12 +51,20 @@ protected:
     // The program's start-up as far as the engine start, against the
     // development service; signedIn leaves a valid login behind first,
     // theme is the stored theme (none: the default), prepare sets up the
-    // service before the window talks to it.
+    // service before the window talks to it, desktopDpi is the desktop's
+    // DPI (with the program's high-DPI scaling).
     void start(bool signedIn, const QString &theme = QString(),
-               const std::function<void(DevService &)> &prepare = {})
+               const std::function<void(DevService &)> &prepare = {},
+               const char *desktopDpi = nullptr)
     {
         qputenv("QT_QPA_PLATFORM", "xcb");
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        if (desktopDpi) {
+            qputenv("QT_FONT_DPI", desktopDpi);
+            QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+            QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+                Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+        }
         app = std::make_unique<HxApp>(argc, argv, nullptr);
         service = std::make_unique<DevService>();
         ASSERT_TRUE(service->started());
@@ -145,6 +154,27 @@ TEST_F(MainWindowTest, ValidLoginShowsTheWindowWithThePageMenusAndStatus)
     EXPECT_TRUE(child<QLabel>(window, "systemLabel")->text().startsWith(QStringLiteral("视频 ")));
     EXPECT_TRUE(child<QLabel>(window, "webLabel")->text().startsWith(QStringLiteral("2.2.0/")));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// At 144 DPI a 1920 x 1080 screen offers 1280 x 720 (scaled) pixels, less
+// than the window's usual height.
+TEST_F(MainWindowTest, OnAScaledDesktopTheWindowStaysOnTheScreen)
+{
+    start(true, QString(), {}, "144");
+    ASSERT_TRUE(shown()) << messages.join(QLatin1Char(',')).toStdString();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_DOUBLE_EQ(screen->devicePixelRatio(), 1.5);
+    processFor(300ms);
+    const QRect available = screen->availableGeometry();
+    auto text = [](const QRect &r) {
+        return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y())
+            .toStdString();
+    };
+    EXPECT_TRUE(available.contains(window->frameGeometry()))
+        << text(window->frameGeometry()) << " on " << text(available);
+    EXPECT_EQ(window->width(), 1100);
+    EXPECT_EQ(window->height(), available.height());
 }
 
 TEST_F(MainWindowTest, WithoutLoginTheDialogComesAndSigningInShowsTheWindow)

@@ -3,12 +3,21 @@
 #include "obsqtdisplay.h"
 #include "programpreview.h"
 
+#include "testsupport/mediafixtures.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/qtwait.h"
+#include "testsupport/testhttpserver.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace std::chrono_literals;
 
@@ -86,4 +95,64 @@ TEST_F(DisplayTest, PreviewAndWidgetGoInEitherOrder)
         delete widget; // takes the preview with it
     }
     processFor(100ms);
+}
+
+// The preview shows the program's colours as the output has them: grey
+// (128) material and pages read 128 in both, not paler in the preview.
+TEST_F(DisplayTest, PreviewShowsTheColoursTheOutputHas)
+{
+    ASSERT_TRUE(engine.loadModule("obs-browser"));
+    ASSERT_TRUE(engine.loadModule("media-sources"));
+    QTemporaryDir dir;
+    const std::string picture = dir.filePath(QStringLiteral("grey.png")).toStdString();
+    makeColourPicture(picture, "0x808080");
+    TestHttpServer server;
+    server.route("/grey", {200, "text/html",
+                           "<body style='margin:0;background:rgb(128,128,128)'></body>"});
+
+    OBSDataAutoRelease pageSettings = obs_data_create();
+    obs_data_set_string(pageSettings, "url", server.url("/grey").c_str());
+    obs_data_set_int(pageSettings, "width", 320);
+    obs_data_set_int(pageSettings, "height", 180);
+    OBSSourceAutoRelease page =
+        obs_source_create("browser_source", "page", pageSettings, nullptr);
+    OBSDataAutoRelease slideSettings = obs_data_create();
+    OBSDataArrayAutoRelease files = obs_data_array_create();
+    OBSDataAutoRelease file = obs_data_create();
+    obs_data_set_string(file, "value", picture.c_str());
+    obs_data_array_push_back(files, file);
+    obs_data_set_array(slideSettings, "files", files);
+    OBSSourceAutoRelease slides =
+        obs_source_create("slideshow", "picture", slideSettings, nullptr);
+
+    OBSQTDisplay widget;
+    widget.resize(320, 180);
+    new ProgramPreview(&widget);
+    widget.show();
+    ASSERT_TRUE(waitProcessing([&]() { return widget.GetDisplay() != nullptr; }, 5s));
+    auto previewCentre = [&] {
+        const QImage shot =
+            QGuiApplication::primaryScreen()->grabWindow(widget.winId()).toImage();
+        return shot.isNull() ? QColor() : shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    };
+    FrameReader reader;
+    for (obs_source_t *source : {page.Get(), slides.Get()}) {
+        SCOPED_TRACE(obs_source_get_name(source));
+        ASSERT_TRUE(waitProcessing(
+            [&] { return reader.centre().g < 50 && previewCentre().green() < 50; }, 5s));
+        obs_set_output_source(0, source);
+        // The display's own background is (29, 23, 24).
+        ASSERT_TRUE(waitProcessing(
+            [&] { return reader.centre().g > 100 && previewCentre().green() > 100; }, 15s))
+            << describe(reader.centre());
+        EXPECT_NEAR(reader.centre().g, 128, 4) << describe(reader.centre());
+        auto near128 = [](const QColor &c) {
+            return std::abs(c.red() - 128) <= 4 && std::abs(c.green() - 128) <= 4 &&
+                   std::abs(c.blue() - 128) <= 4;
+        };
+        QColor seen;
+        EXPECT_TRUE(waitProcessing([&] { return near128(seen = previewCentre()); }, 3s))
+            << seen.name().toStdString();
+        obs_set_output_source(0, nullptr);
+    }
 }

@@ -92,10 +92,10 @@ void PreviewPanel::resetPage()
     context.store->loadAccountInfo(account);
     context.program->resetWebPage(
         [this] {
-            return context.presenter({context.window, QStringLiteral("页面重置"),
-                                      QStringLiteral("重置页面将清除页面保存的数据并重新加载，"
-                                                     "确定要重置吗？"),
-                                      QStringLiteral(":/res/img2/warning.png"), true});
+            return context.presenter(
+                {context.window, QStringLiteral("重置页面"),
+                 QStringLiteral("重置页面，将清除所有本地缓存数据并重新加载页面，您确认吗？"),
+                 QStringLiteral(":/res/img2/warning.png"), true});
         },
         account.url.toStdString(), context.profile->fpsInt(),
         userpaths::configPath(userpaths::moduleConfigDir));

@@ -11,6 +11,7 @@
 #include "store/profile.h"
 
 #include "testsupport/obsengine.h"
+#include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/temphome.h"
 #include "testsupport/testhttpserver.h"
@@ -51,7 +52,13 @@ TEST(PreviewPanel, PageResetAsksThenDropsTheStoredDataAndKeepsTheAddress)
     const std::filesystem::path storage =
         std::filesystem::path(moduleConfig) / "obs-browser" / "Local Storage";
     TestHttpServer server;
-    server.route("/page", {200, "text/html", "<body style='background:blue'></body>"});
+    // The page tells what it finds stored, then stores something.
+    server.route("/page", {200, "text/html",
+                           "<body style='background:blue'><script>"
+                           "var seen=localStorage.getItem('venue');"
+                           "localStorage.setItem('venue','hall 3');"
+                           "document.title=seen===null?'nothing stored':'stored '+seen;"
+                           "</script></body>"});
     ObsTestEngine engine(320, 180, moduleConfig);
     ASSERT_TRUE(engine.started());
     ASSERT_TRUE(engine.loadModule("obs-browser"));
@@ -72,6 +79,18 @@ TEST(PreviewPanel, PageResetAsksThenDropsTheStoredDataAndKeepsTheAddress)
     page.height = 360;
     program.create(page);
 
+    auto title = [&program]() {
+        calldata_t cd = {};
+        proc_handler_call(obs_source_get_proc_handler(program.webPage()), "get_page_state", &cd);
+        const char *t = calldata_string(&cd, "title");
+        const std::string result = t ? t : "";
+        calldata_free(&cd);
+        return result;
+    };
+    ASSERT_TRUE(waitProcessing([&] { return title() == "nothing stored"; }, 15s)) << title();
+    program.refreshWebPage();
+    ASSERT_TRUE(waitProcessing([&] { return title() == "stored hall 3"; }, 15s)) << title();
+
     QWidget window;
     QStringList asked;
     bool answer = false;
@@ -82,6 +101,8 @@ TEST(PreviewPanel, PageResetAsksThenDropsTheStoredDataAndKeepsTheAddress)
     context.profile = &profile;
     context.presenter = [&](const MessageRequest &request) {
         asked << request.title;
+        EXPECT_EQ(request.text,
+                  QStringLiteral("重置页面，将清除所有本地缓存数据并重新加载页面，您确认吗？"));
         EXPECT_TRUE(request.question);
         return answer;
     };
@@ -92,7 +113,7 @@ TEST(PreviewPanel, PageResetAsksThenDropsTheStoredDataAndKeepsTheAddress)
     obs_source_t *before = program.webPage();
 
     panel.resetPage(); // declined
-    EXPECT_EQ(asked, QStringList{QStringLiteral("页面重置")});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("重置页面")});
     EXPECT_EQ(program.webPage(), before);
     EXPECT_TRUE(std::filesystem::exists(storage / "leveldb.log"));
 
@@ -104,5 +125,7 @@ TEST(PreviewPanel, PageResetAsksThenDropsTheStoredDataAndKeepsTheAddress)
     OBSDataAutoRelease now = obs_source_get_settings(program.webPage());
     EXPECT_EQ(std::string(obs_data_get_string(now, "url")), server.url("/page"));
     EXPECT_EQ(obs_data_get_int(now, "fps"), 24);
+    // What the page stored is gone for the page itself.
+    EXPECT_TRUE(waitProcessing([&] { return title() == "nothing stored"; }, 15s)) << title();
     config_close(basic);
 }

@@ -45,12 +45,11 @@ void drawLetterboxed(obs_source_t *source, uint32_t cx, uint32_t cy)
 
     gs_viewport_push();
     gs_projection_push();
-    const bool previousSrgb = gs_framebuffer_srgb_enabled();
-    gs_enable_framebuffer_srgb(true);
+    const bool previousLinearSrgb = gs_set_linear_srgb(true);
     gs_ortho(0.0f, float(w), 0.0f, float(h), -100.0f, 100.0f);
     gs_set_viewport(box.x, box.y, box.width, box.height);
     obs_source_video_render(source);
-    gs_enable_framebuffer_srgb(previousSrgb);
+    gs_set_linear_srgb(previousLinearSrgb);
     gs_projection_pop();
     gs_viewport_pop();
 }

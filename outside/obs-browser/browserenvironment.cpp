@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QQuickWindow>
 #include <QThread>
+#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
 #include <util/base.h>
 
 #include <cstdlib>
+#include <vector>
 #include <unistd.h>
 
 namespace browserenvironment {
@@ -16,6 +18,9 @@ namespace browserenvironment {
 namespace {
 
 QWebEngineProfile *sharedProfile = nullptr;
+// Profiles replaced by a reset; pages may still use them until the end.
+std::vector<QWebEngineProfile *> retiredProfiles;
+bool renewed = false;
 std::string storageDirectory;
 
 void appendChromiumFlags(const char *flags)
@@ -58,7 +63,7 @@ QWebEngineProfile *profile()
 {
     if (sharedProfile)
         return sharedProfile;
-    if (storageDirectory.empty()) {
+    if (storageDirectory.empty() || renewed) {
         sharedProfile = new QWebEngineProfile(); // in memory only
     } else {
         sharedProfile = new QWebEngineProfile(QStringLiteral("obs-browser"));
@@ -70,6 +75,19 @@ QWebEngineProfile *profile()
     return sharedProfile;
 }
 
+void renewProfile()
+{
+    if (sharedProfile) {
+        sharedProfile->cookieStore()->deleteAllCookies();
+        sharedProfile->clearHttpCache();
+        sharedProfile->clearAllVisitedLinks();
+        retiredProfiles.push_back(sharedProfile);
+        sharedProfile = nullptr;
+    }
+    renewed = true;
+    blog(LOG_INFO, "[obs-browser] stored page data dropped; pages start afresh");
+}
+
 void shutdown()
 {
     if (!onGuiThread())
@@ -78,6 +96,9 @@ void shutdown()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete sharedProfile;
     sharedProfile = nullptr;
+    for (QWebEngineProfile *retired : retiredProfiles)
+        delete retired;
+    retiredProfiles.clear();
 }
 
 bool onGuiThread()

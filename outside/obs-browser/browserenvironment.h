@@ -22,6 +22,15 @@ void prepare(bool hardwareAcceleration, const std::string &storagePath);
 // only when the program gave no configuration directory. GUI thread.
 QWebEngineProfile *profile();
 
+// A page reset: pages created from now on start without any stored data.
+// The page engine keeps a profile's storage in memory and offers no way to
+// empty it, so deleting its folder is not enough: later pages get a new
+// profile that keeps its storage in memory only (until the next start; the
+// configuration directory's storage is read again then). Cookies and cache
+// of the previous profile are cleared for the pages that still use it.
+// GUI thread.
+void renewProfile();
+
 // At module unload on the GUI thread: runs the deletions still queued and
 // lets the profile go.
 void shutdown();

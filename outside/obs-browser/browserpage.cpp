@@ -1,5 +1,7 @@
 #include "browserpage.h"
 
+#include "quietpage.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -9,11 +11,14 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWheelEvent>
 
 #include <util/base.h>
 #include <util/platform.h>
+
+#include <cmath>
 
 namespace {
 
@@ -54,9 +59,13 @@ BrowserPage::BrowserPage(obs_source_t *source, QWebEngineProfile *profile)
 {
     view = new QWebEngineView();
     view->setAttribute(Qt::WA_DontShowOnScreen);
-    auto *page = new QWebEnginePage(profile, view);
+    auto *page = new QuietPage(profile, view);
     page->setBackgroundColor(Qt::transparent);
     view->setPage(page);
+    // The page's own context menu would open on the screen.
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, page,
+            [page]() { page->suppressed("context menu"); });
     view->show();
 
     deliveryTimer.setSingleShot(true);
@@ -65,14 +74,27 @@ BrowserPage::BrowserPage(obs_source_t *source, QWebEngineProfile *profile)
 
     connect(view, &QWebEngineView::loadStarted, this, &BrowserPage::attachRenderWidget);
     connect(view, &QWebEngineView::loadProgress, this, &BrowserPage::attachRenderWidget);
-    connect(view, &QWebEngineView::urlChanged, this, &BrowserPage::publishState);
+    connect(view, &QWebEngineView::urlChanged, this, [this]() {
+        keepZoom(true);
+        publishState();
+    });
     connect(view, &QWebEngineView::titleChanged, this, &BrowserPage::publishState);
+    // A page that cannot load shows nothing, not the page engine's error
+    // page, and is tried again every retry interval. (Without error pages an
+    // HTTP error status counts as a failure as well; the server's answer
+    // still shows, and is asked for again.)
+    page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    retryTimer.setSingleShot(true);
+    connect(&retryTimer, &QTimer::timeout, this,
+            [this]() { view->setUrl(QUrl::fromUserInput(requestedUrl)); });
     connect(view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        fitToPageSize();
         attachRenderWidget();
         publishState();
-        if (!ok)
-            blog(LOG_WARNING, "[obs-browser] could not load '%s'",
-                 requestedUrl.toUtf8().constData());
+        if (ok)
+            loadSucceeded();
+        else
+            loadFailed();
     });
     // A renderer ended from outside (the program ends all of them when it
     // resets its own page) would leave this page blank: load it again, but
@@ -101,13 +123,17 @@ void BrowserPage::detach()
     source = nullptr;
 }
 
-void BrowserPage::configure(const QString &url, int width, int height, int fps)
+void BrowserPage::configure(const QString &url, int width, int height, int fps,
+                            int retryMs)
 {
     pacer.setRate(uint32_t(fps));
-    if (view->size() != QSize(width, height))
-        view->resize(width, height);
+    retryIntervalMs = retryMs;
+    pageSize = QSize(width, height);
+    fitToPageSize();
     if (url != requestedUrl) {
         requestedUrl = url;
+        retryTimer.stop();
+        failing = false;
         view->setUrl(QUrl::fromUserInput(url));
     }
 }
@@ -125,6 +151,57 @@ void BrowserPage::goBack()
 void BrowserPage::goForward()
 {
     view->forward();
+}
+
+// The view's widgets count in logical pixels, its picture in device pixels
+// (logical times the desktop's scale), while libobs takes the picture as
+// the source's size. So the view gets the logical size that covers the page
+// size in device pixels, and the page a zoom that cancels the desktop's
+// scale: one page pixel is one pixel of the picture, whatever the scale.
+void BrowserPage::fitToPageSize()
+{
+    if (pageSize.isEmpty())
+        return;
+    scale = view->devicePixelRatioF();
+    if (scale <= 0)
+        scale = 1;
+    // Where the scale does not divide the size, the picture comes out up to
+    // a pixel larger and is cut to size; never smaller (the picture's size
+    // is the view's rounded to the nearest pixel), which would leave a
+    // transparent line at the edge.
+    auto logical = [this](int pixels) {
+        return int(std::ceil((pixels - 0.5) / scale - 1e-9));
+    };
+    const QSize size(logical(pageSize.width()), logical(pageSize.height()));
+    if (view->size() != size)
+        view->resize(size);
+    keepZoom(true);
+}
+
+void BrowserPage::loadFailed()
+{
+    if (!failing) // once per address until it loads
+        blog(LOG_WARNING, "[obs-browser] could not load '%s'; trying again every %d s",
+             requestedUrl.toUtf8().constData(), (retryIntervalMs + 999) / 1000);
+    failing = true;
+    retryTimer.start(retryIntervalMs);
+}
+
+void BrowserPage::loadSucceeded()
+{
+    retryTimer.stop();
+    if (failing)
+        blog(LOG_INFO, "[obs-browser] '%s' loaded", requestedUrl.toUtf8().constData());
+    failing = false;
+}
+
+// The page engine may drop the zoom when a page replaces its renderer (a
+// new document, the first load): set again when a document comes and
+// checked before every picture.
+void BrowserPage::keepZoom(bool always)
+{
+    if (always || !qFuzzyCompare(view->zoomFactor(), 1 / scale))
+        view->setZoomFactor(1 / scale);
 }
 
 // The render widget appears (and may be replaced) once the page has a
@@ -168,13 +245,14 @@ void BrowserPage::deliver()
 {
     if (!renderWidget)
         return;
+    keepZoom(false);
     grabbing = true;
     QImage image = renderWidget->grabFramebuffer();
     grabbing = false;
     pacer.delivered(os_gettime_ns());
     if (image.isNull())
         return;
-    handoff.post(std::move(image), os_gettime_ns());
+    handoff.post(std::move(image), pageSize, os_gettime_ns());
 }
 
 void BrowserPage::handOver(const QImage &image, uint64_t timestamp)
@@ -246,7 +324,7 @@ void BrowserPage::mouseClick(int x, int y, Qt::MouseButton button,
                              Qt::MouseButtons held, Qt::KeyboardModifiers modifiers,
                              bool up, int clicks)
 {
-    const QPointF pos(x, y);
+    const QPointF pos = QPointF(x, y) / scale; // page pixels to the view's
     QEvent::Type type = up            ? QEvent::MouseButtonRelease
                         : clicks >= 2 ? QEvent::MouseButtonDblClick
                                       : QEvent::MouseButtonPress;
@@ -265,14 +343,14 @@ void BrowserPage::mouseMove(int x, int y, Qt::MouseButtons held,
         sendToRenderWidget(&event);
         return;
     }
-    const QPointF pos(x, y);
+    const QPointF pos = QPointF(x, y) / scale; // page pixels to the view's
     QMouseEvent event(QEvent::MouseMove, pos, pos, pos, Qt::NoButton, held, modifiers);
     sendToRenderWidget(&event);
 }
 
 void BrowserPage::wheel(int x, int y, int dx, int dy, Qt::KeyboardModifiers modifiers)
 {
-    const QPointF pos(x, y);
+    const QPointF pos = QPointF(x, y) / scale; // page pixels to the view's
     QWheelEvent event(pos, pos, QPoint(), QPoint(dx, dy), Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
     sendToRenderWidget(&event);

@@ -49,7 +49,8 @@ public:
     // From any thread: nothing reaches the source any more.
     void detach();
 
-    void configure(const QString &url, int width, int height, int fps);
+    // retryMs: how long after a failed load the address is tried again.
+    void configure(const QString &url, int width, int height, int fps, int retryMs);
 
     void reloadBypassingCache();
     void goBack();
@@ -69,6 +70,10 @@ public:
     uint64_t framesDelivered() const { return frames; }
 
 private:
+    void fitToPageSize();
+    void loadFailed();
+    void loadSucceeded();
+    void keepZoom(bool always);
     void attachRenderWidget();
     void onRendered();
     void deliver();
@@ -84,6 +89,12 @@ private:
     QTimer deliveryTimer;
     bool grabbing = false;
     QString requestedUrl;
+    QTimer retryTimer;
+    int retryIntervalMs = 10000;
+    bool failing = false; // the last load of this address failed
+    // The source's size (page pixels) and the desktop's scale of the view.
+    QSize pageSize;
+    qreal scale = 1;
     // When the page last came back after its renderer ended.
     QElapsedTimer lastRevival;
 

@@ -45,6 +45,8 @@ public:
                          pageState, this);
         proc_handler_add(procs, "void get_frame_statistics(out int frames_delivered)",
                          frameStatistics, this);
+        // Pages created after this call start without stored data.
+        proc_handler_add(procs, "void drop_stored_data()", dropStoredData, this);
 
         // A page delivers pictures when it changes, not at a steady rate:
         // each one is shown as soon as it arrives, not held for timing.
@@ -82,9 +84,13 @@ public:
         const int fps = obs_data_get_bool(settings, "fps_custom")
                             ? int(std::clamp<long long>(obs_data_get_int(settings, "fps"), 1, 240))
                             : 30;
+        const int retryMs = int(
+            std::clamp<long long>(obs_data_get_int(settings, "retry_interval_ms"), 100, 3600000));
         width = uint32_t(w);
         height = uint32_t(h);
-        withPage([url, w, h, fps](BrowserPage &page) { page.configure(url, w, h, fps); });
+        withPage([url, w, h, fps, retryMs](BrowserPage &page) {
+            page.configure(url, w, h, fps, retryMs);
+        });
     }
 
     // Runs fn with the page on the GUI thread (if the page still exists).
@@ -110,6 +116,11 @@ public:
         calldata_set_string(cd, "title", state.title.toUtf8().constData());
         calldata_set_bool(cd, "can_go_back", state.canGoBack);
         calldata_set_bool(cd, "can_go_forward", state.canGoForward);
+    }
+
+    static void dropStoredData(void *, calldata_t *)
+    {
+        runOnGui([]() { browserenvironment::renewProfile(); });
     }
 
     static void frameStatistics(void *data, calldata_t *cd)
@@ -182,6 +193,7 @@ void registerBrowserSource()
         obs_data_set_default_int(settings, "height", 600);
         obs_data_set_default_bool(settings, "fps_custom", false);
         obs_data_set_default_int(settings, "fps", 30);
+        obs_data_set_default_int(settings, "retry_interval_ms", 10000);
     };
     info.get_properties = getProperties;
     info.update = [](void *data, obs_data_t *settings) { self(data)->update(settings); };

@@ -19,6 +19,9 @@
 #include <util/platform.h>
 #include <webview/webviewfactory.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -255,6 +258,111 @@ TEST_F(BrowserSourceTest, FailedLoadsLeaveTheSourceAlive)
     server.route("/ok", {200, "text/html", page("body{background:#ff0000}")});
     navigate(source, server.url("/ok"));
     EXPECT_TRUE(waitForCentre(isRed));
+}
+
+// A page that cannot load (an old address, the service down) leaves the
+// walls showing what lies below, not the page engine's error page, says so
+// once and is tried again until it answers.
+TEST_F(BrowserSourceTest, AnAddressThatCannotLoadShowsNothingUntilItAnswers)
+{
+    int closedPort = 0;
+    {
+        TestHttpServer gone;
+        closedPort = gone.port();
+    }
+    registerColourSource();
+    OBSSceneAutoRelease scene = obs_scene_create("scene");
+    OBSSourceAutoRelease below = createColourSource(0xff0000ff, 320, 180); // blue
+    obs_scene_add(scene, below);
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "url",
+                        ("http://127.0.0.1:" + std::to_string(closedPort) + "/").c_str());
+    obs_data_set_int(settings, "width", 320);
+    obs_data_set_int(settings, "height", 180);
+    obs_data_set_int(settings, "retry_interval_ms", 400);
+    reader.clearHistory();
+    OBSSourceAutoRelease source =
+        obs_source_create("browser_source", "page", settings, nullptr);
+    obs_scene_add(scene, source);
+    obs_set_output_source(0, obs_scene_get_source(scene));
+
+    ASSERT_TRUE(waitProcessing([&]() { return log.contains("could not load"); }, 15s));
+    processFor(1500ms); // a few attempts more
+    for (const Bgra &p : reader.centreHistory())
+        ASSERT_TRUE(isBlue(p) || isBlack(p)) << describe(p);
+    EXPECT_TRUE(isBlue(reader.centre())) << describe(reader.centre());
+    for (uint32_t x : {5u, 160u, 315u})
+        for (uint32_t y : {5u, 90u, 175u})
+            EXPECT_TRUE(isBlue(reader.pixel(x, y))) << x << "," << y << " "
+                                                    << describe(reader.pixel(x, y));
+    int lines = 0;
+    for (const auto &line : log.lines())
+        lines += line.text.find("could not load") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+
+    TestHttpServer revived(closedPort);
+    revived.route("/", {200, "text/html", page("body{background:#ff0000}")});
+    EXPECT_TRUE(waitProcessing([&]() { return isRed(reader.centre()); }, 5s))
+        << describe(reader.centre());
+    obs_set_output_source(0, nullptr);
+}
+
+// Nobody sits in front of a page source: whatever the page asks for, no
+// window of its own appears on the screen (its context menu, JavaScript
+// dialogs), the page goes on as if each was dismissed, and each kind is
+// logged once.
+TEST_F(BrowserSourceTest, PagesOpenNoMenusOrDialogsOfTheirOwn)
+{
+    server.route("/asking",
+                 {200, "text/html",
+                  page("body{background:#ff0000}", "",
+                       "addEventListener('load',()=>{alert('one');alert('two');"
+                       "var sure=confirm('sure?');var name=prompt('name?','x');"
+                       "document.title='answers '+sure+' '+name})")});
+    // Every window that shows up is noted and closed, so that a modal one
+    // cannot stop the test.
+    QStringList appeared;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&]() {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->testAttribute(Qt::WA_DontShowOnScreen))
+                continue;
+            appeared << QString::fromLatin1(w->metaObject()->className());
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                dialog->reject();
+            else
+                w->close();
+        }
+    });
+    watcher.start(50);
+
+    OBSSourceAutoRelease source = show(server.url("/asking"));
+    auto title = [&]() {
+        calldata_t cd = {};
+        proc_handler_call(obs_source_get_proc_handler(source), "get_page_state", &cd);
+        const std::string t = calldata_string(&cd, "title");
+        calldata_free(&cd);
+        return t;
+    };
+    EXPECT_TRUE(waitProcessing([&]() { return title().rfind("answers", 0) == 0; }, 15s));
+    EXPECT_EQ(title(), "answers false null");
+    ASSERT_TRUE(waitForCentre(isRed));
+
+    for (int i = 0; i < 2; ++i) {
+        obs_mouse_event event{INTERACT_MOUSE_RIGHT, 160, 90};
+        obs_source_send_mouse_click(source, &event, MOUSE_RIGHT, false, 1);
+        event.modifiers = 0;
+        obs_source_send_mouse_click(source, &event, MOUSE_RIGHT, true, 1);
+        processFor(500ms);
+    }
+    EXPECT_TRUE(appeared.isEmpty()) << appeared.join(QLatin1Char(',')).toStdString();
+    for (const char *kind : {"context menu", "JavaScript alert", "JavaScript confirmation",
+                             "JavaScript prompt"}) {
+        int lines = 0;
+        for (const auto &line : log.lines())
+            lines += line.text.find(std::string("asked for a ") + kind + ";") != std::string::npos;
+        EXPECT_EQ(lines, 1) << kind;
+    }
 }
 
 // An HTTP error status is a page like any other to the page engine (its

@@ -19,11 +19,12 @@ FrameHandoff::~FrameHandoff()
     thread.join();
 }
 
-void FrameHandoff::post(QImage image, uint64_t timestamp)
+void FrameHandoff::post(QImage image, QSize size, uint64_t timestamp)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
         pending = std::move(image);
+        pendingSize = size;
         pendingTimestamp = timestamp;
     }
     wake.notify_one();
@@ -40,7 +41,10 @@ void FrameHandoff::run()
         QImage image = std::move(pending);
         pending = QImage();
         const uint64_t timestamp = pendingTimestamp;
+        const QSize size = pendingSize;
         lock.unlock();
+        if (!size.isEmpty() && image.size() != size)
+            image = image.copy(QRect(QPoint(0, 0), size));
         toStraightAlpha(image);
         deliver(image, timestamp);
         lock.lock();

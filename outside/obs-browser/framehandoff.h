@@ -14,13 +14,15 @@
 class FrameHandoff {
 public:
     // deliver runs on the hand-off thread with a straight-alpha BGRA image
-    // and the time it was grabbed.
+    // of the size posted with it and the time it was grabbed.
     using Deliver = std::function<void(const QImage &image, uint64_t timestamp)>;
 
     explicit FrameHandoff(Deliver deliver);
     ~FrameHandoff(); // waits for a hand-over in progress
 
-    void post(QImage image, uint64_t timestamp);
+    // A picture that is larger than size is cut to it; a smaller one gets
+    // transparent edges.
+    void post(QImage image, QSize size, uint64_t timestamp);
 
 private:
     void run();
@@ -29,6 +31,7 @@ private:
     std::mutex mutex;
     std::condition_variable wake;
     QImage pending;
+    QSize pendingSize;
     uint64_t pendingTimestamp = 0;
     bool stopping = false;
     std::thread thread;
