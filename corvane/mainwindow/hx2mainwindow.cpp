@@ -69,19 +69,6 @@ Hx2MainWindow::Hx2MainWindow(const Setup &setup, QWidget *parent)
     setWindowTitle(QStringLiteral("Lumora"));
     ui->voiceButton->setEnabled(false);
 
-    // 1100 x 758, centred on the primary screen; a scaled desktop may leave
-    // less room than that, and the window must not reach beyond it.
-    QSize size(1100, 758);
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        size = size.boundedTo(available.size());
-        resize(size);
-        move(available.x() + (available.width() - size.width()) / 2,
-             available.y() + (available.height() - size.height()) / 2);
-    } else {
-        resize(size);
-    }
-
     initializeEngine(setup);
 
     ConfigStore &config = ConfigStore::instance();
@@ -227,12 +214,12 @@ void Hx2MainWindow::setUpTitleBar()
 
 // The material pages scroll when the screen leaves too little room for
 // them (a scaled desktop), instead of making the window taller than it.
-void Hx2MainWindow::letMaterialPagesScroll()
+QScrollArea *Hx2MainWindow::letMaterialPagesScroll()
 {
     QWidget *pages = ui->stackedWidget;
     QWidget *holder = pages->parentWidget();
     if (!holder || !holder->layout())
-        return;
+        return nullptr;
     auto *scroll = new QScrollArea(holder);
     scroll->setObjectName(QStringLiteral("materialPagesScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -242,11 +229,32 @@ void Hx2MainWindow::letMaterialPagesScroll()
     delete holder->layout()->replaceWidget(pages, scroll);
     scroll->setWidget(pages);
     pages->setAutoFillBackground(false); // the panel's background shows through
+    return scroll;
+}
+
+void Hx2MainWindow::placeOnScreen(const QSize &least, QScrollArea *materialPages)
+{
+    // 1100 x 758 or what the form needs at the least, centred on the
+    // primary screen; a scaled desktop may leave less room than that, and
+    // the window must not reach beyond it.
+    QSize size = QSize(1100, 758).expandedTo(least);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), size);
+    size = size.boundedTo(available.size());
+    // The material pages keep their full height while there is room and
+    // scroll by what is missing when there is not.
+    if (materialPages) {
+        const int missing = qMax(0, least.height() - size.height());
+        materialPages->setMinimumHeight(
+            qMax(0, materialPages->widget()->minimumSizeHint().height() - missing));
+    }
+    resize(size);
+    move(available.x() + (available.width() - size.width()) / 2,
+         available.y() + (available.height() - size.height()) / 2);
 }
 
 void Hx2MainWindow::setUpPanels()
 {
-    letMaterialPagesScroll();
     preview = std::make_unique<PreviewPanel>(
         ui->mainWidget, context, [this](const QPoint &global) { frameless->updateCursor(global); });
     connect(ui->refreshButton, &QPushButton::clicked, this,
@@ -266,6 +274,11 @@ void Hx2MainWindow::setUpPanels()
                                ui->scrollArea, ui->screenThemeWidget},
                               context);
     outputs = new OutputsPanel(ui->outputItemWidgetPanel);
+
+    // What the form needs with its panels set up (the style sheets take part).
+    ensurePolished();
+    const QSize least = minimumSizeHint();
+    placeOnScreen(least, letMaterialPagesScroll());
 }
 
 void Hx2MainWindow::connectService()

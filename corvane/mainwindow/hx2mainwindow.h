@@ -32,6 +32,7 @@ class OBSQTDisplay;
 class OutputsPanel;
 class PreviewPanel;
 class ProgramScene;
+class QScrollArea;
 class ScreenPanel;
 class ServerFilesPanel;
 class ServiceController;
@@ -95,7 +96,9 @@ private:
     void applyThemeRules();
     void setUpTitleBar();
     void setUpPanels();
-    void letMaterialPagesScroll();
+    // Puts the material pages into a scroll area; returns it.
+    QScrollArea *letMaterialPagesScroll();
+    void placeOnScreen(const QSize &least, QScrollArea *materialPages);
     void connectService();
     // Signs out and asks for the program to start again (switching the
     // account too).

@@ -28,6 +28,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
@@ -175,6 +177,23 @@ TEST_F(MainWindowTest, OnAScaledDesktopTheWindowStaysOnTheScreen)
         << text(window->frameGeometry()) << " on " << text(available);
     EXPECT_EQ(window->width(), 1100);
     EXPECT_EQ(window->height(), available.height());
+}
+
+// With room on the screen the material pages show whole, as the form lays
+// them out: nothing scrolls, whichever tab is open.
+TEST_F(MainWindowTest, WithRoomTheMaterialPagesDoNotScroll)
+{
+    start(true);
+    ASSERT_TRUE(shown()) << messages.join(QLatin1Char(',')).toStdString();
+    processFor(300ms);
+    auto *scroll = child<QScrollArea>(window, "materialPagesScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GE(window->height(), 758);
+    for (const char *tab : {"serverFileButton", "localFileButton", "webFileButton"}) {
+        child<QPushButton>(window, tab)->click();
+        processFor(100ms);
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << tab;
+    }
 }
 
 TEST_F(MainWindowTest, WithoutLoginTheDialogComesAndSigningInShowsTheWindow)
