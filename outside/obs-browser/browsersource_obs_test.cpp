@@ -365,6 +365,44 @@ TEST_F(BrowserSourceTest, PagesOpenNoMenusOrDialogsOfTheirOwn)
     }
 }
 
+// A size beyond what a page can sensibly take is cut down (a huge one costs
+// gigabytes and long stalls per picture), one that is no size keeps the
+// default; both are logged.
+TEST_F(BrowserSourceTest, SizesOutOfRangeAreLimitedAndLogged)
+{
+    struct Case {
+        long long width, height;
+        uint32_t expectedWidth, expectedHeight;
+        const char *logged; // nullptr: nothing logged
+    };
+    const Case cases[] = {
+        {100000, 100, 4096, 100, "width 100000 is larger than 4096; using 4096"},
+        {100, 100000, 100, 4096, "height 100000 is larger than 4096; using 4096"},
+        {4097, 8192, 4096, 4096, "height 8192 is larger than 4096; using 4096"},
+        {0, 100, 800, 100, "width 0 is not a size; using 800"},
+        {100, -5, 100, 600, "height -5 is not a size; using 600"},
+        {4096, 1, 4096, 1, nullptr},
+    };
+    for (const Case &c : cases) {
+        LogCapture caseLog;
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "url", "about:blank");
+        obs_data_set_int(settings, "width", c.width);
+        obs_data_set_int(settings, "height", c.height);
+        OBSSourceAutoRelease source =
+            obs_source_create("browser_source", "sized", settings, nullptr);
+        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(obs_source_get_width(source), c.expectedWidth) << what;
+        EXPECT_EQ(obs_source_get_height(source), c.expectedHeight) << what;
+        if (c.logged) {
+            EXPECT_TRUE(caseLog.contains(LOG_WARNING, c.logged)) << what;
+        } else {
+            for (const auto &line : caseLog.lines())
+                EXPECT_EQ(line.text.find("using"), std::string::npos) << line.text;
+        }
+    }
+}
+
 // An HTTP error status is a page like any other to the page engine (its
 // API does not tell the status): the server's answer shows, the source
 // lives on.
