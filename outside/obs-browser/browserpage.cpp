@@ -37,6 +37,27 @@ bool hasTranslucentPixels(const QImage &image)
     return false;
 }
 
+// The address a source's url setting stands for; an invalid QUrl when it
+// has none or cannot be parsed. An address with a scheme is taken as it is
+// (the lenient reading would make "http://[::1" into a page on the host
+// "http"); one without is read as a user would type it ("example.com").
+QUrl pageAddress(const QString &setting)
+{
+    const QString text = setting.trimmed();
+    if (text.isEmpty())
+        return {};
+    if (!text.contains(QLatin1String("://")))
+        return QUrl::fromUserInput(text);
+    const QUrl url(text, QUrl::TolerantMode);
+    if (!url.isValid())
+        return {};
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+        url.host().isEmpty())
+        return {};
+    return url;
+}
+
 } // namespace
 
 // libobs takes straight alpha. An opaque picture is the same either way, so
@@ -86,7 +107,7 @@ BrowserPage::BrowserPage(obs_source_t *source, QWebEngineProfile *profile)
     page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     retryTimer.setSingleShot(true);
     connect(&retryTimer, &QTimer::timeout, this,
-            [this]() { view->setUrl(QUrl::fromUserInput(requestedUrl)); });
+            [this]() { view->setUrl(target); });
     connect(view, &QWebEngineView::loadFinished, this, [this](bool ok) {
         fitToPageSize();
         attachRenderWidget();
@@ -130,11 +151,25 @@ void BrowserPage::configure(const QString &url, int width, int height, int fps,
     retryIntervalMs = retryMs;
     pageSize = QSize(width, height);
     fitToPageSize();
-    if (url != requestedUrl) {
+    if (!configured || url != requestedUrl) {
+        configured = true;
         requestedUrl = url;
         retryTimer.stop();
         failing = false;
-        view->setUrl(QUrl::fromUserInput(url));
+        target = pageAddress(url);
+        if (!target.isValid()) {
+            // Nothing to show: an empty page, transparent like a page that
+            // cannot load.
+            if (url.trimmed().isEmpty())
+                blog(LOG_WARNING, "[obs-browser] a page source has no address; it shows "
+                                  "nothing");
+            else
+                blog(LOG_WARNING, "[obs-browser] cannot use the address '%s'; it shows "
+                                  "nothing",
+                     url.toUtf8().constData());
+            target = QUrl(QStringLiteral("about:blank"));
+        }
+        view->setUrl(target);
     }
 }
 

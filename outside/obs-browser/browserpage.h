@@ -17,6 +17,7 @@
 #include <QString>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 #include <mutex>
@@ -88,7 +89,9 @@ private:
     FramePacer pacer;
     QTimer deliveryTimer;
     bool grabbing = false;
-    QString requestedUrl;
+    bool configured = false;
+    QString requestedUrl; // as the source's setting gives it
+    QUrl target;          // what is loaded for it
     QTimer retryTimer;
     int retryIntervalMs = 10000;
     bool failing = false; // the last load of this address failed

@@ -403,6 +403,47 @@ TEST_F(BrowserSourceTest, SizesOutOfRangeAreLimitedAndLogged)
     }
 }
 
+// An address that is empty or cannot be parsed is logged and shows
+// nothing: the page does not go to some other address made up from it.
+TEST_F(BrowserSourceTest, EmptyOrBrokenAddressesShowNothingAndAreLogged)
+{
+    registerColourSource();
+    struct Case {
+        const char *url;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"", "has no address; it shows nothing"},
+        {"http://[::1", "cannot use the address 'http://[::1'; it shows nothing"},
+        {"https://bad host/x", "cannot use the address 'https://bad host/x'"},
+    };
+    for (const Case &c : cases) {
+        LogCapture caseLog;
+        OBSSceneAutoRelease scene = obs_scene_create("scene");
+        OBSSourceAutoRelease below = createColourSource(0xff0000ff, 320, 180); // blue
+        obs_scene_add(scene, below);
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "url", c.url);
+        obs_data_set_int(settings, "width", 320);
+        obs_data_set_int(settings, "height", 180);
+        OBSSourceAutoRelease source =
+            obs_source_create("browser_source", "page", settings, nullptr);
+        obs_scene_add(scene, source);
+        obs_set_output_source(0, obs_scene_get_source(scene));
+        EXPECT_TRUE(waitProcessing([&]() { return caseLog.contains(LOG_WARNING, c.logged); },
+                                   5s))
+            << c.url;
+        processFor(500ms);
+        EXPECT_TRUE(isBlue(reader.centre())) << c.url << " " << describe(reader.centre());
+        calldata_t cd = {};
+        proc_handler_call(obs_source_get_proc_handler(source), "get_page_state", &cd);
+        const std::string shown = calldata_string(&cd, "url");
+        calldata_free(&cd);
+        EXPECT_TRUE(shown.empty() || shown == "about:blank") << c.url << " became " << shown;
+        obs_set_output_source(0, nullptr);
+    }
+}
+
 // An HTTP error status is a page like any other to the page engine (its
 // API does not tell the status): the server's answer shows, the source
 // lives on.
