@@ -41,6 +41,17 @@ std::string page(const std::string &style, const std::string &body = "",
            "</script></body></html>";
 }
 
+// Page renderers: forked by the page engine's zygote process, they are
+// engine processes that are not our own children.
+int renderers()
+{
+    int count = 0;
+    for (const auto &p : processtree::descendants(getpid()))
+        count += p.parent != getpid() &&
+                 p.commandLine.find("QtWebEngineProcess") != std::string::npos;
+    return count;
+}
+
 // A 320x180 page source for url on the program output.
 OBSSourceAutoRelease showPage(const std::string &url)
 {
@@ -63,6 +74,42 @@ protected:
     }
 
     OBSSourceAutoRelease show(const std::string &url) { return showPage(url); }
+
+    // A 320x180 page source for url with further settings (may be null) on
+    // the program output; above a blue colour source when overBlue.
+    OBSSourceAutoRelease showWith(const std::string &url, obs_data_t *more,
+                                  bool overBlue = false)
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        if (more)
+            obs_data_apply(settings, more);
+        obs_data_set_string(settings, "url", url.c_str());
+        obs_data_set_int(settings, "width", 320);
+        obs_data_set_int(settings, "height", 180);
+        OBSSourceAutoRelease source =
+            obs_source_create("browser_source", "page", settings, nullptr);
+        if (!overBlue) {
+            obs_set_output_source(0, source);
+            return source;
+        }
+        registerColourSource();
+        scene = obs_scene_create("scene");
+        below = createColourSource(0xff0000ff, 320, 180); // blue
+        obs_scene_add(scene, below);
+        obs_scene_add(scene, source);
+        obs_set_output_source(0, obs_scene_get_source(scene));
+        return source;
+    }
+
+    static std::string pageState(obs_source_t *source, const char *name)
+    {
+        calldata_t cd = {};
+        proc_handler_call(obs_source_get_proc_handler(source), "get_page_state", &cd);
+        const char *value = calldata_string(&cd, name);
+        const std::string copy = value ? value : "";
+        calldata_free(&cd);
+        return copy;
+    }
 
     static void navigate(obs_source_t *source, const std::string &url)
     {
@@ -107,6 +154,9 @@ protected:
     LogCapture log;
     ObsTestEngine engine;
     FrameReader reader;
+    // What showWith puts below a page.
+    OBSSceneAutoRelease scene;
+    OBSSourceAutoRelease below;
 };
 
 } // namespace
@@ -127,18 +177,7 @@ TEST_F(BrowserSourceTest, TransparentAreasShowWhatLiesBelow)
                                 "#bar{position:absolute;left:0;top:0;width:100%;"
                                 "height:50%;background:#ff0000}",
                                 "<div id=bar></div>")});
-    registerColourSource();
-    OBSSceneAutoRelease scene = obs_scene_create("scene");
-    OBSSourceAutoRelease below = createColourSource(0xff0000ff, 320, 180); // blue
-    obs_scene_add(scene, below);
-    OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "url", server.url("/half").c_str());
-    obs_data_set_int(settings, "width", 320);
-    obs_data_set_int(settings, "height", 180);
-    OBSSourceAutoRelease browser =
-        obs_source_create("browser_source", "page", settings, nullptr);
-    obs_scene_add(scene, browser);
-    obs_set_output_source(0, obs_scene_get_source(scene));
+    OBSSourceAutoRelease browser = showWith(server.url("/half"), nullptr, true);
 
     EXPECT_TRUE(waitProcessing([&]() { return isRed(reader.pixel(160, 40)); }, 15s))
         << describe(reader.pixel(160, 40));
@@ -270,21 +309,11 @@ TEST_F(BrowserSourceTest, AnAddressThatCannotLoadShowsNothingUntilItAnswers)
         TestHttpServer gone;
         closedPort = gone.port();
     }
-    registerColourSource();
-    OBSSceneAutoRelease scene = obs_scene_create("scene");
-    OBSSourceAutoRelease below = createColourSource(0xff0000ff, 320, 180); // blue
-    obs_scene_add(scene, below);
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "url",
-                        ("http://127.0.0.1:" + std::to_string(closedPort) + "/").c_str());
-    obs_data_set_int(settings, "width", 320);
-    obs_data_set_int(settings, "height", 180);
     obs_data_set_int(settings, "retry_interval_ms", 400);
     reader.clearHistory();
-    OBSSourceAutoRelease source =
-        obs_source_create("browser_source", "page", settings, nullptr);
-    obs_scene_add(scene, source);
-    obs_set_output_source(0, obs_scene_get_source(scene));
+    OBSSourceAutoRelease source = showWith(
+        "http://127.0.0.1:" + std::to_string(closedPort) + "/", settings, true);
 
     ASSERT_TRUE(waitProcessing([&]() { return log.contains("could not load"); }, 15s));
     processFor(1500ms); // a few attempts more
@@ -337,13 +366,7 @@ TEST_F(BrowserSourceTest, PagesOpenNoMenusOrDialogsOfTheirOwn)
     watcher.start(50);
 
     OBSSourceAutoRelease source = show(server.url("/asking"));
-    auto title = [&]() {
-        calldata_t cd = {};
-        proc_handler_call(obs_source_get_proc_handler(source), "get_page_state", &cd);
-        const std::string t = calldata_string(&cd, "title");
-        calldata_free(&cd);
-        return t;
-    };
+    auto title = [&]() { return pageState(source, "title"); };
     EXPECT_TRUE(waitProcessing([&]() { return title().rfind("answers", 0) == 0; }, 15s));
     EXPECT_EQ(title(), "answers false null");
     ASSERT_TRUE(waitForCentre(isRed));
@@ -407,7 +430,6 @@ TEST_F(BrowserSourceTest, SizesOutOfRangeAreLimitedAndLogged)
 // nothing: the page does not go to some other address made up from it.
 TEST_F(BrowserSourceTest, EmptyOrBrokenAddressesShowNothingAndAreLogged)
 {
-    registerColourSource();
     struct Case {
         const char *url;
         const char *logged;
@@ -419,26 +441,13 @@ TEST_F(BrowserSourceTest, EmptyOrBrokenAddressesShowNothingAndAreLogged)
     };
     for (const Case &c : cases) {
         LogCapture caseLog;
-        OBSSceneAutoRelease scene = obs_scene_create("scene");
-        OBSSourceAutoRelease below = createColourSource(0xff0000ff, 320, 180); // blue
-        obs_scene_add(scene, below);
-        OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "url", c.url);
-        obs_data_set_int(settings, "width", 320);
-        obs_data_set_int(settings, "height", 180);
-        OBSSourceAutoRelease source =
-            obs_source_create("browser_source", "page", settings, nullptr);
-        obs_scene_add(scene, source);
-        obs_set_output_source(0, obs_scene_get_source(scene));
+        OBSSourceAutoRelease source = showWith(c.url, nullptr, true);
         EXPECT_TRUE(waitProcessing([&]() { return caseLog.contains(LOG_WARNING, c.logged); },
                                    5s))
             << c.url;
         processFor(500ms);
         EXPECT_TRUE(isBlue(reader.centre())) << c.url << " " << describe(reader.centre());
-        calldata_t cd = {};
-        proc_handler_call(obs_source_get_proc_handler(source), "get_page_state", &cd);
-        const std::string shown = calldata_string(&cd, "url");
-        calldata_free(&cd);
+        const std::string shown = pageState(source, "url");
         EXPECT_TRUE(shown.empty() || shown == "about:blank") << c.url << " became " << shown;
         obs_set_output_source(0, nullptr);
     }
@@ -463,15 +472,6 @@ TEST_F(BrowserSourceTest, MissingPageShowsTheServersAnswer)
 TEST_F(BrowserSourceTest, ManySourcesComeAndGoWithoutLeftovers)
 {
     server.route("/p", {200, "text/html", page("body{background:#00ff00}")});
-    // Renderers are forked by the page engine's zygote process: engine
-    // processes that are not our own children.
-    auto renderers = []() {
-        int count = 0;
-        for (const auto &p : processtree::descendants(getpid()))
-            count += p.parent != getpid() &&
-                     p.commandLine.find("QtWebEngineProcess") != std::string::npos;
-        return count;
-    };
     auto settle = [&]() {
         EXPECT_TRUE(waitProcessing([&]() { return renderers() == 0; }, 10s));
         processFor(500ms);
