@@ -1,6 +1,7 @@
 #include "browserpage.h"
 
 #include "quietpage.h"
+#include "rendererwatch.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -120,8 +121,24 @@ BrowserPage::BrowserPage(obs_source_t *source, QWebEngineProfile *profile)
     // A renderer ended from outside (the program ends all of them when it
     // resets its own page) would leave this page blank: load it again, but
     // not more than once in 10 s, so a page that keeps crashing stays down.
+    //
+    // A renderer the watch ended (stuck in a script, too much memory) is
+    // always replaced: the page loads its address again.
+    watch = new RendererWatch(page, this);
+    connect(watch, &RendererWatch::ended, this, [this](const QString &reason) {
+        blog(LOG_WARNING, "[obs-browser] renderer of '%s' %s; ending it and loading the page "
+                          "again",
+             requestedUrl.toUtf8().constData(), reason.toUtf8().constData());
+    });
+    connect(view, &QWebEngineView::loadStarted, watch, &RendererWatch::restart);
+    connect(view, &QWebEngineView::urlChanged, watch, &RendererWatch::restart);
+    connect(view, &QWebEngineView::loadFinished, watch, &RendererWatch::restart);
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
+                if (watch->takeEndedByWatch()) {
+                    QTimer::singleShot(0, view, [this]() { view->setUrl(target); });
+                    return;
+                }
                 if (lastRevival.isValid() && lastRevival.elapsed() < 10000)
                     return;
                 lastRevival.start();
@@ -171,6 +188,11 @@ void BrowserPage::configure(const QString &url, int width, int height, int fps,
         }
         view->setUrl(target);
     }
+}
+
+void BrowserPage::limitRenderer(int unresponsiveMs, int memoryMb)
+{
+    watch->setLimits(unresponsiveMs, qint64(memoryMb) << 20);
 }
 
 void BrowserPage::reloadBypassingCache()

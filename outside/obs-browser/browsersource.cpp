@@ -116,9 +116,14 @@ public:
                             : 30;
         const int retryMs = int(
             std::clamp<long long>(obs_data_get_int(settings, "retry_interval_ms"), 100, 3600000));
+        const int unresponsiveMs = int(std::clamp<long long>(
+            obs_data_get_int(settings, "unresponsive_limit_ms"), 200, 600000));
+        const int memoryMb = int(std::clamp<long long>(
+            obs_data_get_int(settings, "renderer_memory_limit_mb"), 64, 1 << 20));
         width = uint32_t(w);
         height = uint32_t(h);
-        withPage([url, w, h, fps, retryMs](BrowserPage &page) {
+        withPage([=](BrowserPage &page) {
+            page.limitRenderer(unresponsiveMs, memoryMb);
             page.configure(url, w, h, fps, retryMs);
         });
     }
@@ -228,6 +233,8 @@ void registerBrowserSource()
         obs_data_set_default_bool(settings, "fps_custom", false);
         obs_data_set_default_int(settings, "fps", 30);
         obs_data_set_default_int(settings, "retry_interval_ms", 10000);
+        obs_data_set_default_int(settings, "unresponsive_limit_ms", 10000);
+        obs_data_set_default_int(settings, "renderer_memory_limit_mb", 2048);
     };
     info.get_properties = getProperties;
     info.update = [](void *data, obs_data_t *settings) { self(data)->update(settings); };

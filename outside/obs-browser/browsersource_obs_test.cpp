@@ -453,6 +453,49 @@ TEST_F(BrowserSourceTest, EmptyOrBrokenAddressesShowNothingAndAreLogged)
     }
 }
 
+// A page whose script never ends would ignore everything, a new address
+// too: its renderer is ended once it stops answering for the limit and the
+// page loads again, with a line in the log.
+TEST_F(BrowserSourceTest, APageStuckInAScriptIsEndedAndANewAddressLoads)
+{
+    server.route("/stuck", {200, "text/html",
+                            page("body{background:#ff0000}", "",
+                                 "addEventListener('load',()=>{setTimeout(()=>{"
+                                 "document.title='stuck';while(true){}},50)})")});
+    server.route("/fine", {200, "text/html",
+                           "<!doctype html><title>fine</title><body style='background:#00ff00'>"});
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_int(settings, "unresponsive_limit_ms", 1000);
+    OBSSourceAutoRelease source = showWith(server.url("/stuck"), settings);
+    auto title = [&]() { return pageState(source, "title"); };
+    ASSERT_TRUE(waitProcessing([&]() { return title() == "stuck"; }, 15s)) << title();
+
+    navigate(source, server.url("/fine"));
+    EXPECT_TRUE(waitProcessing([&]() { return title() == "fine"; }, 15s)) << title();
+    EXPECT_TRUE(waitForCentre(isGreen)) << describe(reader.centre());
+    EXPECT_TRUE(log.contains(LOG_WARNING, "stopped answering"));
+    obs_set_output_source(0, nullptr);
+}
+
+// A page that takes memory without end is ended at the limit and loaded
+// again, with a line in the log.
+TEST_F(BrowserSourceTest, APageGrowingWithoutEndIsEndedAtTheMemoryLimit)
+{
+    server.route("/grow", {200, "text/html",
+                           page("body{background:#ff0000}", "",
+                                // stops at 1 GB, whatever happens
+                                "var kept=[];setInterval(()=>{if(kept.length>=64)return;"
+                                "var a=new Uint8Array(16<<20);a.fill(1);kept.push(a)},20)")});
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_int(settings, "renderer_memory_limit_mb", 300);
+    OBSSourceAutoRelease source = showWith(server.url("/grow"), settings);
+
+    EXPECT_TRUE(waitProcessing([&]() { return server.requestCount("/grow") >= 2; }, 20s));
+    EXPECT_TRUE(log.contains(LOG_WARNING, "took more than 300 MB"));
+    EXPECT_TRUE(waitForCentre(isRed)) << describe(reader.centre());
+    obs_set_output_source(0, nullptr);
+}
+
 // An HTTP error status is a page like any other to the page engine (its
 // API does not tell the status): the server's answer shows, the source
 // lives on.
