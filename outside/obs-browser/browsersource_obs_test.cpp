@@ -52,6 +52,29 @@ int renderers()
     return count;
 }
 
+// Every window that shows up on the screen is noted and closed, so that a
+// modal one cannot stop a test.
+struct WindowWatcher {
+    WindowWatcher()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this]() {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || w->testAttribute(Qt::WA_DontShowOnScreen))
+                    continue;
+                appeared << QString::fromLatin1(w->metaObject()->className());
+                if (auto *dialog = qobject_cast<QDialog *>(w))
+                    dialog->reject();
+                else
+                    w->close();
+            }
+        });
+        timer.start(20);
+    }
+
+    QStringList appeared; // class names
+    QTimer timer;
+};
+
 // A 320x180 page source for url on the program output.
 OBSSourceAutoRelease showPage(const std::string &url)
 {
@@ -348,22 +371,7 @@ TEST_F(BrowserSourceTest, PagesOpenNoMenusOrDialogsOfTheirOwn)
                        "addEventListener('load',()=>{alert('one');alert('two');"
                        "var sure=confirm('sure?');var name=prompt('name?','x');"
                        "document.title='answers '+sure+' '+name})")});
-    // Every window that shows up is noted and closed, so that a modal one
-    // cannot stop the test.
-    QStringList appeared;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&]() {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || w->testAttribute(Qt::WA_DontShowOnScreen))
-                continue;
-            appeared << QString::fromLatin1(w->metaObject()->className());
-            if (auto *dialog = qobject_cast<QDialog *>(w))
-                dialog->reject();
-            else
-                w->close();
-        }
-    });
-    watcher.start(50);
+    WindowWatcher windows;
 
     OBSSourceAutoRelease source = show(server.url("/asking"));
     auto title = [&]() { return pageState(source, "title"); };
@@ -378,7 +386,8 @@ TEST_F(BrowserSourceTest, PagesOpenNoMenusOrDialogsOfTheirOwn)
         obs_source_send_mouse_click(source, &event, MOUSE_RIGHT, true, 1);
         processFor(500ms);
     }
-    EXPECT_TRUE(appeared.isEmpty()) << appeared.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(windows.appeared.isEmpty())
+        << windows.appeared.join(QLatin1Char(',')).toStdString();
     for (const char *kind : {"context menu", "JavaScript alert", "JavaScript confirmation",
                              "JavaScript prompt"}) {
         int lines = 0;
@@ -386,6 +395,38 @@ TEST_F(BrowserSourceTest, PagesOpenNoMenusOrDialogsOfTheirOwn)
             lines += line.text.find(std::string("asked for a ") + kind + ";") != std::string::npos;
         EXPECT_EQ(lines, 1) << kind;
     }
+}
+
+// A source released while its page keeps asking for dialogs goes without
+// an abort, a window on the screen or a renderer left behind.
+TEST_F(BrowserSourceTest, ReleasingAPageWhileItAsksForDialogsLeavesNothingBehind)
+{
+    server.route("/nagging",
+                 {200, "text/html",
+                  page("body{background:#ff0000}", "",
+                       "addEventListener('load',()=>{document.title='nagging';"
+                       "for(;;){alert('a');confirm('b');prompt('c','d')}})")});
+    server.route("/after", {200, "text/html", page("body{background:#0000ff}")});
+    WindowWatcher windows;
+
+    for (int round = 0; round < 3; ++round) {
+        LogCapture roundLog;
+        {
+            OBSSourceAutoRelease source = show(server.url("/nagging"));
+            ASSERT_TRUE(waitProcessing(
+                [&]() { return roundLog.contains("asked for a JavaScript prompt"); }, 15s));
+            processFor(std::chrono::milliseconds(100 * round));
+            obs_set_output_source(0, nullptr);
+        }
+        EXPECT_TRUE(waitProcessing([&]() { return renderers() == 0; }, 10s)) << round;
+    }
+    processFor(300ms);
+    EXPECT_TRUE(windows.appeared.isEmpty())
+        << windows.appeared.join(QLatin1Char(',')).toStdString();
+
+    // The page engine carries on.
+    OBSSourceAutoRelease after = show(server.url("/after"));
+    EXPECT_TRUE(waitForCentre(isBlue)) << describe(reader.centre());
 }
 
 // A size beyond what a page can sensibly take is cut down (a huge one costs
