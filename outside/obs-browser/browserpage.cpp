@@ -1,6 +1,7 @@
 #include "browserpage.h"
 
 #include "quietpage.h"
+#include "rendererwatch.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -35,6 +36,27 @@ bool hasTranslucentPixels(const QImage &image)
             return true;
     }
     return false;
+}
+
+// The address a source's url setting stands for; an invalid QUrl when it
+// has none or cannot be parsed. An address with a scheme is taken as it is
+// (the lenient reading would make "http://[::1" into a page on the host
+// "http"); one without is read as a user would type it ("example.com").
+QUrl pageAddress(const QString &setting)
+{
+    const QString text = setting.trimmed();
+    if (text.isEmpty())
+        return {};
+    if (!text.contains(QLatin1String("://")))
+        return QUrl::fromUserInput(text);
+    const QUrl url(text, QUrl::TolerantMode);
+    if (!url.isValid())
+        return {};
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+        url.host().isEmpty())
+        return {};
+    return url;
 }
 
 } // namespace
@@ -86,7 +108,7 @@ BrowserPage::BrowserPage(obs_source_t *source, QWebEngineProfile *profile)
     page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     retryTimer.setSingleShot(true);
     connect(&retryTimer, &QTimer::timeout, this,
-            [this]() { view->setUrl(QUrl::fromUserInput(requestedUrl)); });
+            [this]() { view->setUrl(target); });
     connect(view, &QWebEngineView::loadFinished, this, [this](bool ok) {
         fitToPageSize();
         attachRenderWidget();
@@ -99,8 +121,24 @@ BrowserPage::BrowserPage(obs_source_t *source, QWebEngineProfile *profile)
     // A renderer ended from outside (the program ends all of them when it
     // resets its own page) would leave this page blank: load it again, but
     // not more than once in 10 s, so a page that keeps crashing stays down.
+    //
+    // A renderer the watch ended (stuck in a script, too much memory) is
+    // always replaced: the page loads its address again.
+    watch = new RendererWatch(page, this);
+    connect(watch, &RendererWatch::ended, this, [this](const QString &reason) {
+        blog(LOG_WARNING, "[obs-browser] renderer of '%s' %s; ending it and loading the page "
+                          "again",
+             requestedUrl.toUtf8().constData(), reason.toUtf8().constData());
+    });
+    connect(view, &QWebEngineView::loadStarted, watch, &RendererWatch::restart);
+    connect(view, &QWebEngineView::urlChanged, watch, &RendererWatch::restart);
+    connect(view, &QWebEngineView::loadFinished, watch, &RendererWatch::restart);
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
+                if (watch->takeEndedByWatch()) {
+                    QTimer::singleShot(0, view, [this]() { view->setUrl(target); });
+                    return;
+                }
                 if (lastRevival.isValid() && lastRevival.elapsed() < 10000)
                     return;
                 lastRevival.start();
@@ -130,12 +168,31 @@ void BrowserPage::configure(const QString &url, int width, int height, int fps,
     retryIntervalMs = retryMs;
     pageSize = QSize(width, height);
     fitToPageSize();
-    if (url != requestedUrl) {
+    if (!configured || url != requestedUrl) {
+        configured = true;
         requestedUrl = url;
         retryTimer.stop();
         failing = false;
-        view->setUrl(QUrl::fromUserInput(url));
+        target = pageAddress(url);
+        if (!target.isValid()) {
+            // Nothing to show: an empty page, transparent like a page that
+            // cannot load.
+            if (url.trimmed().isEmpty())
+                blog(LOG_WARNING, "[obs-browser] a page source has no address; it shows "
+                                  "nothing");
+            else
+                blog(LOG_WARNING, "[obs-browser] cannot use the address '%s'; it shows "
+                                  "nothing",
+                     url.toUtf8().constData());
+            target = QUrl(QStringLiteral("about:blank"));
+        }
+        view->setUrl(target);
     }
+}
+
+void BrowserPage::limitRenderer(int unresponsiveMs, int memoryMb)
+{
+    watch->setLimits(unresponsiveMs, qint64(memoryMb) << 20);
 }
 
 void BrowserPage::reloadBypassingCache()

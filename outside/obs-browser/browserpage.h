@@ -17,6 +17,7 @@
 #include <QString>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 #include <mutex>
@@ -24,6 +25,7 @@
 #include <obs.h>
 
 class QQuickWidget;
+class RendererWatch;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -51,6 +53,10 @@ public:
 
     // retryMs: how long after a failed load the address is tried again.
     void configure(const QString &url, int width, int height, int fps, int retryMs);
+
+    // A renderer that does not answer for unresponsiveMs, or whose resident
+    // memory passes memoryMb, is ended and the page loaded again.
+    void limitRenderer(int unresponsiveMs, int memoryMb);
 
     void reloadBypassingCache();
     void goBack();
@@ -88,8 +94,11 @@ private:
     FramePacer pacer;
     QTimer deliveryTimer;
     bool grabbing = false;
-    QString requestedUrl;
+    bool configured = false;
+    QString requestedUrl; // as the source's setting gives it
+    QUrl target;          // what is loaded for it
     QTimer retryTimer;
+    RendererWatch *watch = nullptr;
     int retryIntervalMs = 10000;
     bool failing = false; // the last load of this address failed
     // The source's size (page pixels) and the desktop's scale of the view.

@@ -6,6 +6,7 @@
 
 #include <obs-module.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,35 @@
 namespace {
 
 using browserenvironment::runOnGui;
+
+constexpr long long defaultWidth = 800;
+constexpr long long defaultHeight = 600;
+// A page's picture is copied and drawn whole for every frame: beyond this
+// side a page costs gigabytes and long stalls, for nothing a wall shows.
+constexpr long long largestSide = 4096;
+
+// The width or height setting as a usable size; what is out of range is
+// logged when it changes (previous: the value logged last).
+int pageSide(obs_data_t *settings, const char *name, long long fallback,
+             long long &previous)
+{
+    const long long value = obs_data_get_int(settings, name);
+    const bool report = value != previous;
+    previous = value;
+    if (value > largestSide) {
+        if (report)
+            blog(LOG_WARNING, "[obs-browser] %s %lld is larger than %lld; using %lld", name,
+                 value, largestSide, largestSide);
+        return int(largestSide);
+    }
+    if (value <= 0) {
+        if (report)
+            blog(LOG_WARNING, "[obs-browser] %s %lld is not a size; using %lld", name, value,
+                 fallback);
+        return int(fallback);
+    }
+    return int(value);
+}
 
 // The link between a libobs source and its page on the GUI thread. The page
 // is created and deleted on the GUI thread; once the source is destroyed no
@@ -79,16 +109,21 @@ public:
     void update(obs_data_t *settings)
     {
         const QString url = QString::fromUtf8(obs_data_get_string(settings, "url"));
-        const int w = int(std::clamp<long long>(obs_data_get_int(settings, "width"), 1, 8192));
-        const int h = int(std::clamp<long long>(obs_data_get_int(settings, "height"), 1, 8192));
+        const int w = pageSide(settings, "width", defaultWidth, lastWidthSetting);
+        const int h = pageSide(settings, "height", defaultHeight, lastHeightSetting);
         const int fps = obs_data_get_bool(settings, "fps_custom")
                             ? int(std::clamp<long long>(obs_data_get_int(settings, "fps"), 1, 240))
                             : 30;
         const int retryMs = int(
             std::clamp<long long>(obs_data_get_int(settings, "retry_interval_ms"), 100, 3600000));
+        const int unresponsiveMs = int(std::clamp<long long>(
+            obs_data_get_int(settings, "unresponsive_limit_ms"), 200, 600000));
+        const int memoryMb = int(std::clamp<long long>(
+            obs_data_get_int(settings, "renderer_memory_limit_mb"), 64, 1 << 20));
         width = uint32_t(w);
         height = uint32_t(h);
-        withPage([url, w, h, fps, retryMs](BrowserPage &page) {
+        withPage([=](BrowserPage &page) {
+            page.limitRenderer(unresponsiveMs, memoryMb);
             page.configure(url, w, h, fps, retryMs);
         });
     }
@@ -136,6 +171,9 @@ public:
     std::shared_ptr<PageHandle> handle;
     std::atomic<uint32_t> width{0};
     std::atomic<uint32_t> height{0};
+    // The size settings last seen: a value out of range is logged once.
+    long long lastWidthSetting = defaultWidth;
+    long long lastHeightSetting = defaultHeight;
 };
 
 BrowserSource *self(void *data)
@@ -153,8 +191,9 @@ obs_properties_t *getProperties(void *)
 {
     obs_properties_t *props = obs_properties_create();
     obs_properties_add_text(props, "url", obs_module_text("URL"), OBS_TEXT_DEFAULT);
-    obs_properties_add_int(props, "width", obs_module_text("Width"), 1, 8192, 1);
-    obs_properties_add_int(props, "height", obs_module_text("Height"), 1, 8192, 1);
+    obs_properties_add_int(props, "width", obs_module_text("Width"), 1, int(largestSide), 1);
+    obs_properties_add_int(props, "height", obs_module_text("Height"), 1, int(largestSide),
+                           1);
     obs_properties_add_bool(props, "fps_custom", obs_module_text("CustomFrameRate"));
     obs_properties_add_int(props, "fps", obs_module_text("FrameRate"), 1, 240, 1);
     obs_properties_add_button(props, "refreshnocache", obs_module_text("Refresh"),
@@ -189,11 +228,13 @@ void registerBrowserSource()
     info.destroy = [](void *data) { delete self(data); };
     info.get_defaults = [](obs_data_t *settings) {
         obs_data_set_default_string(settings, "url", "about:blank");
-        obs_data_set_default_int(settings, "width", 800);
-        obs_data_set_default_int(settings, "height", 600);
+        obs_data_set_default_int(settings, "width", defaultWidth);
+        obs_data_set_default_int(settings, "height", defaultHeight);
         obs_data_set_default_bool(settings, "fps_custom", false);
         obs_data_set_default_int(settings, "fps", 30);
         obs_data_set_default_int(settings, "retry_interval_ms", 10000);
+        obs_data_set_default_int(settings, "unresponsive_limit_ms", 10000);
+        obs_data_set_default_int(settings, "renderer_memory_limit_mb", 2048);
     };
     info.get_properties = getProperties;
     info.update = [](void *data, obs_data_t *settings) { self(data)->update(settings); };

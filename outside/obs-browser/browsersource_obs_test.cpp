@@ -41,6 +41,40 @@ std::string page(const std::string &style, const std::string &body = "",
            "</script></body></html>";
 }
 
+// Page renderers: forked by the page engine's zygote process, they are
+// engine processes that are not our own children.
+int renderers()
+{
+    int count = 0;
+    for (const auto &p : processtree::descendants(getpid()))
+        count += p.parent != getpid() &&
+                 p.commandLine.find("QtWebEngineProcess") != std::string::npos;
+    return count;
+}
+
+// Every window that shows up on the screen is noted and closed, so that a
+// modal one cannot stop a test.
+struct WindowWatcher {
+    WindowWatcher()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this]() {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || w->testAttribute(Qt::WA_DontShowOnScreen))
+                    continue;
+                appeared << QString::fromLatin1(w->metaObject()->className());
+                if (auto *dialog = qobject_cast<QDialog *>(w))
+                    dialog->reject();
+                else
+                    w->close();
+            }
+        });
+        timer.start(20);
+    }
+
+    QStringList appeared; // class names
+    QTimer timer;
+};
+
 // A 320x180 page source for url on the program output.
 OBSSourceAutoRelease showPage(const std::string &url)
 {
@@ -63,6 +97,42 @@ protected:
     }
 
     OBSSourceAutoRelease show(const std::string &url) { return showPage(url); }
+
+    // A 320x180 page source for url with further settings (may be null) on
+    // the program output; above a blue colour source when overBlue.
+    OBSSourceAutoRelease showWith(const std::string &url, obs_data_t *more,
+                                  bool overBlue = false)
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        if (more)
+            obs_data_apply(settings, more);
+        obs_data_set_string(settings, "url", url.c_str());
+        obs_data_set_int(settings, "width", 320);
+        obs_data_set_int(settings, "height", 180);
+        OBSSourceAutoRelease source =
+            obs_source_create("browser_source", "page", settings, nullptr);
+        if (!overBlue) {
+            obs_set_output_source(0, source);
+            return source;
+        }
+        registerColourSource();
+        scene = obs_scene_create("scene");
+        below = createColourSource(0xff0000ff, 320, 180); // blue
+        obs_scene_add(scene, below);
+        obs_scene_add(scene, source);
+        obs_set_output_source(0, obs_scene_get_source(scene));
+        return source;
+    }
+
+    static std::string pageState(obs_source_t *source, const char *name)
+    {
+        calldata_t cd = {};
+        proc_handler_call(obs_source_get_proc_handler(source), "get_page_state", &cd);
+        const char *value = calldata_string(&cd, name);
+        const std::string copy = value ? value : "";
+        calldata_free(&cd);
+        return copy;
+    }
 
     static void navigate(obs_source_t *source, const std::string &url)
     {
@@ -107,6 +177,9 @@ protected:
     LogCapture log;
     ObsTestEngine engine;
     FrameReader reader;
+    // What showWith puts below a page.
+    OBSSceneAutoRelease scene;
+    OBSSourceAutoRelease below;
 };
 
 } // namespace
@@ -127,18 +200,7 @@ TEST_F(BrowserSourceTest, TransparentAreasShowWhatLiesBelow)
                                 "#bar{position:absolute;left:0;top:0;width:100%;"
                                 "height:50%;background:#ff0000}",
                                 "<div id=bar></div>")});
-    registerColourSource();
-    OBSSceneAutoRelease scene = obs_scene_create("scene");
-    OBSSourceAutoRelease below = createColourSource(0xff0000ff, 320, 180); // blue
-    obs_scene_add(scene, below);
-    OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "url", server.url("/half").c_str());
-    obs_data_set_int(settings, "width", 320);
-    obs_data_set_int(settings, "height", 180);
-    OBSSourceAutoRelease browser =
-        obs_source_create("browser_source", "page", settings, nullptr);
-    obs_scene_add(scene, browser);
-    obs_set_output_source(0, obs_scene_get_source(scene));
+    OBSSourceAutoRelease browser = showWith(server.url("/half"), nullptr, true);
 
     EXPECT_TRUE(waitProcessing([&]() { return isRed(reader.pixel(160, 40)); }, 15s))
         << describe(reader.pixel(160, 40));
@@ -270,21 +332,11 @@ TEST_F(BrowserSourceTest, AnAddressThatCannotLoadShowsNothingUntilItAnswers)
         TestHttpServer gone;
         closedPort = gone.port();
     }
-    registerColourSource();
-    OBSSceneAutoRelease scene = obs_scene_create("scene");
-    OBSSourceAutoRelease below = createColourSource(0xff0000ff, 320, 180); // blue
-    obs_scene_add(scene, below);
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "url",
-                        ("http://127.0.0.1:" + std::to_string(closedPort) + "/").c_str());
-    obs_data_set_int(settings, "width", 320);
-    obs_data_set_int(settings, "height", 180);
     obs_data_set_int(settings, "retry_interval_ms", 400);
     reader.clearHistory();
-    OBSSourceAutoRelease source =
-        obs_source_create("browser_source", "page", settings, nullptr);
-    obs_scene_add(scene, source);
-    obs_set_output_source(0, obs_scene_get_source(scene));
+    OBSSourceAutoRelease source = showWith(
+        "http://127.0.0.1:" + std::to_string(closedPort) + "/", settings, true);
 
     ASSERT_TRUE(waitProcessing([&]() { return log.contains("could not load"); }, 15s));
     processFor(1500ms); // a few attempts more
@@ -319,31 +371,10 @@ TEST_F(BrowserSourceTest, PagesOpenNoMenusOrDialogsOfTheirOwn)
                        "addEventListener('load',()=>{alert('one');alert('two');"
                        "var sure=confirm('sure?');var name=prompt('name?','x');"
                        "document.title='answers '+sure+' '+name})")});
-    // Every window that shows up is noted and closed, so that a modal one
-    // cannot stop the test.
-    QStringList appeared;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&]() {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || w->testAttribute(Qt::WA_DontShowOnScreen))
-                continue;
-            appeared << QString::fromLatin1(w->metaObject()->className());
-            if (auto *dialog = qobject_cast<QDialog *>(w))
-                dialog->reject();
-            else
-                w->close();
-        }
-    });
-    watcher.start(50);
+    WindowWatcher windows;
 
     OBSSourceAutoRelease source = show(server.url("/asking"));
-    auto title = [&]() {
-        calldata_t cd = {};
-        proc_handler_call(obs_source_get_proc_handler(source), "get_page_state", &cd);
-        const std::string t = calldata_string(&cd, "title");
-        calldata_free(&cd);
-        return t;
-    };
+    auto title = [&]() { return pageState(source, "title"); };
     EXPECT_TRUE(waitProcessing([&]() { return title().rfind("answers", 0) == 0; }, 15s));
     EXPECT_EQ(title(), "answers false null");
     ASSERT_TRUE(waitForCentre(isRed));
@@ -355,7 +386,8 @@ TEST_F(BrowserSourceTest, PagesOpenNoMenusOrDialogsOfTheirOwn)
         obs_source_send_mouse_click(source, &event, MOUSE_RIGHT, true, 1);
         processFor(500ms);
     }
-    EXPECT_TRUE(appeared.isEmpty()) << appeared.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(windows.appeared.isEmpty())
+        << windows.appeared.join(QLatin1Char(',')).toStdString();
     for (const char *kind : {"context menu", "JavaScript alert", "JavaScript confirmation",
                              "JavaScript prompt"}) {
         int lines = 0;
@@ -363,6 +395,146 @@ TEST_F(BrowserSourceTest, PagesOpenNoMenusOrDialogsOfTheirOwn)
             lines += line.text.find(std::string("asked for a ") + kind + ";") != std::string::npos;
         EXPECT_EQ(lines, 1) << kind;
     }
+}
+
+// A source released while its page keeps asking for dialogs goes without
+// an abort, a window on the screen or a renderer left behind.
+TEST_F(BrowserSourceTest, ReleasingAPageWhileItAsksForDialogsLeavesNothingBehind)
+{
+    server.route("/nagging",
+                 {200, "text/html",
+                  page("body{background:#ff0000}", "",
+                       "addEventListener('load',()=>{document.title='nagging';"
+                       "for(;;){alert('a');confirm('b');prompt('c','d')}})")});
+    server.route("/after", {200, "text/html", page("body{background:#0000ff}")});
+    WindowWatcher windows;
+
+    for (int round = 0; round < 3; ++round) {
+        LogCapture roundLog;
+        {
+            OBSSourceAutoRelease source = show(server.url("/nagging"));
+            ASSERT_TRUE(waitProcessing(
+                [&]() { return roundLog.contains("asked for a JavaScript prompt"); }, 15s));
+            processFor(std::chrono::milliseconds(100 * round));
+            obs_set_output_source(0, nullptr);
+        }
+        EXPECT_TRUE(waitProcessing([&]() { return renderers() == 0; }, 10s)) << round;
+    }
+    processFor(300ms);
+    EXPECT_TRUE(windows.appeared.isEmpty())
+        << windows.appeared.join(QLatin1Char(',')).toStdString();
+
+    // The page engine carries on.
+    OBSSourceAutoRelease after = show(server.url("/after"));
+    EXPECT_TRUE(waitForCentre(isBlue)) << describe(reader.centre());
+}
+
+// A size beyond what a page can sensibly take is cut down (a huge one costs
+// gigabytes and long stalls per picture), one that is no size keeps the
+// default; both are logged.
+TEST_F(BrowserSourceTest, SizesOutOfRangeAreLimitedAndLogged)
+{
+    struct Case {
+        long long width, height;
+        uint32_t expectedWidth, expectedHeight;
+        const char *logged; // nullptr: nothing logged
+    };
+    const Case cases[] = {
+        {100000, 100, 4096, 100, "width 100000 is larger than 4096; using 4096"},
+        {100, 100000, 100, 4096, "height 100000 is larger than 4096; using 4096"},
+        {4097, 8192, 4096, 4096, "height 8192 is larger than 4096; using 4096"},
+        {0, 100, 800, 100, "width 0 is not a size; using 800"},
+        {100, -5, 100, 600, "height -5 is not a size; using 600"},
+        {4096, 1, 4096, 1, nullptr},
+    };
+    for (const Case &c : cases) {
+        LogCapture caseLog;
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "url", "about:blank");
+        obs_data_set_int(settings, "width", c.width);
+        obs_data_set_int(settings, "height", c.height);
+        OBSSourceAutoRelease source =
+            obs_source_create("browser_source", "sized", settings, nullptr);
+        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(obs_source_get_width(source), c.expectedWidth) << what;
+        EXPECT_EQ(obs_source_get_height(source), c.expectedHeight) << what;
+        if (c.logged) {
+            EXPECT_TRUE(caseLog.contains(LOG_WARNING, c.logged)) << what;
+        } else {
+            for (const auto &line : caseLog.lines())
+                EXPECT_EQ(line.text.find("using"), std::string::npos) << line.text;
+        }
+    }
+}
+
+// An address that is empty or cannot be parsed is logged and shows
+// nothing: the page does not go to some other address made up from it.
+TEST_F(BrowserSourceTest, EmptyOrBrokenAddressesShowNothingAndAreLogged)
+{
+    struct Case {
+        const char *url;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"", "has no address; it shows nothing"},
+        {"http://[::1", "cannot use the address 'http://[::1'; it shows nothing"},
+        {"https://bad host/x", "cannot use the address 'https://bad host/x'"},
+    };
+    for (const Case &c : cases) {
+        LogCapture caseLog;
+        OBSSourceAutoRelease source = showWith(c.url, nullptr, true);
+        EXPECT_TRUE(waitProcessing([&]() { return caseLog.contains(LOG_WARNING, c.logged); },
+                                   5s))
+            << c.url;
+        processFor(500ms);
+        EXPECT_TRUE(isBlue(reader.centre())) << c.url << " " << describe(reader.centre());
+        const std::string shown = pageState(source, "url");
+        EXPECT_TRUE(shown.empty() || shown == "about:blank") << c.url << " became " << shown;
+        obs_set_output_source(0, nullptr);
+    }
+}
+
+// A page whose script never ends would ignore everything, a new address
+// too: its renderer is ended once it stops answering for the limit and the
+// page loads again, with a line in the log.
+TEST_F(BrowserSourceTest, APageStuckInAScriptIsEndedAndANewAddressLoads)
+{
+    server.route("/stuck", {200, "text/html",
+                            page("body{background:#ff0000}", "",
+                                 "addEventListener('load',()=>{setTimeout(()=>{"
+                                 "document.title='stuck';while(true){}},50)})")});
+    server.route("/fine", {200, "text/html",
+                           "<!doctype html><title>fine</title><body style='background:#00ff00'>"});
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_int(settings, "unresponsive_limit_ms", 1000);
+    OBSSourceAutoRelease source = showWith(server.url("/stuck"), settings);
+    auto title = [&]() { return pageState(source, "title"); };
+    ASSERT_TRUE(waitProcessing([&]() { return title() == "stuck"; }, 15s)) << title();
+
+    navigate(source, server.url("/fine"));
+    EXPECT_TRUE(waitProcessing([&]() { return title() == "fine"; }, 15s)) << title();
+    EXPECT_TRUE(waitForCentre(isGreen)) << describe(reader.centre());
+    EXPECT_TRUE(log.contains(LOG_WARNING, "stopped answering"));
+    obs_set_output_source(0, nullptr);
+}
+
+// A page that takes memory without end is ended at the limit and loaded
+// again, with a line in the log.
+TEST_F(BrowserSourceTest, APageGrowingWithoutEndIsEndedAtTheMemoryLimit)
+{
+    server.route("/grow", {200, "text/html",
+                           page("body{background:#ff0000}", "",
+                                // stops at 1 GB, whatever happens
+                                "var kept=[];setInterval(()=>{if(kept.length>=64)return;"
+                                "var a=new Uint8Array(16<<20);a.fill(1);kept.push(a)},20)")});
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_int(settings, "renderer_memory_limit_mb", 300);
+    OBSSourceAutoRelease source = showWith(server.url("/grow"), settings);
+
+    EXPECT_TRUE(waitProcessing([&]() { return server.requestCount("/grow") >= 2; }, 20s));
+    EXPECT_TRUE(log.contains(LOG_WARNING, "took more than 300 MB"));
+    EXPECT_TRUE(waitForCentre(isRed)) << describe(reader.centre());
+    obs_set_output_source(0, nullptr);
 }
 
 // An HTTP error status is a page like any other to the page engine (its
@@ -384,15 +556,6 @@ TEST_F(BrowserSourceTest, MissingPageShowsTheServersAnswer)
 TEST_F(BrowserSourceTest, ManySourcesComeAndGoWithoutLeftovers)
 {
     server.route("/p", {200, "text/html", page("body{background:#00ff00}")});
-    // Renderers are forked by the page engine's zygote process: engine
-    // processes that are not our own children.
-    auto renderers = []() {
-        int count = 0;
-        for (const auto &p : processtree::descendants(getpid()))
-            count += p.parent != getpid() &&
-                     p.commandLine.find("QtWebEngineProcess") != std::string::npos;
-        return count;
-    };
     auto settle = [&]() {
         EXPECT_TRUE(waitProcessing([&]() { return renderers() == 0; }, 10s));
         processFor(500ms);
