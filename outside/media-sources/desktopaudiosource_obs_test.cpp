@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -56,8 +57,15 @@ class SoundServer {
 public:
     SoundServer()
     {
+        socket = dir.path().toStdString() + "/pulse.sock";
+        setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+        start();
+    }
+
+    // Starts the server (again, after stop()) on the same socket.
+    void start()
+    {
         const std::string runtime = dir.path().toStdString();
-        socket = runtime + "/pulse.sock";
         server = std::make_unique<ChildProcess>(
             "/usr/bin/pulseaudio",
             std::vector<std::string>{
@@ -69,13 +77,29 @@ public:
             std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", runtime},
                                                {"HOME", runtime}},
             runtime + "/pulseaudio.log");
-        setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
         ready = waitUntil(
             [&]() {
                 ChildProcess info("/usr/bin/pactl", {"info"}, {}, "/dev/null");
                 return info.waitForExit(5s) == std::optional<int>(0);
             },
             10s);
+    }
+
+    void stop()
+    {
+        player.reset();
+        server->signal(SIGTERM);
+        server->waitForExit(5s);
+        server.reset();
+    }
+
+    // A 6 s tone of 440 Hz in the server's folder.
+    std::string makeTone()
+    {
+        const std::string tone = dir.path().toStdString() + "/tone.wav";
+        makeMedia({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=6"},
+                  tone);
+        return tone;
     }
 
     // Plays a file into the default output (in the background).
@@ -93,39 +117,118 @@ public:
     bool ready = false;
 };
 
-} // namespace
+// The engine with the module, a desktop-audio source on the program output
+// and a count of the loud chunks that reach the mix.
+class ShownCapture {
+public:
+    explicit ShownCapture(const std::string &deviceId = "default")
+    {
+        ok = engine.started() && engine.loadModule("media-sources");
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "device_id", deviceId.c_str());
+        source = obs_source_create("wasapi_output_capture", "DesktopOutput",
+                                   settings, nullptr);
+        obs_source_add_audio_capture_callback(source, callback, &loudChunks);
+        obs_set_output_source(1, source);
+    }
+    ~ShownCapture()
+    {
+        obs_set_output_source(1, nullptr);
+        obs_source_remove_audio_capture_callback(source, callback, &loudChunks);
+    }
 
-TEST(DesktopAudio, CapturesWhatTheMachinePlays)
-{
-    SoundServer sound;
-    ASSERT_TRUE(sound.ready) << "pulseaudio did not start";
-    const std::string tone = sound.dir.path().toStdString() + "/tone.wav";
-    makeMedia({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=6"},
-              tone);
+    bool waitCapturing()
+    {
+        return waitUntil([&]() { return log.contains("[desktop-audio] capturing"); },
+                         5s);
+    }
 
     LogCapture log;
     ObsTestEngine engine;
-    ASSERT_TRUE(engine.started());
-    ASSERT_TRUE(engine.loadModule("media-sources"));
-    OBSSourceAutoRelease source =
-        obs_source_create("wasapi_output_capture", "DesktopOutput", nullptr, nullptr);
-
+    OBSSourceAutoRelease source;
     std::atomic<int> loudChunks{0};
-    auto callback = [](void *param, obs_source_t *, const audio_data *audio, bool) {
+    bool ok = false;
+
+private:
+    static void callback(void *param, obs_source_t *, const audio_data *audio, bool)
+    {
         float peak = 0.0f;
         const auto *samples = reinterpret_cast<const float *>(audio->data[0]);
         for (uint32_t i = 0; samples && i < audio->frames; ++i)
             peak = std::max(peak, std::abs(samples[i]));
         if (peak > 0.1f)
             (*static_cast<std::atomic<int> *>(param))++;
-    };
-    obs_source_add_audio_capture_callback(source, callback, &loudChunks);
-    obs_set_output_source(1, source);
-    ASSERT_TRUE(waitUntil([&]() { return log.contains("[desktop-audio] capturing"); }, 5s));
+    }
+};
 
-    sound.play(tone);
-    EXPECT_TRUE(waitUntil([&]() { return loudChunks > 20; }, 10s));
+void countFrame(void *param, uint32_t, uint32_t)
+{
+    (*static_cast<std::atomic<int> *>(param))++;
+}
 
-    obs_set_output_source(1, nullptr);
-    obs_source_remove_audio_capture_callback(source, callback, &loudChunks);
+} // namespace
+
+// What is played reaches the mix, also after the server went away and came
+// back (without the source being shown anew).
+TEST(DesktopAudio, CapturesWhatTheMachinePlays)
+{
+    for (const bool serverRestarts : {false, true}) {
+        SCOPED_TRACE(serverRestarts ? "server restarted" : "server running");
+        SoundServer sound;
+        ASSERT_TRUE(sound.ready) << "pulseaudio did not start";
+        const std::string tone = sound.makeTone();
+        ShownCapture capture;
+        ASSERT_TRUE(capture.ok);
+        ASSERT_TRUE(capture.waitCapturing());
+
+        if (serverRestarts) {
+            sound.stop();
+            std::this_thread::sleep_for(300ms);
+            sound.start();
+            ASSERT_TRUE(sound.ready) << "pulseaudio did not start again";
+        }
+        sound.play(tone);
+        EXPECT_TRUE(waitUntil([&]() { return capture.loudChunks > 20; }, 10s));
+    }
+}
+
+// Hiding the source happens on the graphics thread; a sound server that no
+// longer answers must not hold the program picture.
+TEST(DesktopAudio, HidingWhileTheSoundServerHangsKeepsThePictureGoing)
+{
+    SoundServer sound;
+    ASSERT_TRUE(sound.ready) << "pulseaudio did not start";
+    std::atomic<int> frames{0};
+    {
+        ShownCapture capture;
+        ASSERT_TRUE(capture.ok);
+        ASSERT_TRUE(capture.waitCapturing());
+        obs_add_main_render_callback(countFrame, &frames);
+
+        sound.server->signal(SIGSTOP);
+        std::this_thread::sleep_for(200ms);
+        obs_set_output_source(1, nullptr);
+        const int before = frames;
+        const bool going = waitUntil([&]() { return frames > before + 15; }, 3s);
+        sound.server->signal(SIGCONT);
+        EXPECT_TRUE(going) << "the picture stopped while hiding the source";
+        obs_remove_main_render_callback(countFrame, &frames);
+    }
+}
+
+// A device the server does not have is named in the log; the server itself
+// is there.
+TEST(DesktopAudio, AnUnknownDeviceIsReportedAsSuch)
+{
+    SoundServer sound;
+    ASSERT_TRUE(sound.ready) << "pulseaudio did not start";
+    ShownCapture capture("nosuchsink.monitor");
+    ASSERT_TRUE(capture.ok);
+    EXPECT_TRUE(waitUntil(
+        [&]() {
+            return capture.log.contains(
+                "[desktop-audio] the sound server has no device 'nosuchsink.monitor'");
+        },
+        5s));
+    EXPECT_FALSE(capture.log.contains("no sound server"));
 }

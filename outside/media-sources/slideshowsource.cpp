@@ -1,9 +1,9 @@
 #include "slideshowsource.h"
 
 #include "slidelayout.h"
+#include "slideloader.h"
 
 #include <obs-module.h>
-#include <graphics/image-file.h>
 
 #include <memory>
 #include <mutex>
@@ -15,62 +15,32 @@ namespace {
 constexpr int64_t defaultSlideTimeMs = 8000;
 constexpr int64_t shortestSlideTimeMs = 50;
 
-struct Slide {
-    std::string path;
-    gs_image_file4_t image{};
-};
-
-void freeSlides(std::vector<std::unique_ptr<Slide>> &slides)
-{
-    if (slides.empty())
-        return;
-    obs_enter_graphics();
-    for (auto &slide : slides)
-        gs_image_file4_free(&slide->image);
-    obs_leave_graphics();
-    slides.clear();
-}
-
-// Decodes each file once and keeps it as a texture; a file that is not a
-// picture is left out with one log line.
-std::vector<std::unique_ptr<Slide>> loadSlides(obs_data_array_t *files)
-{
-    std::vector<std::unique_ptr<Slide>> slides;
-    const size_t count = obs_data_array_count(files);
-    for (size_t i = 0; i < count; ++i) {
-        obs_data_t *item = obs_data_array_item(files, i);
-        std::string path = obs_data_get_string(item, "value");
-        obs_data_release(item);
-        if (path.empty())
-            continue;
-
-        auto slide = std::make_unique<Slide>();
-        slide->path = path;
-        gs_image_file4_init(&slide->image, path.c_str(),
-                            GS_IMAGE_ALPHA_PREMULTIPLY);
-        if (!slide->image.image3.image2.image.loaded) {
-            blog(LOG_WARNING, "[slideshow] cannot show '%s': not a readable picture",
-                 path.c_str());
-            gs_image_file4_free(&slide->image);
-            continue;
-        }
-        obs_enter_graphics();
-        gs_image_file4_init_texture(&slide->image);
-        obs_leave_graphics();
-        slides.push_back(std::move(slide));
-    }
-    return slides;
-}
+// The longest texture side the renderer takes (OpenGL here).
+constexpr uint32_t largestTextureSide = 16384;
 
 class SlideshowSource {
 public:
-    explicit SlideshowSource(obs_data_t *settings) { update(settings); }
-    ~SlideshowSource() { freeSlides(slides); }
+    explicit SlideshowSource(obs_data_t *settings)
+        : loader([this](uint64_t request, Slides loaded) { arrive(request, std::move(loaded)); },
+                 largestTextureSide)
+    {
+        update(settings);
+    }
 
+    // The pictures are decoded by the loader; until they are there the
+    // source shows what it showed before.
     void update(obs_data_t *settings)
     {
+        std::vector<std::string> paths;
         obs_data_array_t *files = obs_data_get_array(settings, "files");
-        std::vector<std::unique_ptr<Slide>> loaded = loadSlides(files);
+        const size_t count = obs_data_array_count(files);
+        for (size_t i = 0; i < count; ++i) {
+            obs_data_t *item = obs_data_array_item(files, i);
+            std::string path = obs_data_get_string(item, "value");
+            obs_data_release(item);
+            if (!path.empty())
+                paths.push_back(std::move(path));
+        }
         obs_data_array_release(files);
 
         const int64_t slideMs = std::max<int64_t>(
@@ -78,17 +48,29 @@ public:
         const auto custom =
             slidelayout::parseSize(obs_data_get_string(settings, "use_custom_size"));
 
-        std::vector<std::unique_ptr<Slide>> old;
+        uint64_t request;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            old.swap(slides);
-            slides = std::move(loaded);
             slideTimeNs = uint64_t(slideMs) * 1000000;
             customSize = custom;
+            request = ++latestRequest;
+        }
+        loader.load(request, std::move(paths));
+    }
+
+    // On the loader's thread: the decoded pictures of a request.
+    void arrive(uint64_t request, Slides loaded)
+    {
+        Slides old;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (request != latestRequest)
+                return; // a newer request is on its way
+            old.swap(slides);
+            slides = std::move(loaded);
             current = 0;
             elapsedNs = 0;
         }
-        freeSlides(old);
     }
 
     slidelayout::Size size()
@@ -119,7 +101,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         if (slides.empty())
             return;
-        const gs_image_file_t &image = slides[current]->image.image3.image2.image;
+        Slide &slide = *slides[current];
+        if (!slide.uploaded) {
+            gs_image_file4_init_texture(&slide.image);
+            slide.uploaded = true;
+        }
+        const gs_image_file_t &image = slide.image.image3.image2.image;
         if (!image.texture)
             return;
         const slidelayout::Size picture{image.cx, image.cy};
@@ -141,11 +128,14 @@ public:
 
 private:
     std::mutex mutex;
-    std::vector<std::unique_ptr<Slide>> slides;
+    Slides slides;
+    uint64_t latestRequest = 0;
     uint64_t slideTimeNs = defaultSlideTimeMs * 1000000;
     std::optional<slidelayout::Size> customSize;
     size_t current = 0;
     uint64_t elapsedNs = 0;
+    // Last, so that it stops before the slides go.
+    SlideLoader loader;
 };
 
 SlideshowSource *self(void *data)

@@ -54,8 +54,8 @@ TEST_F(SlideshowTest, SlideTimeDefaultIsInTheSettings)
     OBSSourceAutoRelease source = show({file("red.png")}, "");
     OBSDataAutoRelease settings = obs_source_get_settings(source);
     EXPECT_EQ(obs_data_get_int(settings, "slide_time"), 8000);
-    // Without a custom size the source has the picture's size.
-    EXPECT_EQ(obs_source_get_width(source), 320u);
+    // Without a custom size the source has the picture's size (once read).
+    EXPECT_TRUE(waitUntil([&]() { return obs_source_get_width(source) == 320u; }, 5s));
 }
 
 TEST_F(SlideshowTest, CustomSizeFitsThePictureCentred)
@@ -84,4 +84,48 @@ TEST_F(SlideshowTest, FileThatIsNotAPictureShowsNothing)
         lines += line.text.rfind("[slideshow]", 0) == 0 &&
                  line.text.find("notes.png") != std::string::npos;
     EXPECT_EQ(lines, 1);
+}
+
+// Reading a large picture happens away from the caller: creating and
+// updating the source return at once, the picture shows when it is ready.
+TEST_F(SlideshowTest, LargePicturesAreReadWithoutHoldingTheCaller)
+{
+    makeColourPicture(file("large-red.png"), "red", "6000x6000");
+    makeColourPicture(file("large-blue.png"), "blue", "6000x6000");
+
+    const auto created = std::chrono::steady_clock::now();
+    OBSSourceAutoRelease source = show({file("large-red.png")}, "320x180");
+    const auto createMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - created);
+    EXPECT_LT(createMs.count(), 100) << "creating the source waited for the picture";
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s));
+
+    OBSDataAutoRelease settings = obs_source_get_settings(source);
+    OBSDataArrayAutoRelease files = obs_data_array_create();
+    OBSDataAutoRelease item = obs_data_create();
+    obs_data_set_string(item, "value", file("large-blue.png").c_str());
+    obs_data_array_push_back(files, item);
+    obs_data_set_array(settings, "files", files);
+    const auto updated = std::chrono::steady_clock::now();
+    obs_source_update(source, settings);
+    const auto updateMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - updated);
+    EXPECT_LT(updateMs.count(), 100) << "updating the source waited for the picture";
+    EXPECT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, 5s));
+}
+
+// A picture with a side beyond what the graphics hold is shown scaled down,
+// with a line in the log, instead of leaving the slide empty.
+TEST_F(SlideshowTest, PictureLargerThanTheGraphicsHoldIsScaledDown)
+{
+    makeColourPicture(file("banner.png"), "red", "20000x1200");
+    OBSSourceAutoRelease source = show({file("banner.png")}, "320x180");
+
+    // Scaled to 16384x983 and fitted into 320x180: a band of 320x19 across
+    // the middle.
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s))
+        << describe(reader.centre());
+    EXPECT_TRUE(isBlack(reader.pixel(160, 40))) << describe(reader.pixel(160, 40));
+    EXPECT_TRUE(log.contains("[slideshow] '" + file("banner.png") +
+                             "' is 20000x1200, larger than the graphics can hold"));
 }
