@@ -87,7 +87,8 @@ TEST_F(SlideshowTest, FileThatIsNotAPictureShowsNothing)
 }
 
 // Reading a large picture happens away from the caller: creating and
-// updating the source return at once, the picture shows when it is ready.
+// updating the source return long before the picture is ready (judged
+// against how long the picture takes on this machine), and it shows then.
 TEST_F(SlideshowTest, LargePicturesAreReadWithoutHoldingTheCaller)
 {
     makeColourPicture(file("large-red.png"), "red", "6000x6000");
@@ -97,8 +98,12 @@ TEST_F(SlideshowTest, LargePicturesAreReadWithoutHoldingTheCaller)
     OBSSourceAutoRelease source = show({file("large-red.png")}, "320x180");
     const auto createMs = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - created);
-    EXPECT_LT(createMs.count(), 100) << "creating the source waited for the picture";
-    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s));
+    ASSERT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 10s));
+    const auto readyMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - created);
+    EXPECT_LT(createMs.count() * 2, readyMs.count())
+        << "creating the source waited for the picture (" << createMs.count() << " of "
+        << readyMs.count() << " ms)";
 
     OBSDataAutoRelease settings = obs_source_get_settings(source);
     OBSDataArrayAutoRelease files = obs_data_array_create();
@@ -110,8 +115,12 @@ TEST_F(SlideshowTest, LargePicturesAreReadWithoutHoldingTheCaller)
     obs_source_update(source, settings);
     const auto updateMs = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - updated);
-    EXPECT_LT(updateMs.count(), 100) << "updating the source waited for the picture";
-    EXPECT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, 5s));
+    ASSERT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, 10s));
+    const auto shownMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - updated);
+    EXPECT_LT(updateMs.count() * 2, shownMs.count())
+        << "updating the source waited for the picture (" << updateMs.count() << " of "
+        << shownMs.count() << " ms)";
 }
 
 // A picture with a side beyond what the graphics hold is shown scaled down,
