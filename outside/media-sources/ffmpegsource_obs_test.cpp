@@ -9,8 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <iostream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -29,11 +40,64 @@ protected:
         obs_data_set_bool(settings, "looping", looping);
         obs_data_set_bool(settings, "clear_on_media_end", clearOnEnd);
         obs_data_set_bool(settings, "hw_decode", hwDecode);
+        return show(settings);
+    }
+
+    // Creates a source from an input, local or not, with extra settings.
+    OBSSourceAutoRelease playInput(const std::string &input, bool local,
+                                   const std::function<void(obs_data_t *)> &extra)
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_bool(settings, "is_local_file", local);
+        obs_data_set_string(settings, local ? "local_file" : "input", input.c_str());
+        extra(settings);
+        return show(settings);
+    }
+
+    OBSSourceAutoRelease show(obs_data_t *settings)
+    {
         OBSSourceAutoRelease source =
             obs_source_create("ffmpeg_source", "clip", settings, nullptr);
         if (source)
             obs_set_output_source(0, source);
         return source;
+    }
+
+    // Inputs that never deliver: a named pipe nobody writes and a TCP
+    // listener on this machine that accepts and never answers.
+    struct SilentInputs {
+        std::string fifo;
+        std::string url;
+        int listener = -1;
+        struct Case {
+            std::string input;
+            bool local;
+        };
+        std::vector<Case> cases() const { return {{fifo, true}, {url, false}}; }
+        ~SilentInputs()
+        {
+            if (listener >= 0)
+                close(listener);
+        }
+    };
+
+    void makeSilentInputs(SilentInputs &inputs)
+    {
+        inputs.fifo = file("silent.fifo");
+        ASSERT_EQ(mkfifo(inputs.fifo.c_str(), 0600), 0);
+        inputs.listener = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(inputs.listener, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(inputs.listener, reinterpret_cast<sockaddr *>(&address),
+                       sizeof(address)),
+                  0);
+        ASSERT_EQ(listen(inputs.listener, 8), 0); // the kernel accepts
+        socklen_t length = sizeof(address);
+        getsockname(inputs.listener, reinterpret_cast<sockaddr *>(&address), &length);
+        inputs.url =
+            "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/clip.mp4";
     }
 
     static obs_media_state state(obs_source_t *source)
@@ -296,4 +360,86 @@ TEST_F(FfmpegSourceTest, DefaultsAreThoseAnOperatorExpects)
     EXPECT_TRUE(obs_source_get_output_flags(nullptr) == 0);
     EXPECT_TRUE(obs_get_source_output_flags("ffmpeg_source") &
                 OBS_SOURCE_CONTROLLABLE_MEDIA);
+}
+
+TEST_F(FfmpegSourceTest, InputsThatNeverAnswerGiveUpAfterTheOpenTimeout)
+{
+    SilentInputs inputs;
+    ASSERT_NO_FATAL_FAILURE(makeSilentInputs(inputs));
+    for (const auto &c : inputs.cases()) {
+        SCOPED_TRACE(c.input);
+        LogCapture caseLog;
+        OBSSourceAutoRelease source = playInput(c.input, c.local, [](obs_data_t *s) {
+            obs_data_set_int(s, "open_timeout_ms", 300);
+        });
+        ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_ERROR, 5s));
+        EXPECT_EQ(obs_source_media_get_duration(source), 0);
+        int lines = 0;
+        for (const auto &line : caseLog.lines())
+            lines += line.text.find(c.input) != std::string::npos &&
+                     line.text.find("timed out") != std::string::npos;
+        EXPECT_EQ(lines, 1);
+        obs_set_output_source(0, nullptr);
+    }
+}
+
+TEST_F(FfmpegSourceTest, ReleasingASourceThatWaitsForItsInputDoesNotBlock)
+{
+    SilentInputs inputs;
+    ASSERT_NO_FATAL_FAILURE(makeSilentInputs(inputs));
+    for (const auto &c : inputs.cases()) {
+        SCOPED_TRACE(c.input);
+        {
+            OBSSourceAutoRelease source =
+                playInput(c.input, c.local, [](obs_data_t *s) {
+                    obs_data_set_int(s, "open_timeout_ms", 600000);
+                    obs_data_set_int(s, "read_timeout_ms", 600000);
+                });
+            ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_OPENING, 5s));
+            std::this_thread::sleep_for(200ms); // well inside the open
+            obs_set_output_source(0, nullptr);
+        }
+        // libobs destroys sources on its own queue; a source that waits on
+        // its input there holds up everything after it, shut-down included.
+        auto emptied = std::async(std::launch::async,
+                                  []() { return obs_wait_for_destroy_queue(); });
+        if (emptied.wait_for(5s) != std::future_status::ready) {
+            std::cerr << "destroying a source waiting for " << c.input
+                      << " blocked libobs's destroy queue\n";
+            std::_Exit(1); // the blocked thread would hold the test forever
+        }
+    }
+}
+
+TEST_F(FfmpegSourceTest, InputThatStopsDeliveringEndsAfterTheReadTimeout)
+{
+    makeMedia({"-f", "lavfi", "-i", "color=c=red:s=320x180:r=30:d=1", "-c:v",
+               "libx264", "-f", "mpegts"},
+              file("red.ts"));
+    const std::string data = readTextFile(file("red.ts"));
+    const std::string fifo = file("live.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for writing (without blocking) and never closed while the
+    // source plays: the input goes quiet instead of ending.
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+
+    LogCapture caseLog;
+    OBSSourceAutoRelease source = playInput(fifo, true, [](obs_data_t *s) {
+        obs_data_set_int(s, "read_timeout_ms", 400);
+    });
+    size_t written = 0;
+    ASSERT_TRUE(waitUntil(
+        [&]() {
+            const ssize_t n = write(writer, data.data() + written, data.size() - written);
+            if (n > 0)
+                written += size_t(n);
+            return written == data.size();
+        },
+        10s));
+    EXPECT_TRUE(waitForColour(isRed)) << describe(reader.centre());
+    EXPECT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED, 5s));
+    EXPECT_TRUE(caseLog.contains(LOG_WARNING, "no data for 400 ms"));
+    obs_set_output_source(0, nullptr);
+    close(writer);
 }

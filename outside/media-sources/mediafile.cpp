@@ -6,7 +6,14 @@ extern "C" {
 }
 
 #include <util/base.h>
+#include <util/platform.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -59,24 +66,104 @@ MediaFile::~MediaFile()
     av_buffer_unref(&hwDevice);
     av_packet_free(&packet);
     avformat_close_input(&format);
+    if (fifo >= 0)
+        close(fifo);
+}
+
+int MediaFile::interrupted(void *opaque)
+{
+    const MediaFile *file = static_cast<const MediaFile *>(opaque);
+    return file->waitExpired() ? 1 : 0;
+}
+
+bool MediaFile::waitExpired() const
+{
+    if (abandon && abandon->load())
+        return true;
+    return os_gettime_ns() >= deadline.load();
+}
+
+// Opening a named pipe blocks until someone writes to it, beyond the reach
+// of FFmpeg's interrupt. It is opened here without blocking and handed over
+// once data comes (or the writer has come and gone).
+bool MediaFile::waitForFifoWriter(const std::string &path, std::string &error)
+{
+    fifo = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fifo < 0) {
+        error = errorText(AVERROR(errno));
+        return false;
+    }
+    for (;;) {
+        pollfd pfd{fifo, POLLIN, 0};
+        const int rc = poll(&pfd, 1, 50);
+        if (rc > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR)))
+            return true;
+        if (rc < 0 && errno != EINTR) {
+            error = errorText(AVERROR(errno));
+            return false;
+        }
+        if (abandon && abandon->load()) {
+            error = "abandoned";
+            return false;
+        }
+        if (waitExpired()) {
+            error = "timed out: nothing was written to the pipe";
+            return false;
+        }
+    }
+}
+
+bool MediaFile::openInput(const std::string &path, std::string &error)
+{
+    format = avformat_alloc_context();
+    if (!format) {
+        error = "out of memory";
+        return false;
+    }
+    format->interrupt_callback.callback = &MediaFile::interrupted;
+    format->interrupt_callback.opaque = this;
+
+    std::string url = path;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+        if (!waitForFifoWriter(path, error))
+            return false;
+        url = "pipe:" + std::to_string(fifo);
+    }
+
+    const int rc = avformat_open_input(&format, url.c_str(), nullptr, nullptr);
+    if (rc < 0) {
+        // On failure FFmpeg has freed the context.
+        if (abandon && abandon->load())
+            error = "abandoned";
+        else if (rc == AVERROR_EXIT)
+            error = "timed out while opening";
+        else
+            error = errorText(rc);
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<MediaFile> MediaFile::open(const Options &options,
                                            std::string &error)
 {
     std::unique_ptr<MediaFile> file(new MediaFile());
+    file->name = options.path;
+    file->abandon = options.abandon;
+    file->readTimeoutNs = options.readTimeoutNs;
+    file->deadline = os_gettime_ns() + uint64_t(std::max<int64_t>(0, options.openTimeoutNs));
 
-    int rc = avformat_open_input(&file->format, options.path.c_str(), nullptr,
-                                 nullptr);
+    if (!file->openInput(options.path, error))
+        return nullptr;
+    int rc = avformat_find_stream_info(file->format, nullptr);
     if (rc < 0) {
-        error = errorText(rc);
+        error = rc == AVERROR_EXIT && !(options.abandon && options.abandon->load())
+                    ? std::string("timed out while opening")
+                    : "no stream information (" + errorText(rc) + ")";
         return nullptr;
     }
-    rc = avformat_find_stream_info(file->format, nullptr);
-    if (rc < 0) {
-        error = "no stream information (" + errorText(rc) + ")";
-        return nullptr;
-    }
+    file->deadline = UINT64_MAX;
 
     if (file->format->start_time != AV_NOPTS_VALUE)
         file->startNs = file->format->start_time * 1000;
@@ -218,11 +305,19 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
         if (inputEnded)
             continue; // draining what the decoders still hold
 
+        deadline = os_gettime_ns() + uint64_t(std::max<int64_t>(0, readTimeoutNs));
         const int rc = av_read_frame(format, packet);
+        deadline = UINT64_MAX;
         if (rc < 0) {
-            if (rc != AVERROR_EOF)
+            if (abandon && abandon->load())
+                return Result::End;
+            if (rc == AVERROR_EXIT)
+                blog(LOG_WARNING,
+                     "[media] reading '%s' stopped: no data for %lld ms",
+                     name.c_str(), (long long)(readTimeoutNs / 1000000));
+            else if (rc != AVERROR_EOF)
                 blog(LOG_WARNING, "[media] reading '%s' stopped: %s",
-                     format->url, errorText(rc).c_str());
+                     name.c_str(), errorText(rc).c_str());
             // Whatever the reason, the decoders give out what they hold.
             inputEnded = true;
             if (video.codec)
@@ -243,7 +338,7 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
                 if (++consecutiveErrors >= maxConsecutiveErrors) {
                     av_packet_unref(packet);
                     blog(LOG_WARNING, "[media] '%s' cannot be decoded: %s",
-                         format->url, errorText(sent).c_str());
+                         name.c_str(), errorText(sent).c_str());
                     return Result::Error;
                 }
             } else {
@@ -257,7 +352,9 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
 bool MediaFile::seek(int64_t targetNs)
 {
     const int64_t ts = (targetNs + startNs) / 1000; // AV_TIME_BASE units
+    deadline = os_gettime_ns() + uint64_t(std::max<int64_t>(0, readTimeoutNs));
     const int rc = avformat_seek_file(format, -1, INT64_MIN, ts, ts, 0);
+    deadline = UINT64_MAX;
     for (Stream *s : {&video, &audio}) {
         if (!s->codec)
             continue;

@@ -4,6 +4,7 @@
 // audio stream. Frames come out in file order with timestamps in
 // nanoseconds from the start of the file.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +32,12 @@ public:
         std::string path;
         bool hwDecode = false;
         int decoderThreads = 0; // 0: as many as the machine suits
+        // Longest wait for the input to open, and for data while reading.
+        int64_t openTimeoutNs = 15000000000;
+        int64_t readTimeoutNs = 10000000000;
+        // Set by the owner when it gives up on the file: whatever waits for
+        // input returns at once.
+        const std::atomic<bool> *abandon = nullptr;
     };
 
     // Opens the file and its decoders; on failure returns nullptr and a
@@ -63,6 +70,10 @@ private:
     };
 
     MediaFile() = default;
+    static int interrupted(void *opaque);
+    bool openInput(const std::string &path, std::string &error);
+    bool waitForFifoWriter(const std::string &path, std::string &error);
+    bool waitExpired() const;
     bool openStream(AVMediaType type, Stream &stream, const Options &options,
                     std::string &error);
     bool receive(Stream &stream, DecodedFrame &out);
@@ -77,4 +88,11 @@ private:
     int64_t startNs = 0;
     int64_t duration = 0;
     int consecutiveErrors = 0;
+
+    // Waiting for input: the deadline of the current wait (os_gettime_ns).
+    const std::atomic<bool> *abandon = nullptr;
+    std::atomic<uint64_t> deadline{UINT64_MAX};
+    int64_t readTimeoutNs = 0;
+    int fifo = -1; // a named pipe opened here, read through "pipe:"
+    std::string name; // for the log
 };

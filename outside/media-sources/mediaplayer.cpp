@@ -138,6 +138,8 @@ MediaPlayer::MediaPlayer(Output output)
 
 MediaPlayer::~MediaPlayer()
 {
+    // Nothing waits for a file that does not answer.
+    abandoning = true;
     post(Command::Quit);
     thread.join();
 }
@@ -154,7 +156,9 @@ void MediaPlayer::setOptions(const Options &newOptions)
     std::lock_guard<std::mutex> lock(mutex);
     const bool reopen = newOptions.path != options.path ||
                         newOptions.hwDecode != options.hwDecode ||
-                        newOptions.decoderThreads != options.decoderThreads;
+                        newOptions.decoderThreads != options.decoderThreads ||
+                        newOptions.openTimeoutMs != options.openTimeoutMs ||
+                        newOptions.readTimeoutMs != options.readTimeoutMs;
     options = newOptions;
     if (reopen) {
         requests.push_back({Command::Open});
@@ -337,6 +341,9 @@ void MediaPlayer::startPlayback(int64_t fromNs, std::unique_lock<std::mutex> &lo
         fileOptions.path = current.path;
         fileOptions.hwDecode = current.hwDecode;
         fileOptions.decoderThreads = current.decoderThreads;
+        fileOptions.openTimeoutNs = current.openTimeoutMs * 1000000;
+        fileOptions.readTimeoutNs = current.readTimeoutMs * 1000000;
+        fileOptions.abandon = &abandoning;
 
         // Opening reads the file; commands may queue meanwhile.
         lock.unlock();
@@ -345,7 +352,8 @@ void MediaPlayer::startPlayback(int64_t fromNs, std::unique_lock<std::mutex> &lo
         lock.lock();
 
         if (!file) {
-            blog(LOG_WARNING, "[media] cannot play '%s': %s", current.path.c_str(),
+            if (!abandoning)
+                blog(LOG_WARNING, "[media] cannot play '%s': %s", current.path.c_str(),
                  error.c_str());
             duration = 0;
             position = 0;
