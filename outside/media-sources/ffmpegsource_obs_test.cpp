@@ -271,6 +271,39 @@ TEST_F(FfmpegSourceTest, NewFileSwitchesCleanly)
     EXPECT_TRUE(waitForColour(isBlue)) << describe(reader.centre());
 }
 
+TEST_F(FfmpegSourceTest, NewFilePlaysAfterTheOldOneEndedOrFailed)
+{
+    makeColourClip(file("short.mp4"), "red", 0.5);
+    makeColourClip(file("blue.mp4"), "blue", 3.0);
+    const struct {
+        std::string first;
+        obs_media_state reached;
+    } cases[] = {
+        {file("short.mp4"), OBS_MEDIA_STATE_ENDED},
+        {file("missing.mp4"), OBS_MEDIA_STATE_ERROR},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        OBSSourceAutoRelease source = play(c.first);
+        ASSERT_TRUE(waitForState(source, c.reached));
+        ASSERT_TRUE(waitForColour(isBlack));
+
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "local_file", file("blue.mp4").c_str());
+        obs_source_update(source, settings);
+        EXPECT_TRUE(waitForColour(isBlue, 5s)) << describe(reader.centre());
+        EXPECT_EQ(state(source), OBS_MEDIA_STATE_PLAYING);
+
+        // Hidden, a source does not start its new file.
+        obs_set_output_source(0, nullptr);
+        ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_STOPPED));
+        obs_data_set_string(settings, "local_file", c.first.c_str());
+        obs_source_update(source, settings);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_NE(state(source), OBS_MEDIA_STATE_PLAYING);
+    }
+}
+
 TEST_F(FfmpegSourceTest, HiddenSourceStopsDecodingAndStartsAgainWhenShown)
 {
     makeColourClip(file("clip.mp4"), "red", 5.0);

@@ -250,7 +250,11 @@ void MediaPlayer::handle(const Request &request, std::unique_lock<std::mutex> &l
     Shared &s = *shared;
     switch (request.command) {
     case Command::Open: {
-        const bool wasPlaying = s.playing;
+        // A source that is shown plays its new file, also after the old
+        // one ended or could not be played.
+        const obs_media_state before = currentState;
+        const bool wasPlaying = s.playing || before == OBS_MEDIA_STATE_ENDED ||
+                                before == OBS_MEDIA_STATE_ERROR;
         haltDecoder(lock);
         s.file.reset();
         s.path.clear();
@@ -286,7 +290,8 @@ void MediaPlayer::handle(const Request &request, std::unique_lock<std::mutex> &l
         break;
     case Command::Stop: {
         haltDecoder(lock);
-        const bool wasActive = s.playing || currentState == OBS_MEDIA_STATE_ENDED;
+        const bool wasActive = s.playing || currentState == OBS_MEDIA_STATE_ENDED ||
+                               currentState == OBS_MEDIA_STATE_ERROR;
         s.playing = false;
         s.paused = false;
         s.clearQueues();
