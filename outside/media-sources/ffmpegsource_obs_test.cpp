@@ -367,6 +367,40 @@ TEST_F(FfmpegSourceTest, BadFilesNeitherCrashNorHang)
     }
 }
 
+TEST_F(FfmpegSourceTest, FilesCutShortEndWithOneLineInTheLog)
+{
+    // Noise makes the pictures, not the header, the bulk of the file.
+    makeMedia({"-f", "lavfi", "-i", "color=c=red:s=320x180:r=30:d=4", "-vf",
+               "noise=alls=12:allf=t", "-c:v", "libx264", "-g", "15", "-movflags",
+               "+faststart"},
+              file("whole.mp4"));
+    const std::string whole = readTextFile(file("whole.mp4"));
+    writeTextFile(file("cut.mp4"), whole.substr(0, whole.size() / 2));
+    writeTextFile(file("shrinking.mp4"), whole);
+
+    const struct {
+        std::string path;
+        bool cutWhilePlaying;
+    } cases[] = {{file("cut.mp4"), false}, {file("shrinking.mp4"), true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        LogCapture caseLog;
+        OBSSourceAutoRelease source = play(c.path);
+        ASSERT_TRUE(waitForColour(isRed));
+        if (c.cutWhilePlaying) {
+            ASSERT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) > 300; }, 5s));
+            ASSERT_EQ(truncate(c.path.c_str(), off_t(whole.size() / 3)), 0);
+        }
+        ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED, 8s));
+        int lines = 0;
+        for (const auto &line : caseLog.lines())
+            lines += line.level == LOG_WARNING &&
+                     line.text.find(c.path) != std::string::npos;
+        EXPECT_EQ(lines, 1);
+        obs_set_output_source(0, nullptr);
+    }
+}
+
 TEST_F(FfmpegSourceTest, FilesWithOnlySoundOrOnlyPicturePlay)
 {
     makeMedia({"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac"},

@@ -318,6 +318,8 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
             else if (rc != AVERROR_EOF)
                 blog(LOG_WARNING, "[media] reading '%s' stopped: %s",
                      name.c_str(), errorText(rc).c_str());
+            else
+                noteEndOfInput();
             // Whatever the reason, the decoders give out what they hold.
             inputEnded = true;
             if (video.codec)
@@ -325,6 +327,16 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
             if (audio.codec)
                 avcodec_send_packet(audio.codec, nullptr);
             continue;
+        }
+
+        for (const Stream *s : {&video, &audio}) {
+            const int64_t ts =
+                packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (s->codec && packet->stream_index == s->index && ts != AV_NOPTS_VALUE)
+                readEndNs = std::max(readEndNs,
+                                     toNs(ts + std::max<int64_t>(0, packet->duration),
+                                          s->stream->time_base) -
+                                         startNs);
         }
 
         Stream *target = packet->stream_index == video.index   ? &video
@@ -349,8 +361,23 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
     }
 }
 
+// The file ended well before the time its header gives: it was cut short
+// (a copy that did not finish, or a file shortened while it played).
+void MediaFile::noteEndOfInput()
+{
+    constexpr int64_t toleranceNs = 1000000000;
+    if (reportedCut || duration <= 0 || readEndNs <= 0 ||
+        readEndNs + toleranceNs + duration / 50 >= duration)
+        return;
+    reportedCut = true;
+    blog(LOG_WARNING,
+         "[media] '%s' is cut short: its data ends at %.1f s of %.1f s",
+         name.c_str(), double(readEndNs) / 1e9, double(duration) / 1e9);
+}
+
 bool MediaFile::seek(int64_t targetNs)
 {
+    readEndNs = 0;
     const int64_t ts = (targetNs + startNs) / 1000; // AV_TIME_BASE units
     deadline = os_gettime_ns() + uint64_t(std::max<int64_t>(0, readTimeoutNs));
     const int rc = avformat_seek_file(format, -1, INT64_MIN, ts, ts, 0);

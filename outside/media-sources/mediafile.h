@@ -78,6 +78,7 @@ private:
                     std::string &error);
     bool receive(Stream &stream, DecodedFrame &out);
     int64_t toNs(int64_t ts, AVRational base) const;
+    void noteEndOfInput();
 
     AVFormatContext *format = nullptr;
     AVPacket *packet = nullptr;
@@ -95,4 +96,6 @@ private:
     int64_t readTimeoutNs = 0;
     int fifo = -1; // a named pipe opened here, read through "pipe:"
     std::string name; // for the log
+    int64_t readEndNs = 0;   // end of the latest packet read
+    bool reportedCut = false; // the log says once that the file is cut short
 };
