@@ -258,6 +258,37 @@ TEST_F(FfmpegSourceTest, SeekMovesTheTime)
     EXPECT_LE(obs_source_media_get_time(source), 5000);
 }
 
+TEST_F(FfmpegSourceTest, SeekBeyondTheEndReportsNoTimePastTheDuration)
+{
+    makeColourClip(file("clip.mp4"), "red", 2.0);
+    for (const int64_t target : {int64_t(2500), int64_t(60000)}) {
+        SCOPED_TRACE(target);
+        OBSSourceAutoRelease source = play(file("clip.mp4"));
+        ASSERT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) > 100; }, 5s));
+        const int64_t duration = obs_source_media_get_duration(source);
+        ASSERT_GT(duration, 0);
+        obs_source_media_set_time(source, target);
+        int64_t latest = 0;
+        EXPECT_TRUE(waitUntil(
+            [&]() {
+                latest = std::max(latest, obs_source_media_get_time(source));
+                return state(source) == OBS_MEDIA_STATE_ENDED;
+            },
+            5s));
+        EXPECT_LE(latest, duration);
+        obs_set_output_source(0, nullptr);
+    }
+}
+
+TEST_F(FfmpegSourceTest, ExcessiveDecoderThreadCountStillShowsPictures)
+{
+    makeColourClip(file("clip.mp4"), "green", 3.0);
+    OBSSourceAutoRelease source = playInput(file("clip.mp4"), true, [](obs_data_t *s) {
+        obs_data_set_int(s, "decoder_threads", 1000);
+    });
+    EXPECT_TRUE(waitForColour(isGreen, 5s)) << describe(reader.centre());
+}
+
 TEST_F(FfmpegSourceTest, NewFileSwitchesCleanly)
 {
     makeColourClip(file("red.mp4"), "red", 3.0);

@@ -19,6 +19,7 @@ extern "C" {
 namespace {
 
 constexpr int maxConsecutiveErrors = 64;
+constexpr int maxDecoderThreads = 16;
 
 std::string errorText(int code)
 {
@@ -210,7 +211,9 @@ bool MediaFile::openStream(AVMediaType type, Stream &s, const Options &options,
         return false;
     }
     ctx->pkt_timebase = stream->time_base;
-    ctx->thread_count = options.decoderThreads;
+    // More threads than this only cost memory and start-up time (a
+    // thousand never get a picture out).
+    ctx->thread_count = std::clamp(options.decoderThreads, 0, maxDecoderThreads);
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
 
     if (type == AVMEDIA_TYPE_VIDEO && options.hwDecode) {

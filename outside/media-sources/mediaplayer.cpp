@@ -307,7 +307,10 @@ void MediaPlayer::handle(const Request &request, std::unique_lock<std::mutex> &l
     case Command::Seek:
         if (s.file) {
             haltDecoder(lock);
-            const int64_t target = std::max<int64_t>(0, request.value) * 1000000;
+            // Beyond the end is the end.
+            int64_t target = std::max<int64_t>(0, request.value) * 1000000;
+            if (duration > 0)
+                target = std::min<int64_t>(target, duration);
             s.resetTimeline(target);
             s.file->seek(target);
             position = target;
