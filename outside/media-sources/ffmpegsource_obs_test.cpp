@@ -432,6 +432,41 @@ TEST_F(FfmpegSourceTest, FilesCutShortEndWithOneLineInTheLog)
     }
 }
 
+TEST_F(FfmpegSourceTest, DamagedFilePlaysOnPastTheDamageAndSaysSo)
+{
+    makeMedia({"-f", "lavfi", "-i", "color=c=red:s=320x180:r=30:d=3", "-f", "lavfi",
+               "-i", "sine=frequency=440:duration=3", "-vf", "noise=alls=12:allf=t",
+               "-c:v", "libx264", "-g", "30", "-c:a", "aac", "-movflags", "+faststart"},
+              file("whole.mp4"));
+    std::string data = readTextFile(file("whole.mp4"));
+    // Garbage all through the pictures; the header at the front stays whole.
+    uint32_t seed = 12345;
+    for (size_t at = 8192; at + 16 < data.size(); at += 150) {
+        for (size_t i = 0; i < 16; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            data[at + i] = char(seed >> 24);
+        }
+    }
+    writeTextFile(file("damaged.mp4"), data);
+
+    OBSSourceAutoRelease source = play(file("damaged.mp4"));
+    int64_t latest = 0;
+    ASSERT_TRUE(waitUntil(
+        [&]() {
+            latest = std::max(latest, obs_source_media_get_time(source));
+            const obs_media_state s = state(source);
+            return s == OBS_MEDIA_STATE_ENDED || s == OBS_MEDIA_STATE_ERROR;
+        },
+        12s));
+    EXPECT_EQ(state(source), OBS_MEDIA_STATE_ENDED);
+    EXPECT_GT(latest, 2000) << "gave up on the damaged file";
+    int lines = 0;
+    for (const auto &line : log.lines())
+        lines += line.text.find("damaged") != std::string::npos &&
+                 line.text.find(file("damaged.mp4")) != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
 TEST_F(FfmpegSourceTest, FilesWithOnlySoundOrOnlyPicturePlay)
 {
     makeMedia({"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac"},

@@ -18,7 +18,6 @@ extern "C" {
 
 namespace {
 
-constexpr int maxConsecutiveErrors = 64;
 constexpr int maxDecoderThreads = 16;
 
 std::string errorText(int code)
@@ -249,8 +248,10 @@ bool MediaFile::receive(Stream &s, DecodedFrame &out)
         return false;
     }
     if (rc < 0) {
-        // AVERROR(EAGAIN): the decoder wants more input. After the input
-        // ended nothing more will come.
+        if (rc != AVERROR(EAGAIN))
+            noteDamage(rc);
+        // The decoder wants more input (or skipped a damaged picture).
+        // After the input ended nothing more will come.
         if (inputEnded)
             s.drained = true;
         return false;
@@ -291,6 +292,7 @@ bool MediaFile::receive(Stream &s, DecodedFrame &out)
     }
     s.nextPtsNs = out.ptsNs + out.durationNs;
     out.frame = std::move(frame);
+    reportDamage();
     return true;
 }
 
@@ -314,6 +316,10 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
         if (rc < 0) {
             if (abandon && abandon->load())
                 return Result::End;
+            const bool ended = rc == AVERROR_EOF && noteEndOfInput();
+            // A file that stops early explains the damage at its end.
+            reportedDamage = reportedDamage || rc != AVERROR_EOF || ended;
+            reportDamage();
             if (rc == AVERROR_EXIT)
                 blog(LOG_WARNING,
                      "[media] reading '%s' stopped: no data for %lld ms",
@@ -321,8 +327,6 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
             else if (rc != AVERROR_EOF)
                 blog(LOG_WARNING, "[media] reading '%s' stopped: %s",
                      name.c_str(), errorText(rc).c_str());
-            else
-                noteEndOfInput();
             // Whatever the reason, the decoders give out what they hold.
             inputEnded = true;
             if (video.codec)
@@ -347,35 +351,49 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
                                                                : nullptr;
         if (target) {
             const int sent = avcodec_send_packet(target->codec, packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN)) {
-                // Damaged data: skip the packet, give up on a file that is
-                // damaged throughout.
-                if (++consecutiveErrors >= maxConsecutiveErrors) {
-                    av_packet_unref(packet);
-                    blog(LOG_WARNING, "[media] '%s' cannot be decoded: %s",
-                         name.c_str(), errorText(sent).c_str());
-                    return Result::Error;
-                }
-            } else {
-                consecutiveErrors = 0;
-            }
+            // Damaged data: the packet is skipped and decoding carries on
+            // with the next one that decodes, as players do.
+            if (sent < 0 && sent != AVERROR(EAGAIN))
+                noteDamage(sent);
         }
         av_packet_unref(packet);
     }
 }
 
+// Damage is reported once a picture or sound decodes after it (or at the
+// end), so that the last packet of a file cut short, broken only because
+// the file ends, does not count as damage.
+void MediaFile::noteDamage(int code)
+{
+    if (!damageCode)
+        damageCode = code;
+}
+
+void MediaFile::reportDamage()
+{
+    if (!damageCode || reportedDamage)
+        return;
+    reportedDamage = true;
+    blog(LOG_WARNING,
+         "[media] '%s' is damaged (%s); skipping what cannot be decoded",
+         name.c_str(), errorText(damageCode).c_str());
+}
+
 // The file ended well before the time its header gives: it was cut short
 // (a copy that did not finish, or a file shortened while it played).
-void MediaFile::noteEndOfInput()
+bool MediaFile::noteEndOfInput()
 {
     constexpr int64_t toleranceNs = 1000000000;
-    if (reportedCut || duration <= 0 || readEndNs <= 0 ||
+    if (duration <= 0 || readEndNs <= 0 ||
         readEndNs + toleranceNs + duration / 50 >= duration)
-        return;
+        return false;
+    if (reportedCut)
+        return true;
     reportedCut = true;
     blog(LOG_WARNING,
          "[media] '%s' is cut short: its data ends at %.1f s of %.1f s",
          name.c_str(), double(readEndNs) / 1e9, double(duration) / 1e9);
+    return true;
 }
 
 bool MediaFile::seek(int64_t targetNs)
@@ -393,6 +411,5 @@ bool MediaFile::seek(int64_t targetNs)
         s->nextPtsNs = targetNs;
     }
     inputEnded = false;
-    consecutiveErrors = 0;
     return rc >= 0;
 }

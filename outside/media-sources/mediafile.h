@@ -52,8 +52,8 @@ public:
     int64_t durationNs() const { return duration; }
 
     enum class Result { Frame, End, Error };
-    // Decodes until one frame is ready, the file ends or decoding fails
-    // beyond repair.
+    // Decodes until one frame is ready or the file ends. Damaged parts are
+    // skipped.
     Result next(DecodedFrame &out);
 
     // Goes back to targetNs (or the keyframe before it) and clears the
@@ -78,7 +78,10 @@ private:
                     std::string &error);
     bool receive(Stream &stream, DecodedFrame &out);
     int64_t toNs(int64_t ts, AVRational base) const;
-    void noteEndOfInput();
+    // True when the file ended well before its stated duration.
+    bool noteEndOfInput();
+    void noteDamage(int code);
+    void reportDamage();
 
     AVFormatContext *format = nullptr;
     AVPacket *packet = nullptr;
@@ -88,7 +91,8 @@ private:
     bool inputEnded = false;
     int64_t startNs = 0;
     int64_t duration = 0;
-    int consecutiveErrors = 0;
+    int damageCode = 0;          // first decoding error
+    bool reportedDamage = false; // the log says once that the file is damaged
 
     // Waiting for input: the deadline of the current wait (os_gettime_ns).
     const std::atomic<bool> *abandon = nullptr;
