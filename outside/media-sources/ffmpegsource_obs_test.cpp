@@ -467,6 +467,19 @@ TEST_F(FfmpegSourceTest, DamagedFilePlaysOnPastTheDamageAndSaysSo)
     EXPECT_EQ(lines, 1);
 }
 
+TEST_F(FfmpegSourceTest, PictureThatStartsAfterTheSoundAppearsAtItsTime)
+{
+    makeMedia({"-itsoffset", "3", "-f", "lavfi", "-i",
+               "color=c=red:s=320x180:r=30:d=0.7", "-f", "lavfi", "-i",
+               "sine=frequency=440:duration=3.7", "-c:v", "libx264", "-c:a", "aac"},
+              file("late.mkv"));
+    OBSSourceAutoRelease source = play(file("late.mkv"));
+    ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_PLAYING));
+    EXPECT_TRUE(waitForColour(isRed, 8s)) << describe(reader.centre());
+    EXPECT_GE(obs_source_media_get_time(source), 2900);
+    EXPECT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED, 5s));
+}
+
 TEST_F(FfmpegSourceTest, FilesWithOnlySoundOrOnlyPicturePlay)
 {
     makeMedia({"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac"},

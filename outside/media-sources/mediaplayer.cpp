@@ -124,6 +124,11 @@ struct MediaPlayer::Shared {
     {
         if (inputEnded)
             return true;
+        // Sound well ahead of the first picture (the picture starts later
+        // in the file): the decoder has stopped for the full sound queue,
+        // so the sound starts and the picture follows at its time.
+        if (audioQueue.size() >= maxQueuedAudio)
+            return true;
         if (file->hasVideo())
             return videoQueue.size() >= prefillVideo;
         return audioQueue.size() >= prefillAudio;
