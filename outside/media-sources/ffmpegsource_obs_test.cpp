@@ -118,6 +118,25 @@ protected:
 
 };
 
+// Writes into an MP4 with one track the matrix of a picture to be shown
+// turned clockwise by degrees (as a phone held upright records it).
+bool setDisplayRotation(std::string &mp4, int degrees)
+{
+    const size_t tag = mp4.find("tkhd");
+    if (tag == std::string::npos || tag + 44 + 36 > mp4.size())
+        return false;
+    const double angle = -degrees * M_PI / 180.0;
+    const int32_t cosine = int32_t(std::lround(std::cos(angle) * 65536));
+    const int32_t sine = int32_t(std::lround(std::sin(angle) * 65536));
+    const int32_t matrix[9] = {cosine, -sine, 0, sine, cosine, 0, 0, 0, 1 << 30};
+    for (int i = 0; i < 9; ++i) {
+        for (int b = 0; b < 4; ++b)
+            mp4[tag + 44 + size_t(i) * 4 + size_t(b)] =
+                char(uint32_t(matrix[i]) >> (24 - 8 * b));
+    }
+    return true;
+}
+
 } // namespace
 
 TEST_F(FfmpegSourceTest, VideoOfAKnownColourReachesTheProgramOutput)
@@ -478,6 +497,47 @@ TEST_F(FfmpegSourceTest, PictureThatStartsAfterTheSoundAppearsAtItsTime)
     EXPECT_TRUE(waitForColour(isRed, 8s)) << describe(reader.centre());
     EXPECT_GE(obs_source_media_get_time(source), 2900);
     EXPECT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED, 5s));
+}
+
+TEST_F(FfmpegSourceTest, PicturesAreTurnedAsTheStreamAsks)
+{
+    // Stored 120x60: red on the left half, blue on the right.
+    struct Point {
+        uint32_t x, y;
+    };
+    const struct {
+        int clockwise;
+        uint32_t width, height;
+        Point red, blue;
+    } cases[] = {
+        {0, 120, 60, {30, 30}, {90, 30}},
+        {90, 60, 120, {30, 30}, {30, 90}},
+        {180, 120, 60, {90, 30}, {30, 30}},
+        {270, 60, 120, {30, 90}, {30, 30}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.clockwise);
+        const std::string path = file("turned" + std::to_string(c.clockwise) + ".mp4");
+        makeMedia({"-f", "lavfi", "-i", "color=c=red:s=60x60:r=30:d=3", "-f", "lavfi",
+                   "-i", "color=c=blue:s=60x60:r=30:d=3", "-filter_complex",
+                   "[0][1]hstack", "-c:v", "libx264", "-pix_fmt", "yuv420p"},
+                  path);
+        std::string data = readTextFile(path);
+        ASSERT_TRUE(setDisplayRotation(data, c.clockwise));
+        writeTextFile(path, data);
+        OBSSourceAutoRelease source = play(path);
+        EXPECT_TRUE(waitUntil(
+            [&]() {
+                return isRed(reader.pixel(c.red.x, c.red.y)) &&
+                       isBlue(reader.pixel(c.blue.x, c.blue.y));
+            },
+            5s))
+            << describe(reader.pixel(c.red.x, c.red.y)) << " "
+            << describe(reader.pixel(c.blue.x, c.blue.y));
+        EXPECT_EQ(obs_source_get_width(source), c.width);
+        EXPECT_EQ(obs_source_get_height(source), c.height);
+        obs_set_output_source(0, nullptr);
+    }
 }
 
 TEST_F(FfmpegSourceTest, FilesWithOnlySoundOrOnlyPicturePlay)

@@ -1,5 +1,7 @@
 #include "mediafile.h"
 
+#include "framerotator.h"
+
 extern "C" {
 #include <libavutil/hwcontext.h>
 #include <libavutil/pixdesc.h>
@@ -231,6 +233,14 @@ bool MediaFile::openStream(AVMediaType type, Stream &s, const Options &options,
     }
     s.index = index;
     s.stream = stream;
+    if (type == AVMEDIA_TYPE_VIDEO) {
+        size_t size = 0;
+        const uint8_t *matrix =
+            av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+        if (matrix && size >= 9 * sizeof(int32_t))
+            rotation = FrameRotator::clockwiseDegrees(
+                reinterpret_cast<const int32_t *>(matrix));
+    }
     return true;
 }
 

@@ -50,6 +50,8 @@ public:
     bool hasAudio() const { return audio.codec != nullptr; }
     // 0 when the file does not say.
     int64_t durationNs() const { return duration; }
+    // Clockwise degrees the pictures are to be turned when shown.
+    int rotationDegrees() const { return rotation; }
 
     enum class Result { Frame, End, Error };
     // Decodes until one frame is ready or the file ends. Damaged parts are
@@ -91,6 +93,7 @@ private:
     bool inputEnded = false;
     int64_t startNs = 0;
     int64_t duration = 0;
+    int rotation = 0;
     int damageCode = 0;          // first decoding error
     bool reportedDamage = false; // the log says once that the file is damaged
 

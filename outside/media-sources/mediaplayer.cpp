@@ -1,11 +1,13 @@
 #include "mediaplayer.h"
 
 #include "frameconverter.h"
+#include "framerotator.h"
 #include "mediaclock.h"
 #include "mediafile.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <util/base.h>
@@ -56,6 +58,9 @@ struct MediaPlayer::Shared {
     // player thread
     MediaClock clock;
     VideoConverter videoConverter;
+    FrameRotator rotator;
+    int rotation = 0;           // clockwise degrees of the open file
+    bool rotationFailed = false; // said once in the log
     AudioConverter audioConverter;
     bool playing = false;      // started and not stopped or ended
     bool paused = false;
@@ -377,6 +382,8 @@ void MediaPlayer::startPlayback(int64_t fromNs, std::unique_lock<std::mutex> &lo
             blog(LOG_INFO, "[media] '%s' has no video; playing its sound only",
                  current.path.c_str());
         duration = file->durationNs();
+        s.rotation = file->rotationDegrees();
+        s.rotationFailed = false;
         s.file = std::move(file);
     } else {
         s.file->seek(fromNs);
@@ -486,8 +493,19 @@ void MediaPlayer::output(QueuedFrame &item, uint64_t due)
 {
     Shared &s = *shared;
     if (item.decoded.kind == DecodedFrame::Kind::Video) {
+        const AVFrame *picture = item.decoded.frame.get();
+        if (s.rotation) {
+            const AVFrame *turned = s.rotator.rotate(picture, s.rotation);
+            if (turned) {
+                picture = turned;
+            } else if (!s.rotationFailed) {
+                s.rotationFailed = true;
+                blog(LOG_WARNING, "[media] '%s': pictures of this layout (%s) cannot be turned; shown as stored",
+                     s.path.c_str(), av_get_pix_fmt_name(AVPixelFormat(picture->format)));
+            }
+        }
         obs_source_frame2 frame;
-        if (out.video && s.videoConverter.convert(item.decoded.frame.get(), frame)) {
+        if (out.video && s.videoConverter.convert(picture, frame)) {
             frame.timestamp = due;
             out.video(&frame);
         }
