@@ -23,6 +23,7 @@
 #include <future>
 #include <iostream>
 #include <thread>
+#include <tuple>
 
 using namespace std::chrono_literals;
 
@@ -536,6 +537,37 @@ TEST_F(FfmpegSourceTest, PicturesAreTurnedAsTheStreamAsks)
             << describe(reader.pixel(c.blue.x, c.blue.y));
         EXPECT_EQ(obs_source_get_width(source), c.width);
         EXPECT_EQ(obs_source_get_height(source), c.height);
+        obs_set_output_source(0, nullptr);
+    }
+}
+
+TEST_F(FfmpegSourceTest, TimestampJumpsInATransportStreamPlayOn)
+{
+    // Two recordings spliced together; the second one's clock is 20 s
+    // ahead of the first one's, or 20 s behind it.
+    const struct {
+        const char *name;
+        const char *redAt, *blueAt;
+    } cases[] = {{"forwards", "0", "20"}, {"backwards", "20", "0"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string red = file(std::string(c.name) + "-red.ts");
+        const std::string blue = file(std::string(c.name) + "-blue.ts");
+        for (const auto &[path, colour, at] :
+             {std::tuple{red, "red", c.redAt}, std::tuple{blue, "blue", c.blueAt}})
+            makeMedia({"-f", "lavfi", "-i",
+                       std::string("color=c=") + colour + ":s=320x180:r=30:d=1.5",
+                       "-c:v", "libx264", "-output_ts_offset", at, "-f", "mpegts"},
+                      path);
+        const std::string spliced = file(std::string(c.name) + ".ts");
+        writeTextFile(spliced, readTextFile(red) + readTextFile(blue));
+
+        OBSSourceAutoRelease source = play(spliced);
+        ASSERT_TRUE(waitForColour(isRed));
+        EXPECT_TRUE(waitForColour(isBlue, 4s)) << describe(reader.centre());
+        EXPECT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED, 5s));
+        EXPECT_LT(obs_source_media_get_duration(source), 10000);
+        EXPECT_LE(obs_source_media_get_time(source), 4000);
         obs_set_output_source(0, nullptr);
     }
 }

@@ -167,6 +167,17 @@ std::unique_ptr<MediaFile> MediaFile::open(const Options &options,
     }
     file->deadline = UINT64_MAX;
 
+    file->timestampsJump = (file->format->iformat->flags & AVFMT_TS_DISCONT) != 0;
+    if (file->timestampsJump && file->format->duration != AV_NOPTS_VALUE &&
+        file->format->duration > int64_t(12) * 3600 * AV_TIME_BASE) {
+        // A jump back in the timestamps makes the estimate wrap around;
+        // the size and the bit rate give a truer one.
+        const int64_t size = file->format->pb ? avio_size(file->format->pb) : -1;
+        file->format->duration =
+            size > 0 && file->format->bit_rate > 0
+                ? av_rescale(size * 8, AV_TIME_BASE, file->format->bit_rate)
+                : AV_NOPTS_VALUE;
+    }
     if (file->format->start_time != AV_NOPTS_VALUE)
         file->startNs = file->format->start_time * 1000;
     if (file->format->duration != AV_NOPTS_VALUE && file->format->duration > 0)
@@ -346,6 +357,11 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
             continue;
         }
 
+        Stream *target = packet->stream_index == video.index   ? &video
+                         : packet->stream_index == audio.index ? &audio
+                                                               : nullptr;
+        if (target && timestampsJump)
+            bridgeTimestampJump(*target);
         for (const Stream *s : {&video, &audio}) {
             const int64_t ts =
                 packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
@@ -356,9 +372,6 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
                                          startNs);
         }
 
-        Stream *target = packet->stream_index == video.index   ? &video
-                         : packet->stream_index == audio.index ? &audio
-                                                               : nullptr;
         if (target) {
             const int sent = avcodec_send_packet(target->codec, packet);
             // Damaged data: the packet is skipped and decoding carries on
@@ -389,6 +402,40 @@ void MediaFile::reportDamage()
          name.c_str(), errorText(damageCode).c_str());
 }
 
+// A jump in the timestamps of a stream that allows them (a recording
+// spliced together, a broadcast's clock reset) would hold the picture for
+// the length of the jump, or drop everything up to it: the timeline
+// carries on where it was instead.
+void MediaFile::bridgeTimestampJump(const Stream &s)
+{
+    constexpr int64_t jumpAfterNs = 2000000000;
+    constexpr int64_t stepNs = 40000000; // about a frame
+    const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (ts == AV_NOPTS_VALUE)
+        return;
+    const AVRational base = s.stream->time_base;
+    int64_t ns = toNs(ts, base) + jumpShiftNs;
+    if (lastPacketNs != INT64_MIN &&
+        (ns > lastPacketNs + jumpAfterNs || ns < lastPacketNs - jumpAfterNs)) {
+        const int64_t shift = lastPacketNs + stepNs - ns;
+        blog(LOG_INFO, "[media] '%s': timestamps jump by %.1f s; playing on",
+             name.c_str(), double(-shift) / 1e9);
+        jumpShiftNs += shift;
+        ns += shift;
+        // The duration counted the gap of a jump forwards.
+        if (shift < 0 && duration > 0)
+            duration = std::max<int64_t>(0, duration + shift);
+    }
+    lastPacketNs = ns;
+    if (jumpShiftNs) {
+        const int64_t shift = av_rescale_q(jumpShiftNs, AVRational{1, 1000000000}, base);
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->pts += shift;
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts += shift;
+    }
+}
+
 // The file ended well before the time its header gives: it was cut short
 // (a copy that did not finish, or a file shortened while it played).
 bool MediaFile::noteEndOfInput()
@@ -409,6 +456,8 @@ bool MediaFile::noteEndOfInput()
 bool MediaFile::seek(int64_t targetNs)
 {
     readEndNs = 0;
+    jumpShiftNs = 0;
+    lastPacketNs = INT64_MIN;
     const int64_t ts = (targetNs + startNs) / 1000; // AV_TIME_BASE units
     deadline = os_gettime_ns() + uint64_t(std::max<int64_t>(0, readTimeoutNs));
     const int rc = avformat_seek_file(format, -1, INT64_MIN, ts, ts, 0);

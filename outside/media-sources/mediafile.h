@@ -83,6 +83,7 @@ private:
     // True when the file ended well before its stated duration.
     bool noteEndOfInput();
     void noteDamage(int code);
+    void bridgeTimestampJump(const Stream &stream);
     void reportDamage();
 
     AVFormatContext *format = nullptr;
@@ -94,6 +95,10 @@ private:
     int64_t startNs = 0;
     int64_t duration = 0;
     int rotation = 0;
+    // Formats whose timestamps may jump (MPEG-TS): the jumps are taken out.
+    bool timestampsJump = false;
+    int64_t jumpShiftNs = 0;              // added to every timestamp
+    int64_t lastPacketNs = INT64_MIN;     // latest packet, shift included
     int damageCode = 0;          // first decoding error
     bool reportedDamage = false; // the log says once that the file is damaged
 

@@ -559,6 +559,10 @@ void MediaPlayer::decodeLoop()
         const bool rewound = result == MediaFile::Result::End && loopAtEnd &&
                              (file->seek(0), true);
 
+        // Reading on can correct the duration (timestamp jumps).
+        if (file->durationNs() != duration)
+            duration = file->durationNs();
+
         lock.lock();
         s.decoderBusy = false;
         if (s.decodeEnabled) {
