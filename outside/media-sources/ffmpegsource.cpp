@@ -10,6 +10,7 @@
 
 #include <obs-module.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -54,6 +55,8 @@ public:
         options.clearOnEnd = obs_data_get_bool(settings, "clear_on_media_end");
         options.hwDecode = obs_data_get_bool(settings, "hw_decode");
         options.decoderThreads = int(obs_data_get_int(settings, "decoder_threads"));
+        options.openTimeoutMs = std::max<int64_t>(1, obs_data_get_int(settings, "open_timeout_ms"));
+        options.readTimeoutMs = std::max<int64_t>(1, obs_data_get_int(settings, "read_timeout_ms"));
         player.setOptions(options);
     }
 
@@ -73,6 +76,8 @@ void getDefaults(obs_data_t *settings)
     obs_data_set_default_bool(settings, "clear_on_media_end", true);
     obs_data_set_default_bool(settings, "hw_decode", false);
     obs_data_set_default_int(settings, "decoder_threads", 0);
+    obs_data_set_default_int(settings, "open_timeout_ms", 15000);
+    obs_data_set_default_int(settings, "read_timeout_ms", 10000);
 }
 
 obs_properties_t *getProperties(void *)

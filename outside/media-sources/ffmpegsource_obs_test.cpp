@@ -9,9 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <iostream>
 #include <thread>
+#include <tuple>
 
 using namespace std::chrono_literals;
 
@@ -29,11 +41,64 @@ protected:
         obs_data_set_bool(settings, "looping", looping);
         obs_data_set_bool(settings, "clear_on_media_end", clearOnEnd);
         obs_data_set_bool(settings, "hw_decode", hwDecode);
+        return show(settings);
+    }
+
+    // Creates a source from an input, local or not, with extra settings.
+    OBSSourceAutoRelease playInput(const std::string &input, bool local,
+                                   const std::function<void(obs_data_t *)> &extra)
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_bool(settings, "is_local_file", local);
+        obs_data_set_string(settings, local ? "local_file" : "input", input.c_str());
+        extra(settings);
+        return show(settings);
+    }
+
+    OBSSourceAutoRelease show(obs_data_t *settings)
+    {
         OBSSourceAutoRelease source =
             obs_source_create("ffmpeg_source", "clip", settings, nullptr);
         if (source)
             obs_set_output_source(0, source);
         return source;
+    }
+
+    // Inputs that never deliver: a named pipe nobody writes and a TCP
+    // listener on this machine that accepts and never answers.
+    struct SilentInputs {
+        std::string fifo;
+        std::string url;
+        int listener = -1;
+        struct Case {
+            std::string input;
+            bool local;
+        };
+        std::vector<Case> cases() const { return {{fifo, true}, {url, false}}; }
+        ~SilentInputs()
+        {
+            if (listener >= 0)
+                close(listener);
+        }
+    };
+
+    void makeSilentInputs(SilentInputs &inputs)
+    {
+        inputs.fifo = file("silent.fifo");
+        ASSERT_EQ(mkfifo(inputs.fifo.c_str(), 0600), 0);
+        inputs.listener = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(inputs.listener, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(inputs.listener, reinterpret_cast<sockaddr *>(&address),
+                       sizeof(address)),
+                  0);
+        ASSERT_EQ(listen(inputs.listener, 8), 0); // the kernel accepts
+        socklen_t length = sizeof(address);
+        getsockname(inputs.listener, reinterpret_cast<sockaddr *>(&address), &length);
+        inputs.url =
+            "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/clip.mp4";
     }
 
     static obs_media_state state(obs_source_t *source)
@@ -53,6 +118,25 @@ protected:
     }
 
 };
+
+// Writes into an MP4 with one track the matrix of a picture to be shown
+// turned clockwise by degrees (as a phone held upright records it).
+bool setDisplayRotation(std::string &mp4, int degrees)
+{
+    const size_t tag = mp4.find("tkhd");
+    if (tag == std::string::npos || tag + 44 + 36 > mp4.size())
+        return false;
+    const double angle = -degrees * M_PI / 180.0;
+    const int32_t cosine = int32_t(std::lround(std::cos(angle) * 65536));
+    const int32_t sine = int32_t(std::lround(std::sin(angle) * 65536));
+    const int32_t matrix[9] = {cosine, -sine, 0, sine, cosine, 0, 0, 0, 1 << 30};
+    for (int i = 0; i < 9; ++i) {
+        for (int b = 0; b < 4; ++b)
+            mp4[tag + 44 + size_t(i) * 4 + size_t(b)] =
+                char(uint32_t(matrix[i]) >> (24 - 8 * b));
+    }
+    return true;
+}
 
 } // namespace
 
@@ -194,6 +278,37 @@ TEST_F(FfmpegSourceTest, SeekMovesTheTime)
     EXPECT_LE(obs_source_media_get_time(source), 5000);
 }
 
+TEST_F(FfmpegSourceTest, SeekBeyondTheEndReportsNoTimePastTheDuration)
+{
+    makeColourClip(file("clip.mp4"), "red", 2.0);
+    for (const int64_t target : {int64_t(2500), int64_t(60000)}) {
+        SCOPED_TRACE(target);
+        OBSSourceAutoRelease source = play(file("clip.mp4"));
+        ASSERT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) > 100; }, 5s));
+        const int64_t duration = obs_source_media_get_duration(source);
+        ASSERT_GT(duration, 0);
+        obs_source_media_set_time(source, target);
+        int64_t latest = 0;
+        EXPECT_TRUE(waitUntil(
+            [&]() {
+                latest = std::max(latest, obs_source_media_get_time(source));
+                return state(source) == OBS_MEDIA_STATE_ENDED;
+            },
+            5s));
+        EXPECT_LE(latest, duration);
+        obs_set_output_source(0, nullptr);
+    }
+}
+
+TEST_F(FfmpegSourceTest, ExcessiveDecoderThreadCountStillShowsPictures)
+{
+    makeColourClip(file("clip.mp4"), "green", 3.0);
+    OBSSourceAutoRelease source = playInput(file("clip.mp4"), true, [](obs_data_t *s) {
+        obs_data_set_int(s, "decoder_threads", 1000);
+    });
+    EXPECT_TRUE(waitForColour(isGreen, 5s)) << describe(reader.centre());
+}
+
 TEST_F(FfmpegSourceTest, NewFileSwitchesCleanly)
 {
     makeColourClip(file("red.mp4"), "red", 3.0);
@@ -205,6 +320,39 @@ TEST_F(FfmpegSourceTest, NewFileSwitchesCleanly)
     obs_data_set_string(settings, "local_file", file("blue.mp4").c_str());
     obs_source_update(source, settings);
     EXPECT_TRUE(waitForColour(isBlue)) << describe(reader.centre());
+}
+
+TEST_F(FfmpegSourceTest, NewFilePlaysAfterTheOldOneEndedOrFailed)
+{
+    makeColourClip(file("short.mp4"), "red", 0.5);
+    makeColourClip(file("blue.mp4"), "blue", 3.0);
+    const struct {
+        std::string first;
+        obs_media_state reached;
+    } cases[] = {
+        {file("short.mp4"), OBS_MEDIA_STATE_ENDED},
+        {file("missing.mp4"), OBS_MEDIA_STATE_ERROR},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        OBSSourceAutoRelease source = play(c.first);
+        ASSERT_TRUE(waitForState(source, c.reached));
+        ASSERT_TRUE(waitForColour(isBlack));
+
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "local_file", file("blue.mp4").c_str());
+        obs_source_update(source, settings);
+        EXPECT_TRUE(waitForColour(isBlue, 5s)) << describe(reader.centre());
+        EXPECT_EQ(state(source), OBS_MEDIA_STATE_PLAYING);
+
+        // Hidden, a source does not start its new file.
+        obs_set_output_source(0, nullptr);
+        ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_STOPPED));
+        obs_data_set_string(settings, "local_file", c.first.c_str());
+        obs_source_update(source, settings);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_NE(state(source), OBS_MEDIA_STATE_PLAYING);
+    }
 }
 
 TEST_F(FfmpegSourceTest, HiddenSourceStopsDecodingAndStartsAgainWhenShown)
@@ -270,6 +418,160 @@ TEST_F(FfmpegSourceTest, BadFilesNeitherCrashNorHang)
     }
 }
 
+TEST_F(FfmpegSourceTest, FilesCutShortEndWithOneLineInTheLog)
+{
+    // Noise makes the pictures, not the header, the bulk of the file.
+    makeMedia({"-f", "lavfi", "-i", "color=c=red:s=320x180:r=30:d=4", "-vf",
+               "noise=alls=12:allf=t", "-c:v", "libx264", "-g", "15", "-movflags",
+               "+faststart"},
+              file("whole.mp4"));
+    const std::string whole = readTextFile(file("whole.mp4"));
+    writeTextFile(file("cut.mp4"), whole.substr(0, whole.size() / 2));
+    writeTextFile(file("shrinking.mp4"), whole);
+
+    const struct {
+        std::string path;
+        bool cutWhilePlaying;
+    } cases[] = {{file("cut.mp4"), false}, {file("shrinking.mp4"), true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        LogCapture caseLog;
+        OBSSourceAutoRelease source = play(c.path);
+        ASSERT_TRUE(waitForColour(isRed));
+        if (c.cutWhilePlaying) {
+            ASSERT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) > 300; }, 5s));
+            ASSERT_EQ(truncate(c.path.c_str(), off_t(whole.size() / 3)), 0);
+        }
+        ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED, 8s));
+        int lines = 0;
+        for (const auto &line : caseLog.lines())
+            lines += line.level == LOG_WARNING &&
+                     line.text.find(c.path) != std::string::npos;
+        EXPECT_EQ(lines, 1);
+        obs_set_output_source(0, nullptr);
+    }
+}
+
+TEST_F(FfmpegSourceTest, DamagedFilePlaysOnPastTheDamageAndSaysSo)
+{
+    makeMedia({"-f", "lavfi", "-i", "color=c=red:s=320x180:r=30:d=3", "-f", "lavfi",
+               "-i", "sine=frequency=440:duration=3", "-vf", "noise=alls=12:allf=t",
+               "-c:v", "libx264", "-g", "30", "-c:a", "aac", "-movflags", "+faststart"},
+              file("whole.mp4"));
+    std::string data = readTextFile(file("whole.mp4"));
+    // Garbage all through the pictures; the header at the front stays whole.
+    uint32_t seed = 12345;
+    for (size_t at = 8192; at + 16 < data.size(); at += 150) {
+        for (size_t i = 0; i < 16; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            data[at + i] = char(seed >> 24);
+        }
+    }
+    writeTextFile(file("damaged.mp4"), data);
+
+    OBSSourceAutoRelease source = play(file("damaged.mp4"));
+    int64_t latest = 0;
+    ASSERT_TRUE(waitUntil(
+        [&]() {
+            latest = std::max(latest, obs_source_media_get_time(source));
+            const obs_media_state s = state(source);
+            return s == OBS_MEDIA_STATE_ENDED || s == OBS_MEDIA_STATE_ERROR;
+        },
+        12s));
+    EXPECT_EQ(state(source), OBS_MEDIA_STATE_ENDED);
+    EXPECT_GT(latest, 2000) << "gave up on the damaged file";
+    int lines = 0;
+    for (const auto &line : log.lines())
+        lines += line.text.find("damaged") != std::string::npos &&
+                 line.text.find(file("damaged.mp4")) != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
+TEST_F(FfmpegSourceTest, PictureThatStartsAfterTheSoundAppearsAtItsTime)
+{
+    makeMedia({"-itsoffset", "3", "-f", "lavfi", "-i",
+               "color=c=red:s=320x180:r=30:d=0.7", "-f", "lavfi", "-i",
+               "sine=frequency=440:duration=3.7", "-c:v", "libx264", "-c:a", "aac"},
+              file("late.mkv"));
+    OBSSourceAutoRelease source = play(file("late.mkv"));
+    ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_PLAYING));
+    EXPECT_TRUE(waitForColour(isRed, 8s)) << describe(reader.centre());
+    EXPECT_GE(obs_source_media_get_time(source), 2900);
+    EXPECT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED, 5s));
+}
+
+TEST_F(FfmpegSourceTest, PicturesAreTurnedAsTheStreamAsks)
+{
+    // Stored 120x60: red on the left half, blue on the right.
+    struct Point {
+        uint32_t x, y;
+    };
+    const struct {
+        int clockwise;
+        uint32_t width, height;
+        Point red, blue;
+    } cases[] = {
+        {0, 120, 60, {30, 30}, {90, 30}},
+        {90, 60, 120, {30, 30}, {30, 90}},
+        {180, 120, 60, {90, 30}, {30, 30}},
+        {270, 60, 120, {30, 90}, {30, 30}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.clockwise);
+        const std::string path = file("turned" + std::to_string(c.clockwise) + ".mp4");
+        makeMedia({"-f", "lavfi", "-i", "color=c=red:s=60x60:r=30:d=3", "-f", "lavfi",
+                   "-i", "color=c=blue:s=60x60:r=30:d=3", "-filter_complex",
+                   "[0][1]hstack", "-c:v", "libx264", "-pix_fmt", "yuv420p"},
+                  path);
+        std::string data = readTextFile(path);
+        ASSERT_TRUE(setDisplayRotation(data, c.clockwise));
+        writeTextFile(path, data);
+        OBSSourceAutoRelease source = play(path);
+        EXPECT_TRUE(waitUntil(
+            [&]() {
+                return isRed(reader.pixel(c.red.x, c.red.y)) &&
+                       isBlue(reader.pixel(c.blue.x, c.blue.y));
+            },
+            5s))
+            << describe(reader.pixel(c.red.x, c.red.y)) << " "
+            << describe(reader.pixel(c.blue.x, c.blue.y));
+        EXPECT_EQ(obs_source_get_width(source), c.width);
+        EXPECT_EQ(obs_source_get_height(source), c.height);
+        obs_set_output_source(0, nullptr);
+    }
+}
+
+TEST_F(FfmpegSourceTest, TimestampJumpsInATransportStreamPlayOn)
+{
+    // Two recordings spliced together; the second one's clock is 20 s
+    // ahead of the first one's, or 20 s behind it.
+    const struct {
+        const char *name;
+        const char *redAt, *blueAt;
+    } cases[] = {{"forwards", "0", "20"}, {"backwards", "20", "0"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string red = file(std::string(c.name) + "-red.ts");
+        const std::string blue = file(std::string(c.name) + "-blue.ts");
+        for (const auto &[path, colour, at] :
+             {std::tuple{red, "red", c.redAt}, std::tuple{blue, "blue", c.blueAt}})
+            makeMedia({"-f", "lavfi", "-i",
+                       std::string("color=c=") + colour + ":s=320x180:r=30:d=1.5",
+                       "-c:v", "libx264", "-output_ts_offset", at, "-f", "mpegts"},
+                      path);
+        const std::string spliced = file(std::string(c.name) + ".ts");
+        writeTextFile(spliced, readTextFile(red) + readTextFile(blue));
+
+        OBSSourceAutoRelease source = play(spliced);
+        ASSERT_TRUE(waitForColour(isRed));
+        EXPECT_TRUE(waitForColour(isBlue, 4s)) << describe(reader.centre());
+        EXPECT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED, 5s));
+        EXPECT_LT(obs_source_media_get_duration(source), 10000);
+        EXPECT_LE(obs_source_media_get_time(source), 4000);
+        obs_set_output_source(0, nullptr);
+    }
+}
+
 TEST_F(FfmpegSourceTest, FilesWithOnlySoundOrOnlyPicturePlay)
 {
     makeMedia({"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac"},
@@ -296,4 +598,86 @@ TEST_F(FfmpegSourceTest, DefaultsAreThoseAnOperatorExpects)
     EXPECT_TRUE(obs_source_get_output_flags(nullptr) == 0);
     EXPECT_TRUE(obs_get_source_output_flags("ffmpeg_source") &
                 OBS_SOURCE_CONTROLLABLE_MEDIA);
+}
+
+TEST_F(FfmpegSourceTest, InputsThatNeverAnswerGiveUpAfterTheOpenTimeout)
+{
+    SilentInputs inputs;
+    ASSERT_NO_FATAL_FAILURE(makeSilentInputs(inputs));
+    for (const auto &c : inputs.cases()) {
+        SCOPED_TRACE(c.input);
+        LogCapture caseLog;
+        OBSSourceAutoRelease source = playInput(c.input, c.local, [](obs_data_t *s) {
+            obs_data_set_int(s, "open_timeout_ms", 300);
+        });
+        ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_ERROR, 5s));
+        EXPECT_EQ(obs_source_media_get_duration(source), 0);
+        int lines = 0;
+        for (const auto &line : caseLog.lines())
+            lines += line.text.find(c.input) != std::string::npos &&
+                     line.text.find("timed out") != std::string::npos;
+        EXPECT_EQ(lines, 1);
+        obs_set_output_source(0, nullptr);
+    }
+}
+
+TEST_F(FfmpegSourceTest, ReleasingASourceThatWaitsForItsInputDoesNotBlock)
+{
+    SilentInputs inputs;
+    ASSERT_NO_FATAL_FAILURE(makeSilentInputs(inputs));
+    for (const auto &c : inputs.cases()) {
+        SCOPED_TRACE(c.input);
+        {
+            OBSSourceAutoRelease source =
+                playInput(c.input, c.local, [](obs_data_t *s) {
+                    obs_data_set_int(s, "open_timeout_ms", 600000);
+                    obs_data_set_int(s, "read_timeout_ms", 600000);
+                });
+            ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_OPENING, 5s));
+            std::this_thread::sleep_for(200ms); // well inside the open
+            obs_set_output_source(0, nullptr);
+        }
+        // libobs destroys sources on its own queue; a source that waits on
+        // its input there holds up everything after it, shut-down included.
+        auto emptied = std::async(std::launch::async,
+                                  []() { return obs_wait_for_destroy_queue(); });
+        if (emptied.wait_for(5s) != std::future_status::ready) {
+            std::cerr << "destroying a source waiting for " << c.input
+                      << " blocked libobs's destroy queue\n";
+            std::_Exit(1); // the blocked thread would hold the test forever
+        }
+    }
+}
+
+TEST_F(FfmpegSourceTest, InputThatStopsDeliveringEndsAfterTheReadTimeout)
+{
+    makeMedia({"-f", "lavfi", "-i", "color=c=red:s=320x180:r=30:d=1", "-c:v",
+               "libx264", "-f", "mpegts"},
+              file("red.ts"));
+    const std::string data = readTextFile(file("red.ts"));
+    const std::string fifo = file("live.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for writing (without blocking) and never closed while the
+    // source plays: the input goes quiet instead of ending.
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+
+    LogCapture caseLog;
+    OBSSourceAutoRelease source = playInput(fifo, true, [](obs_data_t *s) {
+        obs_data_set_int(s, "read_timeout_ms", 400);
+    });
+    size_t written = 0;
+    ASSERT_TRUE(waitUntil(
+        [&]() {
+            const ssize_t n = write(writer, data.data() + written, data.size() - written);
+            if (n > 0)
+                written += size_t(n);
+            return written == data.size();
+        },
+        10s));
+    EXPECT_TRUE(waitForColour(isRed)) << describe(reader.centre());
+    EXPECT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED, 5s));
+    EXPECT_TRUE(caseLog.contains(LOG_WARNING, "no data for 400 ms"));
+    obs_set_output_source(0, nullptr);
+    close(writer);
 }

@@ -1,17 +1,26 @@
 #include "mediafile.h"
 
+#include "framerotator.h"
+
 extern "C" {
 #include <libavutil/hwcontext.h>
 #include <libavutil/pixdesc.h>
 }
 
 #include <util/base.h>
+#include <util/platform.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 
 namespace {
 
-constexpr int maxConsecutiveErrors = 64;
+constexpr int maxDecoderThreads = 16;
 
 std::string errorText(int code)
 {
@@ -59,25 +68,116 @@ MediaFile::~MediaFile()
     av_buffer_unref(&hwDevice);
     av_packet_free(&packet);
     avformat_close_input(&format);
+    if (fifo >= 0)
+        close(fifo);
+}
+
+int MediaFile::interrupted(void *opaque)
+{
+    const MediaFile *file = static_cast<const MediaFile *>(opaque);
+    return file->waitExpired() ? 1 : 0;
+}
+
+bool MediaFile::waitExpired() const
+{
+    if (abandon && abandon->load())
+        return true;
+    return os_gettime_ns() >= deadline.load();
+}
+
+// Opening a named pipe blocks until someone writes to it, beyond the reach
+// of FFmpeg's interrupt. It is opened here without blocking and handed over
+// once data comes (or the writer has come and gone).
+bool MediaFile::waitForFifoWriter(const std::string &path, std::string &error)
+{
+    fifo = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fifo < 0) {
+        error = errorText(AVERROR(errno));
+        return false;
+    }
+    for (;;) {
+        pollfd pfd{fifo, POLLIN, 0};
+        const int rc = poll(&pfd, 1, 50);
+        if (rc > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR)))
+            return true;
+        if (rc < 0 && errno != EINTR) {
+            error = errorText(AVERROR(errno));
+            return false;
+        }
+        if (abandon && abandon->load()) {
+            error = "abandoned";
+            return false;
+        }
+        if (waitExpired()) {
+            error = "timed out: nothing was written to the pipe";
+            return false;
+        }
+    }
+}
+
+bool MediaFile::openInput(const std::string &path, std::string &error)
+{
+    format = avformat_alloc_context();
+    if (!format) {
+        error = "out of memory";
+        return false;
+    }
+    format->interrupt_callback.callback = &MediaFile::interrupted;
+    format->interrupt_callback.opaque = this;
+
+    std::string url = path;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+        if (!waitForFifoWriter(path, error))
+            return false;
+        url = "pipe:" + std::to_string(fifo);
+    }
+
+    const int rc = avformat_open_input(&format, url.c_str(), nullptr, nullptr);
+    if (rc < 0) {
+        // On failure FFmpeg has freed the context.
+        if (abandon && abandon->load())
+            error = "abandoned";
+        else if (rc == AVERROR_EXIT)
+            error = "timed out while opening";
+        else
+            error = errorText(rc);
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<MediaFile> MediaFile::open(const Options &options,
                                            std::string &error)
 {
     std::unique_ptr<MediaFile> file(new MediaFile());
+    file->name = options.path;
+    file->abandon = options.abandon;
+    file->readTimeoutNs = options.readTimeoutNs;
+    file->deadline = os_gettime_ns() + uint64_t(std::max<int64_t>(0, options.openTimeoutNs));
 
-    int rc = avformat_open_input(&file->format, options.path.c_str(), nullptr,
-                                 nullptr);
+    if (!file->openInput(options.path, error))
+        return nullptr;
+    int rc = avformat_find_stream_info(file->format, nullptr);
     if (rc < 0) {
-        error = errorText(rc);
+        error = rc == AVERROR_EXIT && !(options.abandon && options.abandon->load())
+                    ? std::string("timed out while opening")
+                    : "no stream information (" + errorText(rc) + ")";
         return nullptr;
     }
-    rc = avformat_find_stream_info(file->format, nullptr);
-    if (rc < 0) {
-        error = "no stream information (" + errorText(rc) + ")";
-        return nullptr;
-    }
+    file->deadline = UINT64_MAX;
 
+    file->timestampsJump = (file->format->iformat->flags & AVFMT_TS_DISCONT) != 0;
+    if (file->timestampsJump && file->format->duration != AV_NOPTS_VALUE &&
+        file->format->duration > int64_t(12) * 3600 * AV_TIME_BASE) {
+        // A jump back in the timestamps makes the estimate wrap around;
+        // the size and the bit rate give a truer one.
+        const int64_t size = file->format->pb ? avio_size(file->format->pb) : -1;
+        file->format->duration =
+            size > 0 && file->format->bit_rate > 0
+                ? av_rescale(size * 8, AV_TIME_BASE, file->format->bit_rate)
+                : AV_NOPTS_VALUE;
+    }
     if (file->format->start_time != AV_NOPTS_VALUE)
         file->startNs = file->format->start_time * 1000;
     if (file->format->duration != AV_NOPTS_VALUE && file->format->duration > 0)
@@ -123,7 +223,9 @@ bool MediaFile::openStream(AVMediaType type, Stream &s, const Options &options,
         return false;
     }
     ctx->pkt_timebase = stream->time_base;
-    ctx->thread_count = options.decoderThreads;
+    // More threads than this only cost memory and start-up time (a
+    // thousand never get a picture out).
+    ctx->thread_count = std::clamp(options.decoderThreads, 0, maxDecoderThreads);
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
 
     if (type == AVMEDIA_TYPE_VIDEO && options.hwDecode) {
@@ -142,6 +244,14 @@ bool MediaFile::openStream(AVMediaType type, Stream &s, const Options &options,
     }
     s.index = index;
     s.stream = stream;
+    if (type == AVMEDIA_TYPE_VIDEO) {
+        size_t size = 0;
+        const uint8_t *matrix =
+            av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+        if (matrix && size >= 9 * sizeof(int32_t))
+            rotation = FrameRotator::clockwiseDegrees(
+                reinterpret_cast<const int32_t *>(matrix));
+    }
     return true;
 }
 
@@ -159,8 +269,10 @@ bool MediaFile::receive(Stream &s, DecodedFrame &out)
         return false;
     }
     if (rc < 0) {
-        // AVERROR(EAGAIN): the decoder wants more input. After the input
-        // ended nothing more will come.
+        if (rc != AVERROR(EAGAIN))
+            noteDamage(rc);
+        // The decoder wants more input (or skipped a damaged picture).
+        // After the input ended nothing more will come.
         if (inputEnded)
             s.drained = true;
         return false;
@@ -201,6 +313,7 @@ bool MediaFile::receive(Stream &s, DecodedFrame &out)
     }
     s.nextPtsNs = out.ptsNs + out.durationNs;
     out.frame = std::move(frame);
+    reportDamage();
     return true;
 }
 
@@ -218,11 +331,23 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
         if (inputEnded)
             continue; // draining what the decoders still hold
 
+        deadline = os_gettime_ns() + uint64_t(std::max<int64_t>(0, readTimeoutNs));
         const int rc = av_read_frame(format, packet);
+        deadline = UINT64_MAX;
         if (rc < 0) {
-            if (rc != AVERROR_EOF)
+            if (abandon && abandon->load())
+                return Result::End;
+            const bool ended = rc == AVERROR_EOF && noteEndOfInput();
+            // A file that stops early explains the damage at its end.
+            reportedDamage = reportedDamage || rc != AVERROR_EOF || ended;
+            reportDamage();
+            if (rc == AVERROR_EXIT)
+                blog(LOG_WARNING,
+                     "[media] reading '%s' stopped: no data for %lld ms",
+                     name.c_str(), (long long)(readTimeoutNs / 1000000));
+            else if (rc != AVERROR_EOF)
                 blog(LOG_WARNING, "[media] reading '%s' stopped: %s",
-                     format->url, errorText(rc).c_str());
+                     name.c_str(), errorText(rc).c_str());
             // Whatever the reason, the decoders give out what they hold.
             inputEnded = true;
             if (video.codec)
@@ -235,29 +360,108 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
         Stream *target = packet->stream_index == video.index   ? &video
                          : packet->stream_index == audio.index ? &audio
                                                                : nullptr;
+        if (target && timestampsJump)
+            bridgeTimestampJump(*target);
+        for (const Stream *s : {&video, &audio}) {
+            const int64_t ts =
+                packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (s->codec && packet->stream_index == s->index && ts != AV_NOPTS_VALUE)
+                readEndNs = std::max(readEndNs,
+                                     toNs(ts + std::max<int64_t>(0, packet->duration),
+                                          s->stream->time_base) -
+                                         startNs);
+        }
+
         if (target) {
             const int sent = avcodec_send_packet(target->codec, packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN)) {
-                // Damaged data: skip the packet, give up on a file that is
-                // damaged throughout.
-                if (++consecutiveErrors >= maxConsecutiveErrors) {
-                    av_packet_unref(packet);
-                    blog(LOG_WARNING, "[media] '%s' cannot be decoded: %s",
-                         format->url, errorText(sent).c_str());
-                    return Result::Error;
-                }
-            } else {
-                consecutiveErrors = 0;
-            }
+            // Damaged data: the packet is skipped and decoding carries on
+            // with the next one that decodes, as players do.
+            if (sent < 0 && sent != AVERROR(EAGAIN))
+                noteDamage(sent);
         }
         av_packet_unref(packet);
     }
 }
 
+// Damage is reported once a picture or sound decodes after it (or at the
+// end), so that the last packet of a file cut short, broken only because
+// the file ends, does not count as damage.
+void MediaFile::noteDamage(int code)
+{
+    if (!damageCode)
+        damageCode = code;
+}
+
+void MediaFile::reportDamage()
+{
+    if (!damageCode || reportedDamage)
+        return;
+    reportedDamage = true;
+    blog(LOG_WARNING,
+         "[media] '%s' is damaged (%s); skipping what cannot be decoded",
+         name.c_str(), errorText(damageCode).c_str());
+}
+
+// A jump in the timestamps of a stream that allows them (a recording
+// spliced together, a broadcast's clock reset) would hold the picture for
+// the length of the jump, or drop everything up to it: the timeline
+// carries on where it was instead.
+void MediaFile::bridgeTimestampJump(const Stream &s)
+{
+    constexpr int64_t jumpAfterNs = 2000000000;
+    constexpr int64_t stepNs = 40000000; // about a frame
+    const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (ts == AV_NOPTS_VALUE)
+        return;
+    const AVRational base = s.stream->time_base;
+    int64_t ns = toNs(ts, base) + jumpShiftNs;
+    if (lastPacketNs != INT64_MIN &&
+        (ns > lastPacketNs + jumpAfterNs || ns < lastPacketNs - jumpAfterNs)) {
+        const int64_t shift = lastPacketNs + stepNs - ns;
+        blog(LOG_INFO, "[media] '%s': timestamps jump by %.1f s; playing on",
+             name.c_str(), double(-shift) / 1e9);
+        jumpShiftNs += shift;
+        ns += shift;
+        // The duration counted the gap of a jump forwards.
+        if (shift < 0 && duration > 0)
+            duration = std::max<int64_t>(0, duration + shift);
+    }
+    lastPacketNs = ns;
+    if (jumpShiftNs) {
+        const int64_t shift = av_rescale_q(jumpShiftNs, AVRational{1, 1000000000}, base);
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->pts += shift;
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts += shift;
+    }
+}
+
+// The file ended well before the time its header gives: it was cut short
+// (a copy that did not finish, or a file shortened while it played).
+bool MediaFile::noteEndOfInput()
+{
+    constexpr int64_t toleranceNs = 1000000000;
+    if (duration <= 0 || readEndNs <= 0 ||
+        readEndNs + toleranceNs + duration / 50 >= duration)
+        return false;
+    if (reportedCut)
+        return true;
+    reportedCut = true;
+    blog(LOG_WARNING,
+         "[media] '%s' is cut short: its data ends at %.1f s of %.1f s",
+         name.c_str(), double(readEndNs) / 1e9, double(duration) / 1e9);
+    return true;
+}
+
 bool MediaFile::seek(int64_t targetNs)
 {
+    readEndNs = 0;
+    jumpShiftNs = 0;
+    lastPacketNs = INT64_MIN;
     const int64_t ts = (targetNs + startNs) / 1000; // AV_TIME_BASE units
+    deadline = os_gettime_ns() + uint64_t(std::max<int64_t>(0, readTimeoutNs));
     const int rc = avformat_seek_file(format, -1, INT64_MIN, ts, ts, 0);
+    deadline = UINT64_MAX;
     for (Stream *s : {&video, &audio}) {
         if (!s->codec)
             continue;
@@ -266,6 +470,5 @@ bool MediaFile::seek(int64_t targetNs)
         s->nextPtsNs = targetNs;
     }
     inputEnded = false;
-    consecutiveErrors = 0;
     return rc >= 0;
 }

@@ -4,6 +4,7 @@
 // audio stream. Frames come out in file order with timestamps in
 // nanoseconds from the start of the file.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +32,12 @@ public:
         std::string path;
         bool hwDecode = false;
         int decoderThreads = 0; // 0: as many as the machine suits
+        // Longest wait for the input to open, and for data while reading.
+        int64_t openTimeoutNs = 15000000000;
+        int64_t readTimeoutNs = 10000000000;
+        // Set by the owner when it gives up on the file: whatever waits for
+        // input returns at once.
+        const std::atomic<bool> *abandon = nullptr;
     };
 
     // Opens the file and its decoders; on failure returns nullptr and a
@@ -43,10 +50,12 @@ public:
     bool hasAudio() const { return audio.codec != nullptr; }
     // 0 when the file does not say.
     int64_t durationNs() const { return duration; }
+    // Clockwise degrees the pictures are to be turned when shown.
+    int rotationDegrees() const { return rotation; }
 
     enum class Result { Frame, End, Error };
-    // Decodes until one frame is ready, the file ends or decoding fails
-    // beyond repair.
+    // Decodes until one frame is ready or the file ends. Damaged parts are
+    // skipped.
     Result next(DecodedFrame &out);
 
     // Goes back to targetNs (or the keyframe before it) and clears the
@@ -63,10 +72,19 @@ private:
     };
 
     MediaFile() = default;
+    static int interrupted(void *opaque);
+    bool openInput(const std::string &path, std::string &error);
+    bool waitForFifoWriter(const std::string &path, std::string &error);
+    bool waitExpired() const;
     bool openStream(AVMediaType type, Stream &stream, const Options &options,
                     std::string &error);
     bool receive(Stream &stream, DecodedFrame &out);
     int64_t toNs(int64_t ts, AVRational base) const;
+    // True when the file ended well before its stated duration.
+    bool noteEndOfInput();
+    void noteDamage(int code);
+    void bridgeTimestampJump(const Stream &stream);
+    void reportDamage();
 
     AVFormatContext *format = nullptr;
     AVPacket *packet = nullptr;
@@ -76,5 +94,20 @@ private:
     bool inputEnded = false;
     int64_t startNs = 0;
     int64_t duration = 0;
-    int consecutiveErrors = 0;
+    int rotation = 0;
+    // Formats whose timestamps may jump (MPEG-TS): the jumps are taken out.
+    bool timestampsJump = false;
+    int64_t jumpShiftNs = 0;              // added to every timestamp
+    int64_t lastPacketNs = INT64_MIN;     // latest packet, shift included
+    int damageCode = 0;          // first decoding error
+    bool reportedDamage = false; // the log says once that the file is damaged
+
+    // Waiting for input: the deadline of the current wait (os_gettime_ns).
+    const std::atomic<bool> *abandon = nullptr;
+    std::atomic<uint64_t> deadline{UINT64_MAX};
+    int64_t readTimeoutNs = 0;
+    int fifo = -1; // a named pipe opened here, read through "pipe:"
+    std::string name; // for the log
+    int64_t readEndNs = 0;   // end of the latest packet read
+    bool reportedCut = false; // the log says once that the file is cut short
 };

@@ -1,11 +1,13 @@
 #include "mediaplayer.h"
 
 #include "frameconverter.h"
+#include "framerotator.h"
 #include "mediaclock.h"
 #include "mediafile.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <util/base.h>
@@ -56,6 +58,9 @@ struct MediaPlayer::Shared {
     // player thread
     MediaClock clock;
     VideoConverter videoConverter;
+    FrameRotator rotator;
+    int rotation = 0;           // clockwise degrees of the open file
+    bool rotationFailed = false; // said once in the log
     AudioConverter audioConverter;
     bool playing = false;      // started and not stopped or ended
     bool paused = false;
@@ -124,6 +129,11 @@ struct MediaPlayer::Shared {
     {
         if (inputEnded)
             return true;
+        // Sound well ahead of the first picture (the picture starts later
+        // in the file): the decoder has stopped for the full sound queue,
+        // so the sound starts and the picture follows at its time.
+        if (audioQueue.size() >= maxQueuedAudio)
+            return true;
         if (file->hasVideo())
             return videoQueue.size() >= prefillVideo;
         return audioQueue.size() >= prefillAudio;
@@ -138,6 +148,8 @@ MediaPlayer::MediaPlayer(Output output)
 
 MediaPlayer::~MediaPlayer()
 {
+    // Nothing waits for a file that does not answer.
+    abandoning = true;
     post(Command::Quit);
     thread.join();
 }
@@ -154,7 +166,9 @@ void MediaPlayer::setOptions(const Options &newOptions)
     std::lock_guard<std::mutex> lock(mutex);
     const bool reopen = newOptions.path != options.path ||
                         newOptions.hwDecode != options.hwDecode ||
-                        newOptions.decoderThreads != options.decoderThreads;
+                        newOptions.decoderThreads != options.decoderThreads ||
+                        newOptions.openTimeoutMs != options.openTimeoutMs ||
+                        newOptions.readTimeoutMs != options.readTimeoutMs;
     options = newOptions;
     if (reopen) {
         requests.push_back({Command::Open});
@@ -246,7 +260,11 @@ void MediaPlayer::handle(const Request &request, std::unique_lock<std::mutex> &l
     Shared &s = *shared;
     switch (request.command) {
     case Command::Open: {
-        const bool wasPlaying = s.playing;
+        // A source that is shown plays its new file, also after the old
+        // one ended or could not be played.
+        const obs_media_state before = currentState;
+        const bool wasPlaying = s.playing || before == OBS_MEDIA_STATE_ENDED ||
+                                before == OBS_MEDIA_STATE_ERROR;
         haltDecoder(lock);
         s.file.reset();
         s.path.clear();
@@ -282,7 +300,8 @@ void MediaPlayer::handle(const Request &request, std::unique_lock<std::mutex> &l
         break;
     case Command::Stop: {
         haltDecoder(lock);
-        const bool wasActive = s.playing || currentState == OBS_MEDIA_STATE_ENDED;
+        const bool wasActive = s.playing || currentState == OBS_MEDIA_STATE_ENDED ||
+                               currentState == OBS_MEDIA_STATE_ERROR;
         s.playing = false;
         s.paused = false;
         s.clearQueues();
@@ -298,7 +317,10 @@ void MediaPlayer::handle(const Request &request, std::unique_lock<std::mutex> &l
     case Command::Seek:
         if (s.file) {
             haltDecoder(lock);
-            const int64_t target = std::max<int64_t>(0, request.value) * 1000000;
+            // Beyond the end is the end.
+            int64_t target = std::max<int64_t>(0, request.value) * 1000000;
+            if (duration > 0)
+                target = std::min<int64_t>(target, duration);
             s.resetTimeline(target);
             s.file->seek(target);
             position = target;
@@ -337,6 +359,9 @@ void MediaPlayer::startPlayback(int64_t fromNs, std::unique_lock<std::mutex> &lo
         fileOptions.path = current.path;
         fileOptions.hwDecode = current.hwDecode;
         fileOptions.decoderThreads = current.decoderThreads;
+        fileOptions.openTimeoutNs = current.openTimeoutMs * 1000000;
+        fileOptions.readTimeoutNs = current.readTimeoutMs * 1000000;
+        fileOptions.abandon = &abandoning;
 
         // Opening reads the file; commands may queue meanwhile.
         lock.unlock();
@@ -345,7 +370,8 @@ void MediaPlayer::startPlayback(int64_t fromNs, std::unique_lock<std::mutex> &lo
         lock.lock();
 
         if (!file) {
-            blog(LOG_WARNING, "[media] cannot play '%s': %s", current.path.c_str(),
+            if (!abandoning)
+                blog(LOG_WARNING, "[media] cannot play '%s': %s", current.path.c_str(),
                  error.c_str());
             duration = 0;
             position = 0;
@@ -356,6 +382,8 @@ void MediaPlayer::startPlayback(int64_t fromNs, std::unique_lock<std::mutex> &lo
             blog(LOG_INFO, "[media] '%s' has no video; playing its sound only",
                  current.path.c_str());
         duration = file->durationNs();
+        s.rotation = file->rotationDegrees();
+        s.rotationFailed = false;
         s.file = std::move(file);
     } else {
         s.file->seek(fromNs);
@@ -465,8 +493,19 @@ void MediaPlayer::output(QueuedFrame &item, uint64_t due)
 {
     Shared &s = *shared;
     if (item.decoded.kind == DecodedFrame::Kind::Video) {
+        const AVFrame *picture = item.decoded.frame.get();
+        if (s.rotation) {
+            const AVFrame *turned = s.rotator.rotate(picture, s.rotation);
+            if (turned) {
+                picture = turned;
+            } else if (!s.rotationFailed) {
+                s.rotationFailed = true;
+                blog(LOG_WARNING, "[media] '%s': pictures of this layout (%s) cannot be turned; shown as stored",
+                     s.path.c_str(), av_get_pix_fmt_name(AVPixelFormat(picture->format)));
+            }
+        }
         obs_source_frame2 frame;
-        if (out.video && s.videoConverter.convert(item.decoded.frame.get(), frame)) {
+        if (out.video && s.videoConverter.convert(picture, frame)) {
             frame.timestamp = due;
             out.video(&frame);
         }
@@ -519,6 +558,10 @@ void MediaPlayer::decodeLoop()
         // frames coming before the last ones of this pass are shown.
         const bool rewound = result == MediaFile::Result::End && loopAtEnd &&
                              (file->seek(0), true);
+
+        // Reading on can correct the duration (timestamp jumps).
+        if (file->durationNs() != duration)
+            duration = file->durationNs();
 
         lock.lock();
         s.decoderBusy = false;

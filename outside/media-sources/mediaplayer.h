@@ -37,6 +37,9 @@ public:
         bool clearOnEnd = true;
         bool hwDecode = false;
         int decoderThreads = 0;
+        // Longest wait for the input to open, and for data while reading.
+        int64_t openTimeoutMs = 15000;
+        int64_t readTimeoutMs = 10000;
     };
 
     struct Statistics {
@@ -109,6 +112,8 @@ private:
     std::atomic<uint64_t> framesShown{0};
     std::atomic<uint64_t> framesDropped{0};
     std::atomic<uint64_t> loopCount{0};
+    // Set when the player is being destroyed: waits for input end at once.
+    std::atomic<bool> abandoning{false};
 
     std::thread thread;
 };
