@@ -75,8 +75,10 @@ Hx2MainWindow::Hx2MainWindow(const Setup &setup, QWidget *parent)
     config.setCurrentAccount(config.active());
     config.loadAccountInfo(accountInfo);
 
-    service = new ServiceController(
-        config, [this](const MessageRequest &request) { return presenter(request); }, this);
+    // The window, its panels and its service conversation present through
+    // the presenter of the moment (tests swap it).
+    context.presenter = [this](const MessageRequest &request) { return presenter(request); };
+    service = new ServiceController(config, context.presenter, this);
 
     context.window = this;
     context.program = program.get();
@@ -84,7 +86,6 @@ Hx2MainWindow::Hx2MainWindow(const Setup &setup, QWidget *parent)
     context.store = &config;
     context.profile = &profile;
     context.webViews = webViewFactory.get();
-    context.presenter = [this](const MessageRequest &request) { return presenter(request); };
 
     setUpTitleBar();
     setUpPanels();

@@ -13,15 +13,6 @@
 
 const char *const DownloadWorker::partSuffix = ".part";
 
-namespace {
-
-QByteArray utf8(const QString &text)
-{
-    return text.toUtf8();
-}
-
-} // namespace
-
 QString DownloadWorker::lengthFile(const QString &path)
 {
     const QFileInfo file(path);
@@ -61,7 +52,7 @@ void DownloadWorker::downloadFiles(const QString &path)
     savePath = path;
     if (!QDir(savePath).exists()) {
         QDir().mkpath(savePath);
-        blog(LOG_INFO, "[HX2] Created download directory: %s", utf8(savePath).constData());
+        blog(LOG_INFO, "[HX2] Created download directory: %s", savePath.toUtf8().constData());
     }
     if (!network)
         network = new QNetworkAccessManager(this);
@@ -83,11 +74,11 @@ void DownloadWorker::startNextDownload()
         if (QFileInfo::exists(currentLocalPath)) {
             if (isComplete(currentLocalPath, listedSizes.value(index, 0))) {
                 blog(LOG_DEBUG, "[HX2] File already exists, skipping download: %s",
-                     utf8(currentLocalPath).constData());
+                     currentLocalPath.toUtf8().constData());
                 continue;
             }
             blog(LOG_INFO, "[HX2] Incomplete file from an earlier download, fetching it again: %s",
-                 utf8(currentLocalPath).constData());
+                 currentLocalPath.toUtf8().constData());
         }
 
         delete part;
@@ -96,7 +87,7 @@ void DownloadWorker::startNextDownload()
             !part->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
         if (writeFailed) {
             blog(LOG_WARNING, "[HX2] Failed to save file: %s: %s",
-                 utf8(currentLocalPath).constData(), utf8(part->errorString()).constData());
+                 currentLocalPath.toUtf8().constData(), part->errorString().toUtf8().constData());
             continue;
         }
         written = 0;
@@ -152,7 +143,7 @@ void DownloadWorker::writeArrived()
         if (part->write(buffer.constData(), n) != n) {
             writeFailed = true;
             blog(LOG_WARNING, "[HX2] Failed to save file: %s: %s",
-                 utf8(currentLocalPath).constData(), utf8(part->errorString()).constData());
+                 currentLocalPath.toUtf8().constData(), part->errorString().toUtf8().constData());
             reply->abort();
             return;
         }
@@ -181,13 +172,13 @@ void DownloadWorker::onReplyFinished()
         QFile::remove(partPath); // logged where the write failed
     } else if (!failure.isEmpty()) {
         blog(LOG_WARNING, "[HX2] Download failed: %s: %s",
-             utf8(done->url().toString()).constData(), utf8(failure).constData());
+             done->url().toString().toUtf8().constData(), failure.toUtf8().constData());
         QFile::remove(partPath);
     } else if (!flushed || !keep(partPath)) {
-        blog(LOG_WARNING, "[HX2] Failed to save file: %s", utf8(currentLocalPath).constData());
+        blog(LOG_WARNING, "[HX2] Failed to save file: %s", currentLocalPath.toUtf8().constData());
         QFile::remove(partPath);
     } else {
-        blog(LOG_INFO, "[HX2] File saved: %s", utf8(currentLocalPath).constData());
+        blog(LOG_INFO, "[HX2] File saved: %s", currentLocalPath.toUtf8().constData());
     }
     ++index;
     startNextDownload();
