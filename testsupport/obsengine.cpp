@@ -186,6 +186,11 @@ void registerColourSource()
         c->cy = uint32_t(obs_data_get_int(settings, "height"));
         return c;
     };
+    info.update = [](void *data, obs_data_t *settings) {
+        auto *c = static_cast<ColourSource *>(data);
+        c->cx = uint32_t(obs_data_get_int(settings, "width"));
+        c->cy = uint32_t(obs_data_get_int(settings, "height"));
+    };
     info.destroy = [](void *data) { delete static_cast<ColourSource *>(data); };
     info.get_width = [](void *data) { return static_cast<ColourSource *>(data)->cx; };
     info.get_height = [](void *data) { return static_cast<ColourSource *>(data)->cy; };

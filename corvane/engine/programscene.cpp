@@ -56,6 +56,23 @@ std::string uniqueSourceName(const std::string &base,
     }
 }
 
+namespace {
+
+void coverCanvas(obs_sceneitem_t *item)
+{
+    obs_video_info ovi{};
+    if (!obs_get_video_info(&ovi))
+        return;
+    vec2 origin, bounds;
+    vec2_set(&origin, 0.0f, 0.0f);
+    vec2_set(&bounds, float(ovi.base_width), float(ovi.base_height));
+    obs_sceneitem_set_pos(item, &origin);
+    obs_sceneitem_set_bounds_type(item, OBS_BOUNDS_STRETCH);
+    obs_sceneitem_set_bounds(item, &bounds);
+}
+
+} // namespace
+
 void fitToCanvas(obs_scene_t *scene, obs_source_t *source)
 {
     if (!scene || !source)
@@ -63,17 +80,56 @@ void fitToCanvas(obs_scene_t *scene, obs_source_t *source)
     obs_sceneitem_t *item = obs_scene_sceneitem_from_source(scene, source);
     if (!item)
         return;
-    obs_video_info ovi{};
-    const uint32_t w = obs_source_get_width(source);
-    const uint32_t h = obs_source_get_height(source);
-    if (obs_get_video_info(&ovi) && w > 0 && h > 0) {
-        vec2 scale;
-        vec2_set(&scale, float(ovi.base_width) / float(w),
-                 float(ovi.base_height) / float(h));
-        obs_sceneitem_set_scale(item, &scale);
-        obs_sceneitem_set_visible(item, true);
-    }
+    coverCanvas(item);
+    obs_sceneitem_set_visible(item, true);
     obs_sceneitem_release(item);
+}
+
+OBSSceneItem ProgramScene::findItem(const char *name) const
+{
+    if (!programScene)
+        return nullptr;
+    return OBSSceneItem(obs_scene_find_source(programScene, name));
+}
+
+void ProgramScene::removeItem(const char *name)
+{
+    if (OBSSceneItem item = findItem(name))
+        obs_sceneitem_remove(item);
+}
+
+OBSSceneItem ProgramScene::addAtBottom(obs_source_t *source, bool cover)
+{
+    if (!programScene || !source)
+        return nullptr;
+    struct Add {
+        obs_source_t *source;
+        bool cover;
+        OBSSceneItem item;
+    } add{source, cover, nullptr};
+    obs_enter_graphics();
+    obs_scene_atomic_update(
+        programScene,
+        [](void *data, obs_scene_t *scene) {
+            auto *a = static_cast<Add *>(data);
+            obs_sceneitem_t *item = obs_scene_add(scene, a->source);
+            if (!item)
+                return;
+            if (a->cover)
+                coverCanvas(item);
+            obs_sceneitem_set_visible(item, true);
+            obs_sceneitem_set_order(item, OBS_ORDER_MOVE_BOTTOM);
+            a->item = item;
+        },
+        &add);
+    obs_leave_graphics();
+    return add.item;
+}
+
+void ProgramScene::setItemVisible(const char *name, bool visible)
+{
+    if (OBSSceneItem item = findItem(name))
+        obs_sceneitem_set_visible(item, visible);
 }
 
 ProgramScene::~ProgramScene()

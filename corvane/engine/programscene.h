@@ -22,6 +22,10 @@ public:
     static constexpr const char *sceneName = "HX-SENCE";
     static constexpr const char *webPageName = "HX-BROWSER";
     static constexpr const char *desktopAudioName = "DesktopOutput";
+    // The background's item, and the one that replaces it while a switch
+    // completes.
+    static constexpr const char *backgroundName = "bg_source_name";
+    static constexpr const char *pendingBackgroundName = "bg_source_name_pending";
 
     ProgramScene() = default;
     ~ProgramScene();
@@ -55,6 +59,18 @@ public:
     // Tear-down: the page goes and its renderers are ended.
     void removeWebPageForShutdown();
 
+    // The scene's item showing a source of this name; empty when there is
+    // none (or no scene yet).
+    OBSSceneItem findItem(const char *name) const;
+    // Removes the item showing a source of this name, if there is one.
+    void removeItem(const char *name);
+    // Adds source as a visible item below every other item (the web page
+    // included). With coverCanvas the item is stretched over the whole
+    // canvas whatever size the source reports, now or later.
+    OBSSceneItem addAtBottom(obs_source_t *source, bool coverCanvas);
+    // Shows or hides the item showing a source of this name.
+    void setItemVisible(const char *name, bool visible);
+
     obs_scene_t *scene() const { return programScene; }
     obs_source_t *webPage() const { return page; }
 
@@ -69,8 +85,9 @@ private:
     OBSSourceAutoRelease page;
 };
 
-// Scales the item of source in scene to cover the canvas (proportions not
-// kept) and shows it. Does nothing when the source has no size yet.
+// Stretches the item of source in scene over the canvas (proportions not
+// kept) and shows it; the item keeps covering the canvas when the source
+// reports its size later or changes it.
 void fitToCanvas(obs_scene_t *scene, obs_source_t *source);
 
 // base itself when no taken name equals it, else "base (n)" with the smallest

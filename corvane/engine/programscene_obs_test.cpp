@@ -135,22 +135,32 @@ TEST_F(ProgramSceneTest, DesktopAudioTakesAFreeName)
     EXPECT_STREQ(obs_data_get_string(audio, "device_id"), "default");
 }
 
-TEST_F(ProgramSceneTest, FitToCanvasStretchesTheItemOverTheCanvas)
+// The item covers the canvas whatever size its source reports, also when
+// the size comes (or changes) after the fit.
+TEST_F(ProgramSceneTest, FitToCanvasCoversTheCanvasWhateverSizeTheSourceReports)
 {
     registerColourSource();
     ProgramScene program;
     program.create(settings());
-    OBSSourceAutoRelease colour = createColourSource(0xffff0000, 100, 50);
+    OBSSourceAutoRelease colour = createColourSource(0xffff0000, 0, 0); // no size yet
     obs_sceneitem_t *item = obs_scene_add(program.scene(), colour);
     obs_sceneitem_set_visible(item, false);
 
     fitToCanvas(program.scene(), colour);
-
-    vec2 scale;
-    obs_sceneitem_get_scale(item, &scale);
-    EXPECT_FLOAT_EQ(scale.x, 3.2f); // canvas 320 x 180
-    EXPECT_FLOAT_EQ(scale.y, 3.6f);
     EXPECT_TRUE(obs_sceneitem_visible(item));
+
+    FrameReader frames;
+    for (const auto size : {std::pair{100, 50}, std::pair{640, 480}}) {
+        OBSDataAutoRelease data = obs_data_create();
+        obs_data_set_int(data, "width", size.first);
+        obs_data_set_int(data, "height", size.second);
+        obs_source_update(colour, data);
+        ASSERT_TRUE(frames.waitFrames(3, 5s));
+        for (const auto &corner : {std::pair{1u, 1u}, std::pair{318u, 178u}}) // canvas 320 x 180
+            EXPECT_TRUE(isRed(frames.pixel(corner.first, corner.second)))
+                << size.first << "x" << size.second << " at " << corner.first << ","
+                << corner.second << ": " << describe(frames.pixel(corner.first, corner.second));
+    }
 }
 
 TEST(ProgramSceneReset, StartsThePageAfreshWithoutItsStorage)

@@ -1,0 +1,203 @@
+#include "backgroundsetter.h"
+
+#include "engine/programscene.h"
+#include "service/cachefilename.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <util/base.h>
+
+namespace {
+
+const char *sourceId(MaterialType type)
+{
+    switch (type) {
+    case MaterialType::Picture:
+        return "slideshow";
+    case MaterialType::Video:
+        return "ffmpeg_source";
+    case MaterialType::WebPage:
+        return "browser_source";
+    case MaterialType::Unknown:
+        break;
+    }
+    return nullptr;
+}
+
+int switchDelayMs(MaterialType type)
+{
+    switch (type) {
+    case MaterialType::Picture:
+        return 100;
+    case MaterialType::Video:
+        return 500;
+    default:
+        return 2000;
+    }
+}
+
+OBSDataAutoRelease settingsFor(MaterialType type, const QString &file,
+                               const BackgroundSetter::Canvas &canvas)
+{
+    OBSDataAutoRelease settings = obs_data_create();
+    const QByteArray path = file.toUtf8();
+    switch (type) {
+    case MaterialType::Picture: {
+        OBSDataArrayAutoRelease files = obs_data_array_create();
+        OBSDataAutoRelease slide = obs_data_create();
+        obs_data_set_string(slide, "value", path.constData());
+        obs_data_array_push_back(files, slide);
+        obs_data_set_array(settings, "files", files);
+        const QByteArray size =
+            QStringLiteral("%1x%2").arg(canvas.outputWidth).arg(canvas.outputHeight).toUtf8();
+        obs_data_set_string(settings, "use_custom_size", size.constData());
+        break;
+    }
+    case MaterialType::Video:
+        obs_data_set_bool(settings, "is_local_file", true);
+        obs_data_set_string(settings, "local_file", path.constData());
+        obs_data_set_bool(settings, "clear_on_media_end", false);
+        obs_data_set_bool(settings, "looping", true);
+        obs_data_set_bool(settings, "hw_decode", true);
+        break;
+    case MaterialType::WebPage:
+        obs_data_set_int(settings, "width", canvas.outputWidth);
+        obs_data_set_int(settings, "height", canvas.outputHeight);
+        obs_data_set_string(settings, "url", path.constData());
+        break;
+    case MaterialType::Unknown:
+        break;
+    }
+    return settings;
+}
+
+} // namespace
+
+BackgroundSetter::BackgroundSetter(ProgramScene *program, const Canvas &canvas, QObject *parent)
+    : QObject(parent), program(program), canvas(canvas)
+{
+}
+
+BackgroundSetter::~BackgroundSetter()
+{
+    delete swapTimer.data();
+}
+
+QString BackgroundSetter::cachePath(const QString &address) const
+{
+    const QString name = cacheFileName(address);
+    if (mediaPath.isEmpty() || name.isEmpty())
+        return QString();
+    return mediaPath + QLatin1Char('/') + name;
+}
+
+BackgroundSetter::AddResult BackgroundSetter::addBG(const QString &name, MaterialType type,
+                                                    bool fromServer)
+{
+    blog(LOG_INFO, "addBG:fileName: %s", name.toUtf8().constData());
+
+    QString file = name;
+    if (fromServer && (type == MaterialType::Video || type == MaterialType::Picture)) {
+        file = cachePath(name);
+        if (file.isEmpty() || !QFileInfo(file).isFile()) {
+            blog(LOG_INFO,
+                 type == MaterialType::Video
+                     ? "addBG: server file not yet downloaded, deferring: %s"
+                     : "addBG: slideshow file not yet downloaded, deferring: %s",
+                 (file.isEmpty() ? name : file).toUtf8().constData());
+            return AddResult::Deferred;
+        }
+    }
+
+    const char *id = sourceId(type);
+    if (!id || !program || !program->scene())
+        return AddResult::Ignored; // the background and its sound stay as they are
+
+    const OBSSceneItem oldItem = program->findItem(ProgramScene::backgroundName);
+    // A switch still under way is replaced by this one.
+    program->removeItem(ProgramScene::pendingBackgroundName);
+
+    OBSSourceAutoRelease created =
+        obs_source_create(id, ProgramScene::pendingBackgroundName, nullptr, nullptr);
+    if (!created) {
+        blog(LOG_WARNING, "[HX2] addBG: could not create a %s source", id);
+        Q_EMIT soundControlAvailable(hasBackground());
+        return AddResult::Ignored;
+    }
+    background = std::move(created);
+
+    OBSDataAutoRelease settings = settingsFor(type, file, canvas);
+    if (type == MaterialType::Video)
+        blog(LOG_INFO, "[HX2] addBG: hw_decode set true for ffmpeg_source");
+    obs_source_update(background, settings);
+    OBSDataAutoRelease applied = obs_source_get_settings(background);
+    blog(LOG_INFO, "[HX2] addBG: source=%s type=%d hw_decode_actual=%s", id, int(type),
+         obs_data_get_bool(applied, "hw_decode") ? "yes" : "no");
+    obs_source_set_monitoring_type(background, sound ? OBS_MONITORING_TYPE_MONITOR_AND_OUTPUT
+                                                     : OBS_MONITORING_TYPE_NONE);
+    Q_EMIT soundControlAvailable(true);
+
+    // A video covers the canvas whatever size it reports, and whenever.
+    program->addAtBottom(background, type == MaterialType::Video);
+
+    if (!oldItem) {
+        obs_source_set_name(background, ProgramScene::backgroundName);
+        return AddResult::Started;
+    }
+
+    delete swapTimer.data();
+    const int generation = ++switchGeneration;
+    swapTimer = new QTimer(this);
+    swapTimer->setSingleShot(true);
+    connect(swapTimer, &QTimer::timeout, this, [this, generation, oldItem] {
+        if (generation == switchGeneration)
+            completeSwitch(oldItem);
+    });
+    swapTimer->start(switchDelayMs(type));
+    return AddResult::Started;
+}
+
+void BackgroundSetter::completeSwitch(const OBSSceneItem &oldItem)
+{
+    swapTimer->deleteLater();
+    swapTimer = nullptr;
+    const OBSSceneItem pending = program->findItem(ProgramScene::pendingBackgroundName);
+    if (!pending)
+        return;
+    if (program->findItem(ProgramScene::backgroundName).Get() == oldItem.Get())
+        obs_sceneitem_remove(oldItem);
+    obs_source_set_name(obs_sceneitem_get_source(pending), ProgramScene::backgroundName);
+}
+
+void BackgroundSetter::cancelSwitch()
+{
+    ++switchGeneration;
+    delete swapTimer.data();
+    program->removeItem(ProgramScene::pendingBackgroundName);
+}
+
+void BackgroundSetter::stop()
+{
+    if (program) {
+        cancelSwitch();
+        program->removeItem(ProgramScene::backgroundName);
+    }
+    background = nullptr;
+    Q_EMIT soundControlAvailable(false);
+}
+
+void BackgroundSetter::setSoundOn(bool on)
+{
+    sound = on;
+    if (background)
+        obs_source_set_monitoring_type(background, on ? OBS_MONITORING_TYPE_MONITOR_AND_OUTPUT
+                                                      : OBS_MONITORING_TYPE_NONE);
+}
+
+void BackgroundSetter::setBackgroundVisible(bool visible)
+{
+    if (program)
+        program->setItemVisible(ProgramScene::backgroundName, visible);
+}

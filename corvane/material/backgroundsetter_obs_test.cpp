@@ -1,0 +1,194 @@
+// The background on the program output of a real libobs, with clips and
+// pictures made by ffmpeg and pages from a local server.
+
+#include "backgroundsetter.h"
+
+#include "engine/programscene.h"
+
+#include "testsupport/logcapture.h"
+#include "testsupport/mediafixtures.h"
+#include "testsupport/obsengine.h"
+#include "testsupport/qtwait.h"
+#include "testsupport/sceneitems.h"
+#include "testsupport/testhttpserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Material {
+    const char *what;
+    MaterialType type;
+    std::function<bool(Bgra)> looks;
+};
+
+class BackgroundTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.loadModule("media-sources"));
+        ASSERT_TRUE(engine.loadModule("obs-browser"));
+        server.route("/account", {200, "text/html", "<body style='background:transparent'></body>"});
+        server.route("/blue", {200, "text/html", "<body style='background:#0000ff'></body>"});
+        WebPageSettings page;
+        page.url = server.url("/account");
+        page.width = 320;
+        page.height = 180;
+        program.create(page);
+        makeColourClip(path("red.mp4"), "red", 3);
+        makeColourPicture(path("green.png"), "green");
+    }
+
+    std::string path(const char *name) const { return dir.filePath(QLatin1String(name)).toStdString(); }
+
+    QString name(const Material &m) const
+    {
+        return m.type == MaterialType::WebPage ? QString::fromStdString(server.url(m.what))
+                                               : QString::fromStdString(path(m.what));
+    }
+
+    // Waits until the output's centre looks like the material.
+    bool shows(const std::function<bool(Bgra)> &looks, std::chrono::milliseconds timeout = 20s)
+    {
+        return waitProcessing([&] { return frames.waitFrames(1, 1s) && looks(frames.centre()); },
+                              timeout);
+    }
+
+    // The names of the scene's items, bottom first.
+    std::vector<std::string> items() const
+    {
+        std::vector<std::string> names;
+        obs_scene_enum_items(
+            program.scene(),
+            [](obs_scene_t *, obs_sceneitem_t *item, void *param) {
+                static_cast<std::vector<std::string> *>(param)->push_back(
+                    obs_source_get_name(obs_sceneitem_get_source(item)));
+                return true;
+            },
+            &names);
+        return names;
+    }
+
+    QTemporaryDir dir;
+    TestHttpServer server;
+    ObsTestEngine engine;
+    ProgramScene program;
+    FrameReader frames;
+    BackgroundSetter setter{&program, {320, 180}};
+};
+
+const Material video{"red.mp4", MaterialType::Video, isRed};
+const Material picture{"green.png", MaterialType::Picture, isGreen};
+const Material page{"/blue", MaterialType::WebPage, isBlue};
+
+} // namespace
+
+// The old material holds on the output while the new one starts beneath it;
+// then exactly one background remains, below the account's page.
+TEST_F(BackgroundTest, SwitchKeepsTheOldPictureUntilTheNewOneTakesOver)
+{
+    const struct {
+        Material from, to;
+    } switches[] = {{video, picture}, {picture, video}, {video, page}};
+    for (const auto &s : switches) {
+        SCOPED_TRACE(std::string(s.from.what) + " to " + s.to.what);
+        ASSERT_EQ(setter.addBG(name(s.from), s.from.type, false), BackgroundSetter::AddResult::Started);
+        ASSERT_TRUE(shows(s.from.looks));
+        ASSERT_TRUE(waitProcessing([&] { return items().size() == 2; }, 5s)); // earlier switch done
+
+        ASSERT_EQ(setter.addBG(name(s.to), s.to.type, false), BackgroundSetter::AddResult::Started);
+        EXPECT_EQ(items(), (std::vector<std::string>{"bg_source_name_pending", "bg_source_name",
+                                                     "HX-BROWSER"}));
+        ASSERT_TRUE(frames.waitFrames(2, 5s));
+        EXPECT_TRUE(s.from.looks(frames.centre())) << describe(frames.centre());
+
+        ASSERT_TRUE(shows(s.to.looks));
+        ASSERT_TRUE(waitProcessing([&] { return items().size() == 2; }, 5s));
+        EXPECT_EQ(items(), (std::vector<std::string>{"bg_source_name", "HX-BROWSER"}));
+        EXPECT_STREQ(obs_source_get_name(setter.source()), "bg_source_name");
+    }
+}
+
+TEST_F(BackgroundTest, BurstOfSwitchesLeavesOnlyTheLatest)
+{
+    makeColourPicture(path("blue.png"), "blue");
+    setter.addBG(name(video), MaterialType::Video, false);
+    ASSERT_TRUE(shows(isRed));
+
+    setter.addBG(name(picture), MaterialType::Picture, false);
+    setter.addBG(QString::fromStdString(path("blue.png")), MaterialType::Picture, false);
+    setter.addBG(name(picture), MaterialType::Picture, false);
+    EXPECT_EQ(sceneItemsNamed(program.scene(), "bg_source_name"), 1);
+    EXPECT_EQ(sceneItemsNamed(program.scene(), "bg_source_name_pending"), 1);
+
+    ASSERT_TRUE(shows(isGreen));
+    ASSERT_TRUE(waitProcessing([&] { return items().size() == 2; }, 5s));
+    EXPECT_EQ(items(), (std::vector<std::string>{"bg_source_name", "HX-BROWSER"}));
+    processFor(300ms); // no late timer brings anything back
+    EXPECT_EQ(items(), (std::vector<std::string>{"bg_source_name", "HX-BROWSER"}));
+    EXPECT_TRUE(isGreen(frames.centre()));
+}
+
+TEST_F(BackgroundTest, StopDuringASwitchLeavesNothing)
+{
+    setter.addBG(name(video), MaterialType::Video, false);
+    ASSERT_TRUE(shows(isRed));
+    setter.addBG(name(picture), MaterialType::Picture, false);
+    setter.stop();
+
+    EXPECT_FALSE(setter.hasBackground());
+    processFor(500ms); // past the switch's delay
+    EXPECT_EQ(items(), std::vector<std::string>{"HX-BROWSER"});
+    ASSERT_TRUE(frames.waitFrames(2, 5s));
+    EXPECT_TRUE(isBlack(frames.centre())) << describe(frames.centre());
+}
+
+// A server file plays from the media folder once it is there; until then
+// nothing changes. File names are told apart without regard to case.
+TEST_F(BackgroundTest, ServerFilesPlayFromTheMediaFolderOnceDownloaded)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("media"));
+    setter.setMediaPath(dir.filePath(QStringLiteral("media")));
+    setter.addBG(name(picture), MaterialType::Picture, false);
+    ASSERT_TRUE(shows(isGreen));
+
+    const QString address = QString::fromStdString(server.url("/files/CLIP%20ONE.MP4?v=2"));
+    const MaterialType type = materialTypeOf(QStringLiteral("CLIP ONE.MP4"));
+    ASSERT_EQ(type, MaterialType::Video);
+    LogCapture log;
+    EXPECT_EQ(setter.addBG(address, type, true), BackgroundSetter::AddResult::Deferred);
+    EXPECT_TRUE(log.contains("addBG: server file not yet downloaded, deferring: " +
+                             dir.filePath(QStringLiteral("media/CLIP ONE.MP4")).toStdString()));
+    EXPECT_EQ(items(), (std::vector<std::string>{"bg_source_name", "HX-BROWSER"}));
+
+    ASSERT_TRUE(QFile::copy(name(video), dir.filePath(QStringLiteral("media/CLIP ONE.MP4"))));
+    EXPECT_EQ(setter.addBG(address, type, true), BackgroundSetter::AddResult::Started);
+    EXPECT_TRUE(shows(isRed));
+}
+
+TEST(MaterialType, KindFollowsTheSuffixWhateverItsCase)
+{
+    const struct {
+        const char *name;
+        MaterialType type;
+    } cases[] = {
+        {"a.mp4", MaterialType::Video},   {"CLIP.MP4", MaterialType::Video},
+        {"x.webm", MaterialType::Video},  {"x.Flv", MaterialType::Video},
+        {"p.jpg", MaterialType::Picture}, {"P.JPEG", MaterialType::Picture},
+        {"p.png", MaterialType::Picture}, {"doc.pdf", MaterialType::Unknown},
+        {"noext", MaterialType::Unknown}, {"trailing.", MaterialType::Unknown},
+        {"dir.mp4/file", MaterialType::Unknown},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(materialTypeOf(QLatin1String(c.name)), c.type) << c.name;
+}
