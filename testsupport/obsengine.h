@@ -77,9 +77,9 @@ private:
     std::atomic<int> calls{0};
 };
 
-// A test-only source type "corvane_test_colour" that fills its size (updates
-// may change it)
-// ("width", "height") with one colour ("color", 0xAARRGGBB).
+// A test-only source type "corvane_test_colour" that fills its size
+// ("width", "height"; updates may change it) with one colour ("color",
+// 0xAARRGGBB).
 void registerColourSource();
 OBSSourceAutoRelease createColourSource(uint32_t argb, uint32_t cx, uint32_t cy);
 

@@ -10,6 +10,7 @@
 #include "testsupport/obsengine.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/sceneitems.h"
+#include "testsupport/soundserver.h"
 #include "testsupport/testhttpserver.h"
 
 #include <QDir>
@@ -191,4 +192,36 @@ TEST(MaterialType, KindFollowsTheSuffixWhateverItsCase)
     };
     for (const auto &c : cases)
         EXPECT_EQ(materialTypeOf(QLatin1String(c.name)), c.type) << c.name;
+}
+
+// What the venue hears on the monitoring device follows the sound setting,
+// also for a background set while the sound is off.
+TEST(BackgroundSound, MonitoringFollowsTheSoundSetting)
+{
+    SoundServer sound; // before the engine: libobs monitors on it
+    ASSERT_TRUE(sound.ready) << "pulseaudio did not start";
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("tone.mp4"));
+    makeColourClip(clip.toStdString(), "red", 10, true);
+    ObsTestEngine engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.loadModule("media-sources"));
+    ProgramScene program;
+    program.create({});
+    BackgroundSetter setter(&program, {320, 180});
+
+    ASSERT_EQ(setter.addBG(clip, MaterialType::Video, false), BackgroundSetter::AddResult::Started);
+    ASSERT_TRUE(waitProcessing([&] { return sound.loudestHeard(500ms) > 0.05; }, 10s))
+        << "the background's sound did not reach the monitoring device";
+
+    setter.setSoundOn(false);
+    processFor(300ms);
+    EXPECT_LT(sound.loudestHeard(1s), 0.01);
+
+    setter.addBG(clip, MaterialType::Video, false);
+    processFor(1s); // the switch completes
+    EXPECT_LT(sound.loudestHeard(1s), 0.01);
+
+    setter.setSoundOn(true);
+    EXPECT_TRUE(waitProcessing([&] { return sound.loudestHeard(500ms) > 0.05; }, 10s));
 }

@@ -2,6 +2,7 @@
 #include "testsupport/logcapture.h"
 #include "testsupport/mediafixtures.h"
 #include "testsupport/obsengine.h"
+#include "testsupport/soundserver.h"
 
 #include <QTemporaryDir>
 
@@ -50,72 +51,6 @@ TEST(DesktopAudio, WithoutASoundServerItStaysSilent)
 }
 
 namespace {
-
-// A private sound server whose default output is a null sink; what is played
-// into it appears on its monitor.
-class SoundServer {
-public:
-    SoundServer()
-    {
-        socket = dir.path().toStdString() + "/pulse.sock";
-        setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
-        start();
-    }
-
-    // Starts the server (again, after stop()) on the same socket.
-    void start()
-    {
-        const std::string runtime = dir.path().toStdString();
-        server = std::make_unique<ChildProcess>(
-            "/usr/bin/pulseaudio",
-            std::vector<std::string>{
-                "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-                "-L", "module-native-protocol-unix socket=" + socket +
-                          " auth-anonymous=1",
-                "-L", "module-null-sink sink_name=venue",
-                "-L", "module-always-sink"},
-            std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", runtime},
-                                               {"HOME", runtime}},
-            runtime + "/pulseaudio.log");
-        ready = waitUntil(
-            [&]() {
-                ChildProcess info("/usr/bin/pactl", {"info"}, {}, "/dev/null");
-                return info.waitForExit(5s) == std::optional<int>(0);
-            },
-            10s);
-    }
-
-    void stop()
-    {
-        player.reset();
-        server->signal(SIGTERM);
-        server->waitForExit(5s);
-        server.reset();
-    }
-
-    // A 6 s tone of 440 Hz in the server's folder.
-    std::string makeTone()
-    {
-        const std::string tone = dir.path().toStdString() + "/tone.wav";
-        makeMedia({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=6"},
-                  tone);
-        return tone;
-    }
-
-    // Plays a file into the default output (in the background).
-    void play(const std::string &file)
-    {
-        player = std::make_unique<ChildProcess>(
-            "/usr/bin/paplay", std::vector<std::string>{file},
-            std::map<std::string, std::string>{}, "/dev/null");
-    }
-
-    QTemporaryDir dir;
-    std::string socket;
-    std::unique_ptr<ChildProcess> server;
-    std::unique_ptr<ChildProcess> player;
-    bool ready = false;
-};
 
 // The engine with the module, a desktop-audio source on the program output
 // and a count of the loud chunks that reach the mix.
