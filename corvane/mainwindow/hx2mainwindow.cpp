@@ -10,6 +10,10 @@
 #include "dialogs/hxlogindialog.h"
 #include "engine/engineinit.h"
 #include "engine/programscene.h"
+#include "material/backgroundsetter.h"
+#include "material/filelistview.h"
+#include "material/localfilespanel.h"
+#include "material/materialplayback.h"
 #include "material/materialtabs.h"
 #include "material/serverfilespanel.h"
 #include "outputs/outputspanel.h"
@@ -98,7 +102,8 @@ Hx2MainWindow::Hx2MainWindow(const Setup &setup, QWidget *parent)
     const std::string materials = userpaths::profilePath(setup.globalConfig, "hx2app.json");
     if (!materials.empty())
         config.loadMaterials(QString::fromStdString(materials));
-    materialTabs->showLocalLibraryState(config.materials().local.isEmpty());
+    materialPlayback->loadPlayMode();
+    localFiles->reload();
 
     applyThemeRules();
 }
@@ -108,6 +113,8 @@ Hx2MainWindow::~Hx2MainWindow()
     // The preview stops drawing before the scene it draws goes.
     preview.reset();
     serverFiles.reset();
+    if (backgroundSetter)
+        backgroundSetter->stop();
     if (program)
         program->removeWebPageForShutdown();
     program.reset();
@@ -268,7 +275,23 @@ void Hx2MainWindow::setUpPanels()
          ui->transBGButton, ui->resourceBGButton, ui->webFileFoldButton, ui->webFileArea,
          ui->webFileCustomFoldButton, ui->webFileArea2, ui->localNoneWidget},
         this);
-    serverFiles = std::make_unique<ServerFilesPanel>(ui->serverFileComboBox, context);
+    auto *serverList = new FileListView(ui->serverFileAreaContents, false, this);
+    auto *localList = new FileListView(ui->localFileAreaContents, true, this);
+    serverFiles =
+        std::make_unique<ServerFilesPanel>(ui->serverFileComboBox, serverList, context);
+    localFiles = new LocalFilesPanel(ui->localCategoryComboBox, localList, materialTabs,
+                                     &ConfigStore::instance(), this);
+    backgroundSetter =
+        new BackgroundSetter(program.get(), {profile.outputWidth(), profile.outputHeight()}, this);
+    materialPlayback = new MaterialPlayback(backgroundSetter, materialTabs,
+                                            &ConfigStore::instance(),
+                                            {ui->voiceButton, ui->circleButton}, this);
+    materialPlayback->addList(MaterialPlayback::ServerTab, serverList);
+    materialPlayback->addList(MaterialPlayback::LocalTab, localList);
+    connect(serverFiles.get(), &ServerFilesPanel::mediaPathSettled, backgroundSetter,
+            &BackgroundSetter::setMediaPath);
+    connect(serverFiles.get(), &ServerFilesPanel::downloadsFinished, materialPlayback,
+            &MaterialPlayback::downloadsFinished);
 
     screens = new ScreenPanel({ui->projectionScreenPanelWidget, ui->screenModelWidgetPanel,
                                ui->outputItemWidgetPanel, ui->localScreenWidgetPanel,
@@ -344,11 +367,11 @@ void Hx2MainWindow::showStep()
     menus->rebuild(AppInfo::instance());
     service->requestPanels();
 
-    static const char *const playModeIcons[] = {":/res/img2/circle_one.png",
-                                                ":/res/img2/circle_list.png",
-                                                ":/res/img2/circle_random.png"};
-    const int playMode = qBound(0, config.materials().playMode, 2);
-    ui->circleButton->setIcon(QIcon(QLatin1String(playModeIcons[playMode])));
+    // The last run's background comes back once the panels are filled.
+    if (!restoreScheduled) {
+        restoreScheduled = true;
+        QTimer::singleShot(500, materialPlayback, &MaterialPlayback::restore);
+    }
 
     const bool showProjection = profile.showProjection();
     ui->projectionScreenButton->setChecked(!showProjection);
@@ -385,6 +408,15 @@ void Hx2MainWindow::closeEvent(QCloseEvent *event)
     CloseState state;
     state.bgType = materialTabs->backgroundType();
     state.bgTab = materialTabs->currentTab();
+    // The tab whose row shows the background, so that the same material
+    // comes back although the operator was looking at another tab.
+    for (const MaterialPlayback::Tab tab :
+         {MaterialPlayback::ServerTab, MaterialPlayback::LocalTab, MaterialPlayback::WebTab}) {
+        if (!materialPlayback->currentPath(tab).isEmpty()) {
+            state.bgTab = tab;
+            state.currentItemPath = materialPlayback->currentPath(tab);
+        }
+    }
     state.ndiActive = outputs->ndiActive();
     state.spoutActive = outputs->spoutActive();
     ConfigStore &config = ConfigStore::instance();

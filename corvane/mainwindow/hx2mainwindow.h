@@ -23,10 +23,13 @@
 
 #include <util/util.hpp>
 
+class BackgroundSetter;
 class FramelessWindow;
 class HxLoginDialog;
 class HxToast;
 class ImageLabel;
+class LocalFilesPanel;
+class MaterialPlayback;
 class MaterialTabs;
 class OBSQTDisplay;
 class OutputsPanel;
@@ -63,6 +66,8 @@ public:
     WebViewFactory *GetWebViewFactory() const { return webViewFactory.get(); }
     ServiceController *serviceController() const { return service; }
     ProgramScene *programScene() const { return program.get(); }
+    BackgroundSetter *background() const { return backgroundSetter; }
+    MaterialPlayback *playback() const { return materialPlayback; }
     OBSQTDisplay *previewDisplay() const;
     HxLoginDialog *loginDialog() const;
     const AccountInfo &account() const { return accountInfo; }
@@ -120,6 +125,10 @@ private:
     StatusBar *status = nullptr;
     MaterialTabs *materialTabs = nullptr;
     std::unique_ptr<ServerFilesPanel> serverFiles;
+    LocalFilesPanel *localFiles = nullptr;
+    BackgroundSetter *backgroundSetter = nullptr;
+    MaterialPlayback *materialPlayback = nullptr;
+    bool restoreScheduled = false;
     ScreenPanel *screens = nullptr;
     OutputsPanel *outputs = nullptr;
 

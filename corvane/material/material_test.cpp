@@ -117,7 +117,7 @@ protected:
 TEST_F(ServerFilesTest, CategoriesFillTheChooserAndFilesShowTheChosenOneAgain)
 {
     QComboBox categories;
-    ServerFilesPanel panel(&categories, context);
+    ServerFilesPanel panel(&categories, nullptr, context);
     QSignalSpy shown(&categories, QOverload<int>::of(&QComboBox::currentIndexChanged));
 
     panel.showCategories({{1, QStringLiteral("风景")}, {2, QStringLiteral("节日")}});
@@ -138,7 +138,7 @@ TEST_F(ServerFilesTest, CategoriesFillTheChooserAndFilesShowTheChosenOneAgain)
 TEST_F(ServerFilesTest, TheFirstListOfTheRunIsDownloadedIntoTheMediaFolder)
 {
     QComboBox categories;
-    ServerFilesPanel panel(&categories, context);
+    ServerFilesPanel panel(&categories, nullptr, context);
     panel.takeFiles({file("scenery.mp4"), file("banner1.jpg")}, true);
     ASSERT_NE(panel.downloads(), nullptr);
     EXPECT_TRUE(waitProcessing(
@@ -170,7 +170,7 @@ TEST_F(ServerFilesTest, FilesCutShortAreNotKept)
     }
     files << file("logo.png");
     QComboBox categories;
-    ServerFilesPanel panel(&categories, context);
+    ServerFilesPanel panel(&categories, nullptr, context);
     panel.takeFiles(files, true);
     ASSERT_NE(panel.downloads(), nullptr);
     ASSERT_TRUE(waitProcessing([&] { return !panel.downloads(); }, 60s));

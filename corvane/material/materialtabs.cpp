@@ -12,22 +12,32 @@ MaterialTabs::MaterialTabs(const Widgets &w, QObject *parent) : QObject(parent),
 
     const QList<QPushButton *> tabs{w.serverTab, w.localTab, w.webTab};
     for (int i = 0; i < tabs.size(); ++i)
-        connect(tabs[i], &QPushButton::clicked, this, [this, tabs, i] {
-            for (int j = 0; j < tabs.size(); ++j)
-                tabs[j]->setChecked(j == i);
-            widgets.pages->setCurrentIndex(i);
-        });
+        connect(tabs[i], &QPushButton::clicked, this, [this, i] { setCurrentTab(i); });
 
-    QPushButton *transparent = w.transparentBackground;
-    QPushButton *material = w.materialBackground;
-    connect(transparent, &QPushButton::clicked, this, [transparent, material] {
-        material->setChecked(false);
-        transparent->setChecked(true);
-    });
-    connect(material, &QPushButton::clicked, this, [transparent, material] {
-        transparent->setChecked(false);
-        material->setChecked(true);
-    });
+    bgType = w.materialBackground->isChecked() ? 1 : 0;
+    connect(w.transparentBackground, &QPushButton::clicked, this, [this] { setBackgroundType(0); });
+    connect(w.materialBackground, &QPushButton::clicked, this, [this] { setBackgroundType(1); });
+}
+
+void MaterialTabs::setCurrentTab(int tab)
+{
+    const QList<QPushButton *> tabs{widgets.serverTab, widgets.localTab, widgets.webTab};
+    if (tab < 0 || tab >= tabs.size())
+        return;
+    for (int j = 0; j < tabs.size(); ++j)
+        tabs[j]->setChecked(j == tab);
+    widgets.pages->setCurrentIndex(tab);
+}
+
+void MaterialTabs::setBackgroundType(int type)
+{
+    // The buttons are one choice: a second click leaves it chosen.
+    widgets.transparentBackground->setChecked(type == 0);
+    widgets.materialBackground->setChecked(type == 1);
+    if (type == bgType)
+        return;
+    bgType = type;
+    Q_EMIT backgroundTypeChanged(type);
 }
 
 int MaterialTabs::currentTab() const

@@ -32,11 +32,18 @@ public:
 
     // The open tab: 0 server, 1 local, 2 web pages.
     int currentTab() const;
+    // Opens a tab as its button does.
+    void setCurrentTab(int tab);
     // 0 transparent, 1 material (stored on close as "bgType").
     int backgroundType() const { return bgType; }
+    // Chooses the mode as its button does.
+    void setBackgroundType(int type);
 
     // Shows the empty-library notice when there are no local files.
     void showLocalLibraryState(bool empty);
+
+Q_SIGNALS:
+    void backgroundTypeChanged(int type);
 
 private:
     Widgets widgets;

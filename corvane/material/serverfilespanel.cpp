@@ -1,4 +1,5 @@
 #include "serverfilespanel.h"
+#include "filelistview.h"
 
 #include "service/downloadrun.h"
 #include "service/mediadirectory.h"
@@ -6,9 +7,12 @@
 
 #include <QComboBox>
 
-ServerFilesPanel::ServerFilesPanel(QComboBox *categories, const PanelContext &context)
-    : QObject(categories), categories(categories), context(context)
+ServerFilesPanel::ServerFilesPanel(QComboBox *categories, FileListView *list,
+                                   const PanelContext &context)
+    : QObject(categories), categories(categories), list(list), context(context)
 {
+    connect(categories, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ServerFilesPanel::showChosenCategory);
     ServiceController *service = context.service;
     connect(service, &ServiceController::categoriesReceived, this,
             &ServerFilesPanel::showCategories);
@@ -45,8 +49,11 @@ void ServerFilesPanel::takeFiles(const QList<Hx2FileItemInfo> &files, bool first
         links << file.path;
         sizes << file.size;
     }
-    downloadRun = new DownloadRun(links, mediadirectory::settle(*context.profile), this, sizes);
+    const QString media = mediadirectory::settle(*context.profile);
+    Q_EMIT mediaPathSettled(media);
+    downloadRun = new DownloadRun(links, media, this, sizes);
     connect(downloadRun, &DownloadRun::finished, downloadRun, &QObject::deleteLater);
+    connect(downloadRun, &DownloadRun::finished, this, &ServerFilesPanel::downloadsFinished);
     downloadRun->start();
 }
 
@@ -55,4 +62,17 @@ void ServerFilesPanel::reselectCategory()
     const int index = categories->currentIndex();
     if (categories->count() > 0 && index >= 0)
         Q_EMIT categories->currentIndexChanged(index);
+}
+
+void ServerFilesPanel::showChosenCategory()
+{
+    if (!list || categories->currentIndex() < 0)
+        return;
+    const int id = categories->currentData().toInt();
+    const QString category = serverlists::categoryText(id);
+    QList<Hx2FileItemInfo> shown;
+    for (const Hx2FileItemInfo &file : qAsConst(serverFiles))
+        if (id == -1 || file.categoryId == category)
+            shown << file;
+    list->show(shown);
 }

@@ -12,13 +12,15 @@
 #include <QObject>
 #include <QPointer>
 
+class FileListView;
 class QComboBox;
 
 class ServerFilesPanel : public QObject {
     Q_OBJECT
 
 public:
-    ServerFilesPanel(QComboBox *categories, const PanelContext &context);
+    // list shows the files of the chosen category (all for the id -1).
+    ServerFilesPanel(QComboBox *categories, FileListView *list, const PanelContext &context);
     // Stops a download that is still running.
     ~ServerFilesPanel() override;
 
@@ -34,8 +36,17 @@ public Q_SLOTS:
     // Shows the chosen category's files again.
     void reselectCategory();
 
+Q_SIGNALS:
+    // The media folder is known (the download of the run starts).
+    void mediaPathSettled(const QString &path);
+    // The download of the run has handled every file.
+    void downloadsFinished();
+
 private:
+    void showChosenCategory();
+
     QComboBox *categories;
+    FileListView *list;
     PanelContext context;
     QList<Hx2FileItemInfo> serverFiles;
     QList<Hx2FileItemInfo> serverWebPages;

@@ -1,0 +1,248 @@
+#include "materialplayback.h"
+
+#include "filelistview.h"
+#include "hx2fileitemwidget.h"
+#include "materialtabs.h"
+
+#include "store/configstore.h"
+
+#include <QIcon>
+#include <QPushButton>
+#include <QRandomGenerator>
+
+#include <util/base.h>
+
+namespace {
+
+const char *const playModeIcons[] = {":/res/img2/circle_one.png", ":/res/img2/circle_list.png",
+                                     ":/res/img2/circle_random.png"};
+
+QIcon soundIcon(bool on)
+{
+    return QIcon(on ? QStringLiteral(":/res/img2/voice_open.png")
+                    : QStringLiteral(":/res/img2/voice_close.png"));
+}
+
+} // namespace
+
+MaterialPlayback::MaterialPlayback(BackgroundSetter *setter, MaterialTabs *tabs,
+                                   ConfigStore *store, const Widgets &widgets, QObject *parent)
+    : QObject(parent), setter(setter), tabs(tabs), store(store), widgets(widgets)
+{
+    // Sound: heard unless the operator turned it off last time.
+    QPushButton *sound = widgets.soundToggle;
+    const bool soundOn = store->value(QStringLiteral("bgMuted")) != QLatin1String("1");
+    sound->setCheckable(true);
+    sound->setChecked(soundOn);
+    sound->setIcon(soundIcon(soundOn));
+    sound->setEnabled(setter->hasBackground());
+    setter->setSoundOn(soundOn);
+    connect(sound, &QPushButton::toggled, this, [this, sound](bool on) {
+        this->setter->setSoundOn(on);
+        this->store->setValue(QStringLiteral("bgMuted"), on ? QStringLiteral("0")
+                                                            : QStringLiteral("1"));
+        sound->setIcon(soundIcon(on));
+    });
+    connect(setter, &BackgroundSetter::soundControlAvailable, sound, [sound](bool available) {
+        QSignalBlocker quiet(sound);
+        sound->setEnabled(available);
+    });
+
+    loadPlayMode();
+    connect(widgets.playModeButton, &QPushButton::clicked, this,
+            [this] { setPlayMode(PlayMode((int(mode) + 1) % 3)); });
+
+    connect(tabs, &MaterialTabs::backgroundTypeChanged, this, &MaterialPlayback::setBackgroundMode);
+
+    restoreRetry.setSingleShot(true);
+    restoreRetry.setInterval(3000);
+    connect(&restoreRetry, &QTimer::timeout, this, &MaterialPlayback::retryFirstRow);
+}
+
+void MaterialPlayback::addList(Tab tab, FileListView *view)
+{
+    tabs_[tab].view = view;
+    connect(view, &FileListView::rowCreated, this, [this, tab](Hx2FileItemWidget *row) {
+        connect(row, &Hx2FileItemWidget::playAction, this, [this, tab, row] { play(tab, row); });
+        connect(row, &Hx2FileItemWidget::pauseAction, this, [this, tab, row] { stop(tab, row); });
+        connect(row, &Hx2FileItemWidget::clicked, this, [this, tab, row] { select(tab, row); });
+        connect(row, &Hx2FileItemWidget::playEndAction, this,
+                [this, tab, row] { advance(tab, row); });
+    });
+}
+
+void MaterialPlayback::play(Tab tab, Hx2FileItemWidget *row)
+{
+    const Hx2FileItemInfo &info = row->info();
+    const BackgroundSetter::AddResult result =
+        setter->addBG(info.path, materialTypeOf(info.path), tab == ServerTab);
+    if (result == BackgroundSetter::AddResult::Ignored)
+        return;
+    setWaiting(nullptr, ServerTab);
+    if (result == BackgroundSetter::AddResult::Deferred) {
+        // The background stays as it is until the file has arrived.
+        setWaiting(row, tab);
+        return;
+    }
+    for (TabState &state : tabs_) {
+        if (state.current)
+            state.current->setPlaying(false);
+        state.current = nullptr;
+    }
+    tabs_[tab].current = row;
+    row->attach(setter->source());
+    row->setPlaying(true);
+    tabs->setBackgroundType(1);
+}
+
+void MaterialPlayback::setWaiting(Hx2FileItemWidget *row, Tab tab)
+{
+    if (waiting && waiting != row)
+        waiting->setWaiting(false);
+    waiting = row;
+    waitingTab = tab;
+    if (row)
+        row->setWaiting(true);
+}
+
+void MaterialPlayback::stop(Tab tab, Hx2FileItemWidget *row)
+{
+    setter->stop();
+    if (row == waiting)
+        setWaiting(nullptr, tab);
+    row->setPlaying(false);
+    if (tabs_[tab].current == row)
+        tabs_[tab].current = nullptr;
+}
+
+void MaterialPlayback::select(Tab tab, Hx2FileItemWidget *row)
+{
+    if (tabs_[tab].selected && tabs_[tab].selected != row)
+        tabs_[tab].selected->setSelected(false);
+    row->setSelected(true);
+    tabs_[tab].selected = row;
+}
+
+void MaterialPlayback::advance(Tab tab, Hx2FileItemWidget *row)
+{
+    // Only the row that shows the background moves the list on, and not
+    // while the operator's next pick waits for its download.
+    if (row != tabs_[tab].current || !row->isPlaying() || !tabs_[tab].view || waiting)
+        return;
+    const QList<Hx2FileItemWidget *> rows = tabs_[tab].view->rows();
+    if (rows.isEmpty())
+        return;
+    switch (mode) {
+    case PlayMode::SingleLoop:
+        return;
+    case PlayMode::ListLoop: {
+        const int index = qMax(0, rows.indexOf(row));
+        play(tab, rows.value(index + 1, rows.first()));
+        return;
+    }
+    case PlayMode::Random: {
+        const int index = int(QRandomGenerator::global()->bounded(rows.size()));
+        blog(LOG_DEBUG, "randomInt = %d", index);
+        play(tab, rows.at(index));
+        return;
+    }
+    }
+}
+
+void MaterialPlayback::loadPlayMode()
+{
+    mode = PlayMode(qBound(0, store->materials().playMode, 2));
+    widgets.playModeButton->setIcon(QIcon(QLatin1String(playModeIcons[int(mode)])));
+}
+
+void MaterialPlayback::setPlayMode(PlayMode newMode)
+{
+    mode = newMode;
+    widgets.playModeButton->setIcon(QIcon(QLatin1String(playModeIcons[int(mode)])));
+    store->materials().playMode = int(mode);
+    store->saveMaterials();
+}
+
+void MaterialPlayback::setBackgroundMode(int type)
+{
+    Q_EMIT projectorsNeedRefresh();
+    if (type == 0) {
+        setter->setBackgroundVisible(false); // it keeps playing
+        return;
+    }
+    setter->setBackgroundVisible(true);
+    if (!setter->hasBackground())
+        startFirstRow();
+}
+
+void MaterialPlayback::startFirstRow()
+{
+    const Tab tab = Tab(tabs->currentTab());
+    if (tab < 0 || tab > WebTab || !tabs_[tab].view || waiting)
+        return;
+    const QList<Hx2FileItemWidget *> rows = tabs_[tab].view->rows();
+    if (!rows.isEmpty())
+        play(tab, rows.first());
+}
+
+QString MaterialPlayback::currentPath(Tab tab) const
+{
+    const TabState &state = tabs_[tab];
+    return state.current && state.current->isPlaying() ? state.current->info().path : QString();
+}
+
+void MaterialPlayback::restore()
+{
+    const QString type = store->value(QStringLiteral("bgType"));
+    if (!type.isEmpty() && type != QLatin1String("1")) {
+        tabs->setBackgroundType(0);
+        return;
+    }
+    bool known = false;
+    const int tab = store->value(QStringLiteral("bgTab")).toInt(&known);
+    if (known && tab >= ServerTab && tab <= WebTab) {
+        tabs->setCurrentTab(tab);
+        restorePath(Tab(tab), store->value(QStringLiteral("bgPath")));
+    }
+    tabs->setBackgroundType(1);
+    if (!setter->hasBackground())
+        restoreRetry.start();
+}
+
+void MaterialPlayback::restorePath(Tab tab, const QString &path)
+{
+    FileListView *view = tabs_[tab].view;
+    if (!view)
+        return;
+    if (!view->isBuilt()) {
+        // The list comes from the service: match it when it arrives.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(view, &FileListView::rebuilt, this, [this, tab, path, once] {
+            disconnect(*once);
+            if (!setter->hasBackground() && !waiting)
+                restorePath(tab, path);
+        });
+        return;
+    }
+    const QList<Hx2FileItemWidget *> rows = view->rows();
+    for (Hx2FileItemWidget *row : rows) {
+        if (!path.isEmpty() && row->info().path == path) {
+            play(tab, row);
+            return;
+        }
+    }
+    if (!rows.isEmpty())
+        play(tab, rows.first());
+}
+
+void MaterialPlayback::retryFirstRow()
+{
+    if (tabs->backgroundType() == 1 && !setter->hasBackground())
+        startFirstRow();
+}
+
+void MaterialPlayback::downloadsFinished()
+{
+    if (waiting)
+        play(waitingTab, waiting);
+}
