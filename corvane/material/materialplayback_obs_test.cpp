@@ -1,0 +1,275 @@
+// Playing material rows on a real libobs: the play modes, files that cannot
+// be read, server files that arrive late, stopping, and the background that
+// comes back at start-up. Clips and pictures are made by ffmpeg.
+
+#include "backgroundsetter.h"
+#include "filelistview.h"
+#include "hx2fileitemwidget.h"
+#include "materialplayback.h"
+#include "materialtabs.h"
+
+#include "engine/programscene.h"
+#include "store/configstore.h"
+
+#include "testsupport/logcapture.h"
+#include "testsupport/mediafixtures.h"
+#include "testsupport/obsengine.h"
+#include "testsupport/qtwait.h"
+#include "testsupport/temphome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The material side of the main window's form, with the playback on it.
+struct MaterialForm {
+    explicit MaterialForm(ProgramScene *program, ConfigStore *store)
+    {
+        for (QPushButton *b : {&server, &local, &web, &transparent, &material, &webFold,
+                               &customFold, &sound, &playMode}) {
+            b->setParent(&form);
+            b->setCheckable(b != &playMode && b != &sound);
+        }
+        transparent.setChecked(true);
+        for (int i = 0; i < 3; ++i)
+            pages->addWidget(new QWidget);
+        for (QWidget *w : {&webPages, &customPages, &notice, &serverRows, &localRows})
+            w->setParent(&form);
+        tabs = new MaterialTabs({pages, &server, &local, &web, &transparent, &material, &webFold,
+                                 &webPages, &customFold, &customPages, &notice},
+                                &form);
+        setter = new BackgroundSetter(program, {320, 180}, &form);
+        playback = new MaterialPlayback(setter, tabs, store, {&sound, &playMode}, &form);
+        serverList = new FileListView(&serverRows, false, &form);
+        localList = new FileListView(&localRows, true, &form);
+        playback->addList(MaterialPlayback::ServerTab, serverList);
+        playback->addList(MaterialPlayback::LocalTab, localList);
+        form.show();
+    }
+
+    QWidget form;
+    QStackedWidget *pages = new QStackedWidget(&form);
+    QPushButton server, local, web, transparent, material, webFold, customFold, sound, playMode;
+    QWidget webPages, customPages, notice, serverRows, localRows;
+    MaterialTabs *tabs;
+    BackgroundSetter *setter;
+    MaterialPlayback *playback;
+    FileListView *serverList;
+    FileListView *localList;
+};
+
+Hx2FileItemInfo record(const QString &path)
+{
+    Hx2FileItemInfo info;
+    info.id = QFileInfo(path).fileName();
+    info.name = QFileInfo(path).baseName();
+    info.path = path;
+    return info;
+}
+
+class PlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.loadModule("media-sources"));
+        program.create({});
+        makeColourClip(path("red.mp4"), "red", 3);
+        makeColourClip(path("blue.mp4"), "blue", 2);
+        makeColourPicture(path("green.png"), "green");
+    }
+
+    std::string path(const char *name) const
+    {
+        return dir.filePath(QLatin1String(name)).toStdString();
+    }
+    Hx2FileItemInfo file(const char *name) const
+    {
+        return record(QString::fromStdString(path(name)));
+    }
+
+    bool shows(const std::function<bool(Bgra)> &looks, std::chrono::milliseconds timeout = 20s)
+    {
+        return waitProcessing([&] { return frames.waitFrames(1, 1s) && looks(frames.centre()); },
+                              timeout);
+    }
+
+    QList<bool> playing(FileListView *list) const
+    {
+        QList<bool> flags;
+        for (Hx2FileItemWidget *row : list->rows())
+            flags << row->isPlaying();
+        return flags;
+    }
+
+    TempHome home;
+    QTemporaryDir dir;
+    ConfigStore store{dir.filePath(QStringLiteral("lumora")), dir.path()};
+    ObsTestEngine engine;
+    ProgramScene program;
+    FrameReader frames;
+    MaterialForm ui{&program, &store};
+};
+
+} // namespace
+
+TEST_F(PlaybackTest, ListLoopPlaysTheNextRowAtTheEndAndWrapsAround)
+{
+    ui.playback->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
+    ui.localList->show({file("red.mp4"), file("blue.mp4")});
+    ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
+    ASSERT_TRUE(shows(isRed));
+    EXPECT_TRUE(ui.material.isChecked());
+
+    ASSERT_TRUE(shows(isBlue, 15s));
+    EXPECT_EQ(playing(ui.localList), (QList<bool>{false, true}));
+    ASSERT_TRUE(shows(isRed, 15s)); // after the last row, the first
+    EXPECT_EQ(playing(ui.localList), (QList<bool>{true, false}));
+}
+
+TEST_F(PlaybackTest, RandomWithOneRowStartsItAgain)
+{
+    ui.playback->setPlayMode(MaterialPlayback::PlayMode::Random);
+    ui.localList->show({file("blue.mp4")});
+    Hx2FileItemWidget *row = ui.localList->rows().at(0);
+    ui.playback->play(MaterialPlayback::LocalTab, row);
+    const obs_source_t *first = ui.setter->source();
+    ASSERT_TRUE(waitProcessing([&] { return ui.setter->source() != first; }, 15s));
+    EXPECT_TRUE(row->isPlaying());
+    EXPECT_TRUE(shows(isBlue));
+}
+
+// A file that never reports a duration is left after three ticks, with one
+// warning, so the list goes on.
+TEST_F(PlaybackTest, UnreadableFileIsLeftAfterThreeEmptyTicks)
+{
+    QFile(dir.filePath(QStringLiteral("empty.mp4"))).open(QIODevice::WriteOnly);
+    LogCapture log;
+    ui.playback->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
+    ui.localList->show({file("empty.mp4"), file("red.mp4")});
+    ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
+
+    ASSERT_TRUE(shows(isRed, 15s));
+    EXPECT_EQ(playing(ui.localList), (QList<bool>{false, true}));
+    int warnings = 0;
+    for (const LogCapture::Line &line : log.lines())
+        warnings += line.text == "[HX2] duration=0 after 3 retries, forcing playEnd (source may be unreadable)";
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(PlaybackTest, PictureEndsAfterItsSlideTime)
+{
+    ui.playback->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
+    ui.localList->show({file("green.png"), file("red.mp4")});
+    ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
+    ASSERT_TRUE(shows(isGreen));
+    OBSDataAutoRelease shorter = obs_data_create();
+    obs_data_set_int(shorter, "slide_time", 3000);
+    obs_source_update(ui.setter->source(), shorter);
+
+    EXPECT_TRUE(shows(isRed, 10s));
+    EXPECT_EQ(playing(ui.localList), (QList<bool>{false, true}));
+}
+
+// Chosen before its download was done, a server file starts when it has
+// arrived, although another background plays meanwhile.
+TEST_F(PlaybackTest, ServerFileChosenBeforeItsDownloadStartsWhenItArrives)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("media"));
+    ui.setter->setMediaPath(dir.filePath(QStringLiteral("media")));
+    ui.localList->show({file("red.mp4")});
+    ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
+    ASSERT_TRUE(shows(isRed));
+
+    ui.serverList->show({record(QStringLiteral("http://127.0.0.1:9/media/Green.PNG"))});
+    Hx2FileItemWidget *serverRow = ui.serverList->rows().at(0);
+    ui.playback->play(MaterialPlayback::ServerTab, serverRow);
+    EXPECT_FALSE(serverRow->isPlaying());
+    EXPECT_EQ(ui.playback->waitingRow(), serverRow);
+    EXPECT_EQ(playing(ui.localList), QList<bool>{true}); // still on the wall
+    ui.playback->downloadsFinished(); // not there yet: still waiting
+    EXPECT_EQ(ui.playback->waitingRow(), serverRow);
+
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(path("green.png")),
+                            dir.filePath(QStringLiteral("media/Green.PNG"))));
+    ui.playback->downloadsFinished();
+    EXPECT_TRUE(shows(isGreen));
+    EXPECT_TRUE(serverRow->isPlaying());
+    EXPECT_EQ(playing(ui.localList), QList<bool>{false});
+    EXPECT_EQ(ui.playback->waitingRow(), nullptr);
+}
+
+// The act button of the playing row stops the background altogether.
+TEST_F(PlaybackTest, PausingThePlayingRowStopsTheBackground)
+{
+    ui.localList->show({file("red.mp4")});
+    Hx2FileItemWidget *row = ui.localList->rows().at(0);
+    ui.playback->play(MaterialPlayback::LocalTab, row);
+    ASSERT_TRUE(shows(isRed));
+    EXPECT_TRUE(ui.sound.isEnabled());
+
+    row->findChild<QPushButton *>(QStringLiteral("actButton"))->click();
+    EXPECT_FALSE(ui.setter->hasBackground());
+    EXPECT_FALSE(row->isPlaying());
+    EXPECT_EQ(ui.playback->currentRow(MaterialPlayback::LocalTab), nullptr);
+    EXPECT_FALSE(ui.sound.isEnabled());
+    EXPECT_TRUE(shows(isBlack));
+}
+
+TEST_F(PlaybackTest, StartUpBringsBackTheLastBackground)
+{
+    const struct {
+        const char *bgType, *bgTab, *bgPath;
+        bool transparent;
+        QList<bool> playingAtOnce;  // the local rows right after the restore
+        QList<bool> playingLater;   // and after the 3 s retry
+    } cases[] = {
+        {"0", "1", "blue.mp4", true, {false, false}, {false, false}},
+        {"", "1", "blue.mp4", false, {false, true}, {false, true}},
+        {"1", "1", "missing.mp4", false, {true, false}, {true, false}},
+        {"1", "5", "blue.mp4", false, {false, false}, {true, false}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("bgType=") + c.bgType + " bgTab=" + c.bgTab);
+        MaterialForm form(&program, &store);
+        form.tabs->setCurrentTab(MaterialPlayback::LocalTab);
+        form.localList->show({file("red.mp4"), file("blue.mp4")});
+        store.setValue(QStringLiteral("bgType"), QLatin1String(c.bgType));
+        store.setValue(QStringLiteral("bgTab"), QLatin1String(c.bgTab));
+        store.setValue(QStringLiteral("bgPath"), QString::fromStdString(path(c.bgPath)));
+
+        form.playback->restore();
+        EXPECT_EQ(playing(form.localList), c.playingAtOnce);
+        EXPECT_EQ(form.transparent.isChecked(), c.transparent);
+        EXPECT_EQ(form.material.isChecked(), !c.transparent);
+        processFor(3500ms);
+        EXPECT_EQ(playing(form.localList), c.playingLater);
+        form.setter->stop();
+    }
+}
+
+TEST_F(PlaybackTest, PlayModeButtonGoesRoundAndIsKeptInTheMaterialFile)
+{
+    const QString materials = dir.filePath(QStringLiteral("hx2app.json"));
+    store.loadMaterials(materials);
+    MaterialForm form(&program, &store);
+    QList<int> stored;
+    for (int i = 0; i < 3; ++i) {
+        form.playMode.click();
+        QFile file(materials);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        stored << QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("play_mode")).toInt(-1);
+    }
+    EXPECT_EQ(stored, (QList<int>{1, 2, 0}));
+}
