@@ -279,6 +279,8 @@ TEST_F(FileItemWidgetTest, UnreadableFileEndsAfterThreeEmptyTicks)
     OBSSourceAutoRelease source = play(file("empty.mp4"));
     row.attach(source);
     row.setPlaying(true);
+    // A file that never opens signals no start; the clock runs because the
+    // row was told to play.
     row.SetPlayingState();
 
     EXPECT_TRUE(waitProcessing([&]() { return ended.count() > 0; }, 10s));
