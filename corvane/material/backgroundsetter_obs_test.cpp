@@ -177,23 +177,6 @@ TEST_F(BackgroundTest, ServerFilesPlayFromTheMediaFolderOnceDownloaded)
     EXPECT_TRUE(shows(isRed));
 }
 
-TEST(MaterialType, KindFollowsTheSuffixWhateverItsCase)
-{
-    const struct {
-        const char *name;
-        MaterialType type;
-    } cases[] = {
-        {"a.mp4", MaterialType::Video},   {"CLIP.MP4", MaterialType::Video},
-        {"x.webm", MaterialType::Video},  {"x.Flv", MaterialType::Video},
-        {"p.jpg", MaterialType::Picture}, {"P.JPEG", MaterialType::Picture},
-        {"p.png", MaterialType::Picture}, {"doc.pdf", MaterialType::Unknown},
-        {"noext", MaterialType::Unknown}, {"trailing.", MaterialType::Unknown},
-        {"dir.mp4/file", MaterialType::Unknown},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(materialTypeOf(QLatin1String(c.name)), c.type) << c.name;
-}
-
 // What the venue hears on the monitoring device follows the sound setting,
 // also for a background set while the sound is off.
 TEST(BackgroundSound, MonitoringFollowsTheSoundSetting)

@@ -92,6 +92,9 @@ void MaterialPlayback::play(Tab tab, Hx2FileItemWidget *row)
     tabs_[tab].current = row;
     row->attach(setter->source());
     row->setPlaying(true);
+    // The clock runs from the start: a file that cannot be read never says
+    // it started, and is left after three ticks without a time.
+    row->SetPlayingState();
     tabs->setBackgroundType(1);
 }
 
@@ -107,10 +110,10 @@ void MaterialPlayback::setWaiting(Hx2FileItemWidget *row, Tab tab)
 
 void MaterialPlayback::stop(Tab tab, Hx2FileItemWidget *row)
 {
-    setter->stop();
     if (row == waiting)
         setWaiting(nullptr, tab);
     row->setPlaying(false);
+    setter->stop();
     if (tabs_[tab].current == row)
         tabs_[tab].current = nullptr;
 }

@@ -1,16 +1,20 @@
 #include "materialtype.h"
 
+#include <QStringList>
+
 MaterialType materialTypeOf(const QString &nameOrPath)
 {
     const int dot = nameOrPath.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return MaterialType::Unknown;
     const QString suffix = nameOrPath.mid(dot + 1).toLower();
-    for (const char *video : {"mp4", "webm", "flv"})
-        if (suffix == QLatin1String(video))
-            return MaterialType::Video;
-    for (const char *picture : {"jpeg", "jpg", "png"})
-        if (suffix == QLatin1String(picture))
-            return MaterialType::Picture;
+    static const QStringList videos{QStringLiteral("mp4"), QStringLiteral("webm"),
+                                    QStringLiteral("flv")};
+    static const QStringList pictures{QStringLiteral("jpeg"), QStringLiteral("jpg"),
+                                      QStringLiteral("png")};
+    if (videos.contains(suffix))
+        return MaterialType::Video;
+    if (pictures.contains(suffix))
+        return MaterialType::Picture;
     return MaterialType::Unknown;
 }

@@ -1,0 +1,74 @@
+#pragma once
+
+// The rules of one material row: how it looks in each state, and what one
+// tick of the play clock shows and whether it ends the play.
+
+#include "materialtype.h"
+
+#include "uikit/palette.h"
+
+#include <QString>
+
+#include <optional>
+
+// What one tick knows: the elapsed time of the tick before, the elapsed and
+// total time read now (ms), and the empty ticks counted so far.
+struct TickInput {
+    double previousElapsedMs = 0;
+    double elapsedMs = 0;
+    double durationMs = 0;
+    bool slideshow = false;
+    int retryCount = 0;
+};
+
+struct TickOutcome {
+    QString timeText;      // "MM:SS/MM:SS"
+    bool ended = false;    // the play ended: the row announces it
+    double elapsedMs = 0;  // the elapsed time to keep (0 after an end)
+    int retryCount = 0;    // empty ticks counted now
+    bool warn = false;     // the end was forced after empty ticks
+};
+
+// The state a row is drawn from.
+struct LookInput {
+    MaterialType type = MaterialType::Unknown;
+    double sec = 0;
+    bool playing = false;
+    bool selected = false;
+    bool hovered = false;
+    bool removable = false;
+    QString themeId;
+};
+
+struct ItemLook {
+    QString kindIcon;
+    QString actIcon;
+    QString act; // "play" or "pause": what the next press of the act button does
+    bool numberVisible = true;
+    bool actVisible = false;
+    bool removeVisible = false;
+    // The time label while idle; unset while playing, where the ticks decide.
+    std::optional<bool> timeVisible;
+    std::optional<QString> timeText;
+    Role textRole = Role::SecondaryText;
+    Role timeRole = Role::SecondaryText;
+    std::optional<Role> background; // unset: transparent
+    // Unset while playing: the press that started the play chose it.
+    std::optional<int> nameMaxWidth;
+};
+
+class FileItemRules {
+public:
+    static constexpr int emptyTicksBeforeEnd = 3;
+
+    // "MM:SS" of whole seconds.
+    static QString clock(int seconds);
+    // "MM:SS/MM:SS" of elapsed and total time, whole seconds truncated.
+    static QString timeText(double elapsedMs, double durationMs);
+    // One tick of the play clock.
+    static TickOutcome tick(const TickInput &in);
+    // The look of a row in a state.
+    static ItemLook look(const LookInput &in);
+    // Themes whose playing row shows its time in the main text colour.
+    static bool timeInTextColour(const QString &themeId);
+};

@@ -1,0 +1,357 @@
+#include "hx2fileitemwidget.h"
+
+#include "ui_hx2fileitemwidget.h"
+
+#include "uikit/themestore.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyleOption>
+
+#include <cstring>
+
+namespace {
+
+const QString rowStyle = QStringLiteral("font-size:10pt;color:%1;");
+const QString timeStyle = QStringLiteral("color:%1;");
+
+// The media signals arrive on libobs threads; they only queue a state
+// change on the row's thread. The row disconnects them before it goes (while
+// its source is there), and libobs waits for a running callback while
+// disconnecting, so no call can reach a destroyed row; a queued call to a
+// row that went meanwhile is dropped by Qt.
+template <const char *slot>
+void forward(void *row, calldata_t *)
+{
+    QMetaObject::invokeMethod(static_cast<Hx2FileItemWidget *>(row), slot, Qt::AutoConnection);
+}
+
+constexpr char playingSlot[] = "SetPlayingState";
+constexpr char pausedSlot[] = "SetPausedState";
+constexpr char restartSlot[] = "SetRestartState";
+
+struct MediaSignal {
+    const char *signal;
+    signal_callback_t callback;
+};
+
+const MediaSignal mediaSignalTable[] = {
+    {"media_play", forward<playingSlot>},    {"media_pause", forward<pausedSlot>},
+    {"media_restart", forward<playingSlot>}, {"media_stopped", forward<restartSlot>},
+    {"media_started", forward<playingSlot>}, {"media_ended", forward<restartSlot>},
+};
+
+} // namespace
+
+Hx2FileItemWidget::Hx2FileItemWidget(const Hx2FileItemInfo &item, QWidget *parent)
+    : QWidget(parent),
+      ui(std::make_unique<Ui::Hx2FileItemWidgetClass>()),
+      record(item),
+      kind(materialTypeOf(item.path))
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_Hover);
+
+    ui->numButton->setText(QString::number(record.position));
+    ui->nameLabel->setText(record.name);
+    ui->nameLabel->setStyleSheet(QStringLiteral(
+        "QLabel {  white-space: nowrap;  overflow: hidden;  text-overflow: ellipsis;}"));
+    ui->removeButton->setIcon(QIcon(QStringLiteral(":/res/img2/del.png")));
+    applyLook(false);
+
+    clickTimer.setSingleShot(true);
+    clickTimer.setInterval(QApplication::doubleClickInterval());
+    connect(&clickTimer, &QTimer::timeout, this, [this]() {
+        if (!doubleClickSeen)
+            emit clicked();
+    });
+    tickTimer.setInterval(1000);
+    connect(&tickTimer, &QTimer::timeout, this, &Hx2FileItemWidget::tick);
+
+    connect(ui->actButton, &QPushButton::clicked, this, [this]() { pressAct(false); });
+    connect(ui->removeButton, &QPushButton::clicked, this,
+            [this]() { emit removeAction(record.id); });
+}
+
+Hx2FileItemWidget::~Hx2FileItemWidget()
+{
+    disconnectMedia();
+}
+
+void Hx2FileItemWidget::disconnectMedia()
+{
+    // The signal handler goes with its source: once the source is gone
+    // there is nothing left to disconnect from.
+    OBSSourceAutoRelease current = connected ? attachedSource() : nullptr;
+    if (current) {
+        signal_handler_t *handler = obs_source_get_signal_handler(current);
+        for (const MediaSignal &s : mediaSignalTable)
+            signal_handler_disconnect(handler, s.signal, s.callback, this);
+    }
+    connected = false;
+}
+
+OBSSourceAutoRelease Hx2FileItemWidget::attachedSource() const
+{
+    return source ? obs_weak_source_get_source(source) : nullptr;
+}
+
+void Hx2FileItemWidget::attach(obs_source_t *newSource)
+{
+    disconnectMedia();
+    if (!newSource) {
+        source = nullptr;
+        tickTimer.stop();
+        return;
+    }
+    source = obs_source_get_weak_source(newSource);
+    signal_handler_t *handler = obs_source_get_signal_handler(newSource);
+    for (const MediaSignal &s : mediaSignalTable)
+        signal_handler_connect(handler, s.signal, s.callback, this);
+    connected = true;
+
+    if (!(obs_source_get_output_flags(newSource) & OBS_SOURCE_CONTROLLABLE_MEDIA)) {
+        tickTimer.stop();
+        return;
+    }
+    elapsed = 0;
+    duration = 0;
+    retryCount = 0;
+    tick();
+    // A start signalled before this attach is not heard again.
+    if (obs_source_media_get_state(newSource) == OBS_MEDIA_STATE_PLAYING &&
+        !tickTimer.isActive())
+        tickTimer.start();
+}
+
+void Hx2FileItemWidget::tick()
+{
+    OBSSourceAutoRelease current = attachedSource();
+    if (!current)
+        return;
+
+    TickInput in;
+    in.previousElapsedMs = elapsed;
+    in.retryCount = retryCount;
+    const char *id = obs_source_get_unversioned_id(current);
+    in.slideshow = id && std::strcmp(id, "slideshow") == 0;
+    if (in.slideshow) {
+        ui->timeLabel->hide();
+        OBSDataAutoRelease settings = obs_source_get_settings(current);
+        in.durationMs = double(obs_data_get_int(settings, "slide_time"));
+        in.elapsedMs = elapsed + 1000;
+    } else {
+        in.elapsedMs = double(obs_source_media_get_time(current));
+        in.durationMs = double(obs_source_media_get_duration(current));
+        ui->timeLabel->show();
+    }
+
+    const TickOutcome out = FileItemRules::tick(in);
+    ui->timeLabel->setText(out.timeText);
+    elapsed = out.elapsedMs;
+    duration = out.warn ? 0 : in.durationMs;
+    retryCount = out.retryCount;
+    if (out.warn)
+        blog(LOG_WARNING,
+             "[HX2] duration=0 after 3 retries, forcing playEnd (source may be unreadable)");
+    if (out.ended)
+        emit playEndAction();
+}
+
+void Hx2FileItemWidget::pressAct(bool fromDoubleClick)
+{
+    // Taken before the signals go out: their handlers may attach this row to
+    // a new source, and this press is about the one it followed until now.
+    OBSSourceAutoRelease pressed = attachedSource();
+    const obs_media_state state =
+        pressed ? obs_source_media_get_state(pressed) : OBS_MEDIA_STATE_NONE;
+
+    QPointer<Hx2FileItemWidget> alive(this);
+    if (ui->actButton->property("act").toString() == QLatin1String("pause")) {
+        emit pauseAction();
+        if (alive)
+            ui->nameLabel->setMaximumWidth(100);
+    } else {
+        emit playAction();
+        if (alive)
+            ui->nameLabel->setMaximumWidth(
+                !fromDoubleClick && kind == MaterialType::Video ? 30 : 100);
+    }
+    if (fromDoubleClick && alive)
+        emit doubleClicked();
+
+    if (!pressed)
+        return;
+    switch (state) {
+    case OBS_MEDIA_STATE_PLAYING:
+        obs_source_media_play_pause(pressed, true);
+        break;
+    case OBS_MEDIA_STATE_PAUSED:
+        obs_source_media_play_pause(pressed, false);
+        break;
+    case OBS_MEDIA_STATE_STOPPED:
+    case OBS_MEDIA_STATE_ENDED:
+        obs_source_media_restart(pressed);
+        break;
+    default:
+        break;
+    }
+}
+
+void Hx2FileItemWidget::setWaiting(bool on)
+{
+    waiting = on;
+    applyLook();
+}
+
+void Hx2FileItemWidget::setPlaying(bool on)
+{
+    if (on) {
+        playing = true;
+        waiting = false;
+        applyLook();
+        return;
+    }
+    if (playing)
+        selected = false;
+    playing = false;
+    // An old source's signals must no longer move this row.
+    attach(nullptr);
+    applyLook();
+}
+
+void Hx2FileItemWidget::setSelected(bool on)
+{
+    if (playing)
+        return;
+    selected = on;
+    applyLook();
+}
+
+void Hx2FileItemWidget::setRemovable(bool on)
+{
+    removable = on;
+    applyLook();
+}
+
+void Hx2FileItemWidget::setPosition(int position)
+{
+    record.position = position;
+    ui->numButton->setText(QString::number(position));
+}
+
+void Hx2FileItemWidget::applyLook(bool colourTime)
+{
+    const ThemeStore &theme = ThemeStore::instance();
+    const ItemLook look = FileItemRules::look(
+        {kind, record.sec, playing, selected, hovered, removable, theme.themeId()});
+    const Palette &palette = theme.palette();
+
+    ui->iconButton->setIcon(QIcon(look.kindIcon));
+    ui->actButton->setIcon(QIcon(look.actIcon));
+    ui->actButton->setProperty("act", look.act);
+    ui->numButton->setVisible(look.numberVisible);
+    ui->actButton->setVisible(look.actVisible);
+    ui->removeButton->setVisible(look.removeVisible);
+    if (look.timeVisible)
+        ui->timeLabel->setVisible(*look.timeVisible);
+    if (look.timeText)
+        ui->timeLabel->setText(*look.timeText);
+    if (waiting && !playing) {
+        ui->timeLabel->setText(QStringLiteral("等待下载"));
+        ui->timeLabel->show();
+    }
+    if (colourTime)
+        ui->timeLabel->setStyleSheet(timeStyle.arg(palette.color(look.timeRole).name()));
+    setStyleSheet(rowStyle.arg(palette.color(look.textRole).name()));
+    if (look.nameMaxWidth)
+        ui->nameLabel->setMaximumWidth(*look.nameMaxWidth);
+    background = look.background ? palette.color(*look.background) : QColor(Qt::transparent);
+    update();
+}
+
+void Hx2FileItemWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (background.alpha() > 0)
+        painter.fillRect(rect(), background);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void Hx2FileItemWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    if (!clickTimer.isActive()) {
+        doubleClickSeen = false;
+        clickTimer.start();
+        return;
+    }
+    clickTimer.stop();
+    doubleClickSeen = true;
+    pressAct(true);
+}
+
+void Hx2FileItemWidget::enterEvent(QEvent *event)
+{
+    hovered = true;
+    if (!playing)
+        applyLook();
+    QWidget::enterEvent(event);
+}
+
+void Hx2FileItemWidget::leaveEvent(QEvent *event)
+{
+    hovered = false;
+    if (!playing)
+        applyLook();
+    QWidget::leaveEvent(event);
+}
+
+void Hx2FileItemWidget::PlayMedia()
+{
+    if (OBSSourceAutoRelease current = attachedSource())
+        obs_source_media_play_pause(current, false);
+}
+
+void Hx2FileItemWidget::PauseMedia()
+{
+    if (OBSSourceAutoRelease current = attachedSource())
+        obs_source_media_play_pause(current, true);
+}
+
+void Hx2FileItemWidget::SetPlayingState()
+{
+    if (!tickTimer.isActive())
+        tickTimer.start();
+}
+
+void Hx2FileItemWidget::SetPausedState()
+{
+    if (tickTimer.isActive())
+        tickTimer.stop();
+}
+
+void Hx2FileItemWidget::SetRestartState()
+{
+    if (tickTimer.isActive())
+        tickTimer.stop();
+}
+
+void Hx2FileItemWidget::RestartMedia()
+{
+    if (OBSSourceAutoRelease current = attachedSource())
+        obs_source_media_restart(current);
+}
+
+void Hx2FileItemWidget::StopMedia()
+{
+    if (OBSSourceAutoRelease current = attachedSource())
+        obs_source_media_stop(current);
+}

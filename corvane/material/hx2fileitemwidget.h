@@ -1,0 +1,100 @@
+#pragma once
+
+// One server or local material in the material list: the operator's
+// play/pause control for it. It follows the background source through the
+// source's media signals, shows elapsed and total time of what plays and
+// announces the end of the play. It never owns the source.
+
+#include "fileitemrules.h"
+
+#include "store/materiallibrary.h"
+
+#include <QColor>
+#include <QTimer>
+#include <QWidget>
+
+#include <obs.hpp>
+
+#include <memory>
+
+namespace Ui {
+class Hx2FileItemWidgetClass;
+}
+
+class Hx2FileItemWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Hx2FileItemWidget(const Hx2FileItemInfo &record, QWidget *parent = nullptr);
+    ~Hx2FileItemWidget() override;
+
+    const Hx2FileItemInfo &info() const { return record; }
+    MaterialType type() const { return kind; }
+
+    // Follows this source's media signals from now on (null: follows none).
+    void attach(obs_source_t *source);
+
+    // Leaving the playing state also clears the selection and detaches.
+    void setPlaying(bool playing);
+    bool isPlaying() const { return playing; }
+    void setSelected(bool selected);
+    bool isSelected() const { return selected; }
+    // Chosen to play while its file is still being downloaded.
+    void setWaiting(bool waiting);
+    bool isWaiting() const { return waiting; }
+    // Local rows can be removed from the list.
+    void setRemovable(bool removable);
+    void setPosition(int position);
+
+    bool ticking() const { return tickTimer.isActive(); }
+    int retries() const { return retryCount; }
+    QColor backgroundColour() const { return background; }
+
+signals:
+    void playAction();
+    void pauseAction();
+    void clicked();
+    void removeAction(QString id);
+    void doubleClicked();
+    void playEndAction();
+
+public slots:
+    void PlayMedia();
+    void PauseMedia();
+    void SetPlayingState();
+    void SetPausedState();
+    void SetRestartState();
+    void RestartMedia();
+    void StopMedia();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void pressAct(bool fromDoubleClick);
+    void tick();
+    void applyLook(bool colourTime = true);
+    OBSSourceAutoRelease attachedSource() const;
+    void disconnectMedia();
+
+    std::unique_ptr<Ui::Hx2FileItemWidgetClass> ui;
+    Hx2FileItemInfo record;
+    MaterialType kind = MaterialType::Unknown;
+    bool selected = false;
+    bool playing = false;
+    bool removable = false;
+    bool hovered = false;
+    bool waiting = false;
+    bool doubleClickSeen = false;
+    QTimer clickTimer;
+    QTimer tickTimer;
+    OBSWeakSourceAutoRelease source;
+    bool connected = false; // to the media signals of source
+    double elapsed = 0;  // ms
+    double duration = 0; // ms
+    int retryCount = 0;
+    QColor background = Qt::transparent;
+};
