@@ -53,6 +53,12 @@ MaterialPlayback::MaterialPlayback(BackgroundSetter *setter, MaterialTabs *tabs,
             [this] { setPlayMode(PlayMode((int(mode) + 1) % 3)); });
 
     connect(tabs, &MaterialTabs::backgroundTypeChanged, this, &MaterialPlayback::setBackgroundMode);
+    // Choosing the material background with nothing to show starts the
+    // first row of the tab shown.
+    connect(tabs, &MaterialTabs::materialBackgroundPressed, this, [this] {
+        if (!this->setter->hasBackground())
+            startFirstRow();
+    });
 
     restoreRetry.setSingleShot(true);
     restoreRetry.setInterval(3000);
@@ -174,8 +180,6 @@ void MaterialPlayback::setBackgroundMode(int type)
         return;
     }
     setter->setBackgroundVisible(true);
-    if (!setter->hasBackground())
-        startFirstRow();
 }
 
 void MaterialPlayback::startFirstRow()

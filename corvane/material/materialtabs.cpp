@@ -16,7 +16,10 @@ MaterialTabs::MaterialTabs(const Widgets &w, QObject *parent) : QObject(parent),
 
     bgType = w.materialBackground->isChecked() ? 1 : 0;
     connect(w.transparentBackground, &QPushButton::clicked, this, [this] { setBackgroundType(0); });
-    connect(w.materialBackground, &QPushButton::clicked, this, [this] { setBackgroundType(1); });
+    connect(w.materialBackground, &QPushButton::clicked, this, [this] {
+        setBackgroundType(1);
+        Q_EMIT materialBackgroundPressed();
+    });
 }
 
 void MaterialTabs::setCurrentTab(int tab)
