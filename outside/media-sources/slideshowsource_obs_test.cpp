@@ -42,6 +42,14 @@ protected:
         return source;
     }
 
+    // A red and a blue slide of a second each.
+    OBSSourceAutoRelease showRedThenBlue()
+    {
+        makeColourPicture(file("red.png"), "red");
+        makeColourPicture(file("blue.png"), "blue");
+        return show({file("red.png"), file("blue.png")}, "320x180", 1000);
+    }
+
     static bool inState(obs_source_t *source, obs_media_state state)
     {
         return waitUntil([&]() { return obs_source_media_get_state(source) == state; }, 5s);
@@ -236,10 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Loop, SlideshowEndTest,
 // back to the first slide at time 0 and plays.
 TEST_F(SlideshowTest, PauseHoldsTheSlideAndRestartGoesBackToTheFirst)
 {
-    makeColourPicture(file("red.png"), "red");
-    makeColourPicture(file("blue.png"), "blue");
-    OBSSourceAutoRelease source =
-        show({file("red.png"), file("blue.png")}, "320x180", 1000);
+    OBSSourceAutoRelease source = showRedThenBlue();
     SignalCounter paused(source, "media_pause");
     SignalCounter restarted(source, "media_restart");
     SignalCounter started(source, "media_started");
@@ -278,10 +283,7 @@ TEST_F(SlideshowTest, PauseHoldsTheSlideAndRestartGoesBackToTheFirst)
 // again from the first slide.
 TEST_F(SlideshowTest, StopShowsNothingUntilPlayedAgain)
 {
-    makeColourPicture(file("red.png"), "red");
-    makeColourPicture(file("blue.png"), "blue");
-    OBSSourceAutoRelease source =
-        show({file("red.png"), file("blue.png")}, "320x180", 1000);
+    OBSSourceAutoRelease source = showRedThenBlue();
     SignalCounter stopped(source, "media_stopped");
     ASSERT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, 5s));
 
