@@ -240,8 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Loop, SlideshowEndTest,
                                            SlideEndCase{"On", true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Paused on the second slide, the time and the picture stay; restart goes
-// back to the first slide at time 0 and plays.
+// Paused on the second slide, the time and the picture stay (and can be
+// set); restart goes back to the first slide at time 0 and plays.
 TEST_F(SlideshowTest, PauseHoldsTheSlideAndRestartGoesBackToTheFirst)
 {
     OBSSourceAutoRelease source = showRedThenBlue();
@@ -263,6 +263,14 @@ TEST_F(SlideshowTest, PauseHoldsTheSlideAndRestartGoesBackToTheFirst)
     for (const Bgra &centre : reader.centreHistory())
         ASSERT_TRUE(isBlue(centre)) << describe(centre);
     EXPECT_TRUE(waitUntil([&]() { return paused.count() == 1; }, 5s));
+
+    // Paused, a chosen time shows its slide; beyond the end it is the end.
+    obs_source_media_set_time(source, 500);
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s));
+    EXPECT_EQ(obs_source_media_get_time(source), 500);
+    obs_source_media_set_time(source, 99999);
+    EXPECT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, 5s));
+    EXPECT_EQ(obs_source_media_get_time(source), 2000);
 
     const int startsBefore = started.count();
     obs_source_media_restart(source);
