@@ -5,8 +5,10 @@
 
 #include <obs-module.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,10 +20,17 @@ constexpr int64_t shortestSlideTimeMs = 50;
 // The longest texture side the renderer takes (OpenGL here).
 constexpr uint32_t largestTextureSide = 16384;
 
+// The set of slides plays like a video of slides × slide time: it has a
+// state, a time into the whole set, and either starts again after its last
+// slide (loop) or ends there, keeping the last slide shown. Stopped, it
+// shows nothing. Media calls come from other threads than the tick and the
+// drawing; everything they share is guarded by the mutex, and the signals
+// are sent with it released (their handlers may ask for the state).
 class SlideshowSource {
 public:
-    explicit SlideshowSource(obs_data_t *settings)
-        : loader([this](uint64_t request, Slides loaded) { arrive(request, std::move(loaded)); },
+    SlideshowSource(obs_data_t *settings, obs_source_t *source)
+        : source(source),
+          loader([this](uint64_t request, Slides loaded) { arrive(request, std::move(loaded)); },
                  largestTextureSide)
     {
         update(settings);
@@ -51,26 +60,35 @@ public:
         uint64_t request;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            slideTimeNs = uint64_t(slideMs) * 1000000;
+            // The slide time of the set being shown stays until the new
+            // set is there, so its time keeps pointing at the same slide.
+            requestedSlideTimeNs = uint64_t(slideMs) * 1000000;
+            loop = obs_data_get_bool(settings, "loop");
             customSize = custom;
             request = ++latestRequest;
         }
         loader.load(request, std::move(paths));
     }
 
-    // On the loader's thread: the decoded pictures of a request.
+    // On the loader's thread: the decoded pictures of a request. A set with
+    // pictures plays from its first slide.
     void arrive(uint64_t request, Slides loaded)
     {
         Slides old;
+        bool started;
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (request != latestRequest)
                 return; // a newer request is on its way
             old.swap(slides);
             slides = std::move(loaded);
-            current = 0;
-            elapsedNs = 0;
+            slideTimeNs = requestedSlideTimeNs;
+            timeNs = 0;
+            started = !slides.empty();
+            state = started ? OBS_MEDIA_STATE_PLAYING : OBS_MEDIA_STATE_NONE;
         }
+        if (started)
+            obs_source_media_started(source);
     }
 
     slidelayout::Size size()
@@ -80,28 +98,39 @@ public:
             return *customSize;
         if (slides.empty())
             return {};
-        const gs_image_file_t &image = slides[current]->image.image3.image2.image;
+        const gs_image_file_t &image = currentSlide().image.image3.image2.image;
         return {image.cx, image.cy};
     }
 
     void tick(float seconds)
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (slides.size() < 2)
-            return;
-        elapsedNs += uint64_t(double(seconds) * 1e9);
-        if (elapsedNs >= slideTimeNs) {
-            elapsedNs = 0;
-            current = (current + 1) % slides.size();
+        bool ended = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (state != OBS_MEDIA_STATE_PLAYING)
+                return;
+            timeNs += uint64_t(double(seconds) * 1e9);
+            const uint64_t duration = durationNs();
+            if (timeNs >= duration) {
+                if (loop) {
+                    timeNs %= duration;
+                } else {
+                    timeNs = duration;
+                    state = OBS_MEDIA_STATE_ENDED;
+                    ended = true;
+                }
+            }
         }
+        if (ended)
+            obs_source_media_ended(source);
     }
 
     void render()
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (slides.empty())
+        if (slides.empty() || state == OBS_MEDIA_STATE_STOPPED)
             return;
-        Slide &slide = *slides[current];
+        Slide &slide = currentSlide();
         if (!slide.uploaded) {
             gs_image_file4_init_texture(&slide.image);
             slide.uploaded = true;
@@ -126,14 +155,93 @@ public:
         gs_blend_state_pop();
     }
 
+    // Playing after a stop or the end starts the set again from its first
+    // slide, as a video does.
+    void playPause(bool pause)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (pause) {
+                if (state == OBS_MEDIA_STATE_PLAYING)
+                    state = OBS_MEDIA_STATE_PAUSED;
+                return;
+            }
+            if (state == OBS_MEDIA_STATE_PAUSED)
+                state = OBS_MEDIA_STATE_PLAYING;
+            if (state != OBS_MEDIA_STATE_STOPPED && state != OBS_MEDIA_STATE_ENDED)
+                return;
+        }
+        restart();
+    }
+
+    void restart()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (slides.empty())
+                return;
+            timeNs = 0;
+            state = OBS_MEDIA_STATE_PLAYING;
+        }
+        obs_source_media_started(source);
+    }
+
+    void stop()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (slides.empty())
+            return;
+        timeNs = 0;
+        state = OBS_MEDIA_STATE_STOPPED;
+    }
+
+    int64_t durationMs()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return int64_t(durationNs() / 1000000);
+    }
+
+    int64_t timeMs()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return int64_t(timeNs / 1000000);
+    }
+
+    // Into the set's duration; an ended set waits on the chosen slide.
+    void setTime(int64_t ms)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (slides.empty())
+            return;
+        timeNs = std::min(uint64_t(std::max<int64_t>(ms, 0)) * 1000000, durationNs());
+        if (state == OBS_MEDIA_STATE_ENDED && timeNs < durationNs())
+            state = OBS_MEDIA_STATE_PAUSED;
+    }
+
+    obs_media_state mediaState()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return state;
+    }
+
 private:
+    // With the mutex held.
+    uint64_t durationNs() const { return slides.size() * slideTimeNs; }
+    Slide &currentSlide()
+    {
+        return *slides[std::min<size_t>(timeNs / slideTimeNs, slides.size() - 1)];
+    }
+
+    obs_source_t *source;
     std::mutex mutex;
     Slides slides;
     uint64_t latestRequest = 0;
     uint64_t slideTimeNs = defaultSlideTimeMs * 1000000;
+    uint64_t requestedSlideTimeNs = defaultSlideTimeMs * 1000000;
+    bool loop = true;
     std::optional<slidelayout::Size> customSize;
-    size_t current = 0;
-    uint64_t elapsedNs = 0;
+    obs_media_state state = OBS_MEDIA_STATE_NONE;
+    uint64_t timeNs = 0; // into the whole set
     // Last, so that it stops before the slides go.
     SlideLoader loader;
 };
@@ -150,16 +258,18 @@ void registerSlideshowSource()
     obs_source_info info{};
     info.id = "slideshow";
     info.type = OBS_SOURCE_TYPE_INPUT;
-    info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW;
+    info.output_flags =
+        OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW | OBS_SOURCE_CONTROLLABLE_MEDIA;
     info.icon_type = OBS_ICON_TYPE_SLIDESHOW;
     info.get_name = [](void *) { return obs_module_text("Slideshow"); };
-    info.create = [](obs_data_t *settings, obs_source_t *) -> void * {
-        return new SlideshowSource(settings);
+    info.create = [](obs_data_t *settings, obs_source_t *source) -> void * {
+        return new SlideshowSource(settings, source);
     };
     info.destroy = [](void *data) { delete self(data); };
     info.get_defaults = [](obs_data_t *settings) {
         obs_data_set_default_int(settings, "slide_time", defaultSlideTimeMs);
         obs_data_set_default_string(settings, "use_custom_size", "");
+        obs_data_set_default_bool(settings, "loop", true);
     };
     info.get_properties = [](void *) {
         obs_properties_t *props = obs_properties_create();
@@ -169,6 +279,7 @@ void registerSlideshowSource()
                                          nullptr);
         obs_properties_add_int(props, "slide_time", obs_module_text("SlideTime"),
                                int(shortestSlideTimeMs), 3600000, 50);
+        obs_properties_add_bool(props, "loop", obs_module_text("Looping"));
         return props;
     };
     info.update = [](void *data, obs_data_t *settings) {
@@ -178,5 +289,12 @@ void registerSlideshowSource()
     info.get_height = [](void *data) { return self(data)->size().cy; };
     info.video_tick = [](void *data, float seconds) { self(data)->tick(seconds); };
     info.video_render = [](void *data, gs_effect_t *) { self(data)->render(); };
+    info.media_play_pause = [](void *data, bool pause) { self(data)->playPause(pause); };
+    info.media_restart = [](void *data) { self(data)->restart(); };
+    info.media_stop = [](void *data) { self(data)->stop(); };
+    info.media_get_duration = [](void *data) { return self(data)->durationMs(); };
+    info.media_get_time = [](void *data) { return self(data)->timeMs(); };
+    info.media_set_time = [](void *data, int64_t ms) { self(data)->setTime(ms); };
+    info.media_get_state = [](void *data) { return self(data)->mediaState(); };
     obs_register_source(&info);
 }

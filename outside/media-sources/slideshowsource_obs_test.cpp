@@ -10,28 +10,50 @@ using namespace std::chrono_literals;
 
 namespace {
 
+OBSDataArrayAutoRelease filesArray(const std::vector<std::string> &paths)
+{
+    OBSDataArrayAutoRelease files = obs_data_array_create();
+    for (const std::string &path : paths) {
+        OBSDataAutoRelease item = obs_data_create();
+        obs_data_set_string(item, "value", path.c_str());
+        obs_data_array_push_back(files, item);
+    }
+    return files;
+}
+
 class SlideshowTest : public MediaSourcesTest {
 protected:
+    // loop is left at its default unless turned off.
     OBSSourceAutoRelease show(const std::vector<std::string> &paths,
-                              const char *customSize, int slideTime = -1)
+                              const char *customSize, int slideTime = -1,
+                              bool loop = true)
     {
         OBSDataAutoRelease settings = obs_data_create();
-        OBSDataArrayAutoRelease files = obs_data_array_create();
-        for (const std::string &path : paths) {
-            OBSDataAutoRelease item = obs_data_create();
-            obs_data_set_string(item, "value", path.c_str());
-            obs_data_array_push_back(files, item);
-        }
+        OBSDataArrayAutoRelease files = filesArray(paths);
         obs_data_set_array(settings, "files", files);
         obs_data_set_string(settings, "use_custom_size", customSize);
         if (slideTime > 0)
             obs_data_set_int(settings, "slide_time", slideTime);
+        if (!loop)
+            obs_data_set_bool(settings, "loop", false);
         OBSSourceAutoRelease source =
             obs_source_create("slideshow", "pictures", settings, nullptr);
         obs_set_output_source(0, source);
         return source;
     }
 
+    // A red and a blue slide of a second each.
+    OBSSourceAutoRelease showRedThenBlue()
+    {
+        makeColourPicture(file("red.png"), "red");
+        makeColourPicture(file("blue.png"), "blue");
+        return show({file("red.png"), file("blue.png")}, "320x180", 1000);
+    }
+
+    static bool inState(obs_source_t *source, obs_media_state state)
+    {
+        return waitUntil([&]() { return obs_source_media_get_state(source) == state; }, 5s);
+    }
 };
 
 } // namespace
@@ -137,4 +159,151 @@ TEST_F(SlideshowTest, PictureLargerThanTheGraphicsHoldIsScaledDown)
     EXPECT_TRUE(isBlack(reader.pixel(160, 40))) << describe(reader.pixel(160, 40));
     EXPECT_TRUE(log.contains("[slideshow] '" + file("banner.png") +
                              "' is 20000x1200, larger than the graphics can hold"));
+}
+
+// The set reports itself as started only once its first picture has been
+// read; before that there is nothing to play.
+TEST_F(SlideshowTest, MediaStartedOnceThePictureIsReady)
+{
+    makeColourPicture(file("red.png"), "red");
+    OBSSourceAutoRelease source = show({}, "320x180", 1000);
+    SignalCounter started(source, "media_started");
+    ASSERT_TRUE(obs_source_media_get_state(source) == OBS_MEDIA_STATE_NONE);
+    EXPECT_EQ(obs_source_media_get_duration(source), 0);
+
+    OBSDataAutoRelease settings = obs_source_get_settings(source);
+    OBSDataArrayAutoRelease files = filesArray({file("red.png")});
+    obs_data_set_array(settings, "files", files);
+    obs_source_update(source, settings);
+
+    ASSERT_TRUE(waitUntil([&]() { return started.count() == 1; }, 5s));
+    EXPECT_EQ(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING);
+    EXPECT_EQ(obs_source_media_get_duration(source), 1000);
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s));
+    ASSERT_TRUE(reader.waitFrames(10, 5s));
+    EXPECT_EQ(started.count(), 1);
+}
+
+struct SlideEndCase {
+    const char *name;
+    bool loop;
+};
+
+void PrintTo(const SlideEndCase &c, std::ostream *out)
+{
+    *out << "loop " << c.name;
+}
+
+class SlideshowEndTest : public SlideshowTest,
+                         public ::testing::WithParamInterface<SlideEndCase> {};
+
+// One picture of a second: without loop the set ends once (and keeps its
+// picture); with loop it plays on and its time starts again from 0.
+TEST_P(SlideshowEndTest, SinglePictureAfterItsSlideTime)
+{
+    const bool loop = GetParam().loop;
+    makeColourPicture(file("red.png"), "red");
+    OBSSourceAutoRelease source = show({file("red.png")}, "320x180", 1000, loop);
+    SignalCounter ended(source, "media_ended");
+
+    ASSERT_TRUE(inState(source, OBS_MEDIA_STATE_PLAYING));
+    EXPECT_EQ(obs_source_media_get_duration(source), 1000);
+    ASSERT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s));
+
+    if (loop) {
+        int64_t latest = 0;
+        bool wrapped = false;
+        EXPECT_TRUE(waitUntil(
+            [&]() {
+                const int64_t now = obs_source_media_get_time(source);
+                wrapped = wrapped || now < latest;
+                latest = now;
+                return wrapped;
+            },
+            5s));
+        EXPECT_EQ(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING);
+        EXPECT_LT(obs_source_media_get_time(source), 1000);
+    } else {
+        ASSERT_TRUE(inState(source, OBS_MEDIA_STATE_ENDED));
+        EXPECT_EQ(obs_source_media_get_time(source), 1000);
+    }
+    // Well past the slide time again.
+    ASSERT_TRUE(reader.waitFrames(45, 5s));
+    EXPECT_EQ(ended.count(), loop ? 0 : 1);
+    EXPECT_EQ(obs_source_media_get_state(source),
+              loop ? OBS_MEDIA_STATE_PLAYING : OBS_MEDIA_STATE_ENDED);
+    EXPECT_TRUE(isRed(reader.centre())) << describe(reader.centre());
+}
+
+INSTANTIATE_TEST_SUITE_P(Loop, SlideshowEndTest,
+                         ::testing::Values(SlideEndCase{"Off", false},
+                                           SlideEndCase{"On", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Paused on the second slide, the time and the picture stay (and can be
+// set); restart goes back to the first slide at time 0 and plays.
+TEST_F(SlideshowTest, PauseHoldsTheSlideAndRestartGoesBackToTheFirst)
+{
+    OBSSourceAutoRelease source = showRedThenBlue();
+    SignalCounter paused(source, "media_pause");
+    SignalCounter restarted(source, "media_restart");
+    SignalCounter started(source, "media_started");
+    ASSERT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, 5s));
+    EXPECT_EQ(obs_source_media_get_duration(source), 2000);
+
+    obs_source_media_play_pause(source, true);
+    ASSERT_TRUE(inState(source, OBS_MEDIA_STATE_PAUSED));
+    const int64_t pausedAt = obs_source_media_get_time(source);
+    EXPECT_GE(pausedAt, 1000);
+    ASSERT_TRUE(reader.waitFrames(5, 5s));
+    reader.clearHistory();
+    // About one and a half slide times.
+    ASSERT_TRUE(reader.waitFrames(45, 5s));
+    EXPECT_EQ(obs_source_media_get_time(source), pausedAt);
+    for (const Bgra &centre : reader.centreHistory())
+        ASSERT_TRUE(isBlue(centre)) << describe(centre);
+    EXPECT_TRUE(waitUntil([&]() { return paused.count() == 1; }, 5s));
+
+    // Paused, a chosen time shows its slide; beyond the end it is the end.
+    obs_source_media_set_time(source, 500);
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s));
+    EXPECT_EQ(obs_source_media_get_time(source), 500);
+    obs_source_media_set_time(source, 99999);
+    EXPECT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, 5s));
+    EXPECT_EQ(obs_source_media_get_time(source), 2000);
+
+    const int startsBefore = started.count();
+    obs_source_media_restart(source);
+    obs_source_media_play_pause(source, true);
+    ASSERT_TRUE(waitUntil([&]() { return restarted.count() == 1 && paused.count() == 2; }, 5s));
+    EXPECT_EQ(obs_source_media_get_state(source), OBS_MEDIA_STATE_PAUSED);
+    EXPECT_LT(obs_source_media_get_time(source), 1000);
+    EXPECT_EQ(started.count(), startsBefore + 1);
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s))
+        << describe(reader.centre());
+
+    obs_source_media_play_pause(source, false);
+    ASSERT_TRUE(inState(source, OBS_MEDIA_STATE_PLAYING));
+    EXPECT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, 5s));
+}
+
+// Stopped, the set shows nothing, like a stopped video; playing starts it
+// again from the first slide.
+TEST_F(SlideshowTest, StopShowsNothingUntilPlayedAgain)
+{
+    OBSSourceAutoRelease source = showRedThenBlue();
+    SignalCounter stopped(source, "media_stopped");
+    ASSERT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, 5s));
+
+    obs_source_media_stop(source);
+    ASSERT_TRUE(inState(source, OBS_MEDIA_STATE_STOPPED));
+    EXPECT_TRUE(waitUntil([&]() { return isBlack(reader.centre()); }, 5s))
+        << describe(reader.centre());
+    EXPECT_EQ(obs_source_media_get_time(source), 0);
+    EXPECT_TRUE(waitUntil([&]() { return stopped.count() == 1; }, 5s));
+
+    obs_source_media_play_pause(source, false);
+    ASSERT_TRUE(inState(source, OBS_MEDIA_STATE_PLAYING));
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s))
+        << describe(reader.centre());
 }
