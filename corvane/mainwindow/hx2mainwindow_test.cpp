@@ -6,6 +6,8 @@
 #include "app/hxapp.h"
 #include "dialogs/hxlogindialog.h"
 #include "engine/programscene.h"
+#include "material/hx2fileitemwidget.h"
+#include "material/materialplayback.h"
 #include "service/servicecontroller.h"
 #include "store/configstore.h"
 #include "uikit/resources.h"
@@ -259,6 +261,89 @@ TEST_F(MainWindowTest, ClosingStoresTheBackgroundAndOutputState)
     EXPECT_TRUE(config.value(QStringLiteral("bgPath")).isEmpty());
     EXPECT_EQ(config.value(QStringLiteral("ndiStatus")), QStringLiteral("0"));
     EXPECT_EQ(config.value(QStringLiteral("spoutStatus")), QStringLiteral("0"));
+}
+
+namespace {
+
+// The server row of a file, once the list shows it.
+Hx2FileItemWidget *serverRow(Hx2MainWindow *window, const QString &fileName)
+{
+    auto *list = window->findChild<QWidget *>(QStringLiteral("serverFileAreaContents"));
+    for (Hx2FileItemWidget *row : list->findChildren<Hx2FileItemWidget *>())
+        if (row->info().path.endsWith(QLatin1Char('/') + fileName))
+            return row;
+    return nullptr;
+}
+
+// The file the background shows ("local_file" of a video, the slide of a
+// picture); empty without a background.
+QString backgroundFile(Hx2MainWindow *window)
+{
+    OBSSceneItem item = window->programScene()->findItem(ProgramScene::backgroundName);
+    if (!item)
+        return QString();
+    OBSDataAutoRelease settings = obs_source_get_settings(obs_sceneitem_get_source(item));
+    if (obs_data_has_user_value(settings, "local_file"))
+        return QString::fromUtf8(obs_data_get_string(settings, "local_file"));
+    OBSDataArrayAutoRelease files = obs_data_get_array(settings, "files");
+    OBSDataAutoRelease first = obs_data_array_item(files, 0);
+    return first ? QString::fromUtf8(obs_data_get_string(first, "value")) : QString();
+}
+
+} // namespace
+
+// The operator double-clicks a server video: once downloaded it plays from
+// the media folder under the account's page, and in list mode the next row
+// of the category follows when it ends.
+TEST_F(MainWindowTest, DoubleClickedServerVideoBecomesTheBackgroundAndTheListGoesOn)
+{
+    start(true, {}, [](DevService &) {
+        ConfigStore::instance().setValue(QStringLiteral("bgType"), QStringLiteral("0"));
+    });
+    ASSERT_TRUE(shown());
+    // The list may be built anew meanwhile: rows are looked up each time.
+    auto playing = [this](const char *file) {
+        Hx2FileItemWidget *row = serverRow(window, QLatin1String(file));
+        return row && row->isPlaying();
+    };
+    ASSERT_TRUE(waitProcessing([&] { return serverRow(window, QStringLiteral("opening.mp4")); }, 30s));
+    window->playback()->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
+
+    Hx2FileItemWidget *row = serverRow(window, QStringLiteral("opening.mp4"));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
+    const QString media =
+        QString::fromUtf8(config_get_string(window->Config(), "General", "MediaPath"));
+    ASSERT_TRUE(waitProcessing([&] { return playing("opening.mp4"); }, 60s)); // once downloaded
+    EXPECT_EQ(backgroundFile(window), media + QStringLiteral("/opening.mp4"));
+    EXPECT_TRUE(child<QPushButton>(window, "resourceBGButton")->isChecked());
+
+    EXPECT_TRUE(waitProcessing([&] { return playing("stage.jpg"); }, 20s)); // the clip lasts 5 s
+    EXPECT_TRUE(waitProcessing(
+        [&] { return backgroundFile(window) == media + QStringLiteral("/stage.jpg"); }, 5s));
+    EXPECT_FALSE(playing("opening.mp4"));
+}
+
+// The last run showed the second file of the first category; the service
+// answers the file list late. The same file comes back (not the first row).
+TEST_F(MainWindowTest, LastBackgroundComesBackWhenTheServiceListsItLate)
+{
+    start(true, {}, [](DevService &s) {
+        s.fault(QStringLiteral("/screen/resource/list"), QStringLiteral("delay"), 0, {}, 2500);
+        ConfigStore &config = ConfigStore::instance();
+        config.setValue(QStringLiteral("bgType"), QStringLiteral("1"));
+        config.setValue(QStringLiteral("bgTab"), QStringLiteral("0"));
+        config.setValue(QStringLiteral("bgPath"), s.url(QStringLiteral("/media/stage.jpg")));
+    });
+    ASSERT_TRUE(shown());
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            Hx2FileItemWidget *row = serverRow(window, QStringLiteral("stage.jpg"));
+            return row && row->isPlaying();
+        },
+        60s));
+    EXPECT_TRUE(backgroundFile(window).endsWith(QStringLiteral("/stage.jpg")));
+    EXPECT_FALSE(serverRow(window, QStringLiteral("opening.mp4"))->isPlaying());
 }
 
 namespace {

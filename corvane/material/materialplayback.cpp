@@ -68,6 +68,7 @@ MaterialPlayback::MaterialPlayback(BackgroundSetter *setter, MaterialTabs *tabs,
 void MaterialPlayback::addList(Tab tab, FileListView *view)
 {
     tabs_[tab].view = view;
+    connect(view, &FileListView::rebuilt, this, [this, tab] { findRowsAgain(tab); });
     connect(view, &FileListView::rowCreated, this, [this, tab](Hx2FileItemWidget *row) {
         connect(row, &Hx2FileItemWidget::playAction, this, [this, tab, row] { play(tab, row); });
         connect(row, &Hx2FileItemWidget::pauseAction, this, [this, tab, row] { stop(tab, row); });
@@ -94,14 +95,41 @@ void MaterialPlayback::play(Tab tab, Hx2FileItemWidget *row)
         if (state.current)
             state.current->setPlaying(false);
         state.current = nullptr;
+        state.playingPath.clear();
     }
+    markPlaying(tab, row);
+    tabs->setBackgroundType(1);
+}
+
+void MaterialPlayback::markPlaying(Tab tab, Hx2FileItemWidget *row)
+{
     tabs_[tab].current = row;
+    tabs_[tab].playingPath = row->info().path;
     row->attach(setter->source());
     row->setPlaying(true);
     // The clock runs from the start: a file that cannot be read never says
     // it started, and is left after three ticks without a time.
     row->SetPlayingState();
-    tabs->setBackgroundType(1);
+}
+
+void MaterialPlayback::findRowsAgain(Tab tab)
+{
+    TabState &state = tabs_[tab];
+    const QList<Hx2FileItemWidget *> rows = state.view->rows();
+    auto rowOf = [&rows](const QString &path) -> Hx2FileItemWidget * {
+        for (Hx2FileItemWidget *row : rows)
+            if (row->info().path == path)
+                return row;
+        return nullptr;
+    };
+    if (!state.current && !state.playingPath.isEmpty() && setter->hasBackground()) {
+        if (Hx2FileItemWidget *row = rowOf(state.playingPath))
+            markPlaying(tab, row);
+    }
+    if (!waiting && waitingTab == tab && !waitingPath.isEmpty()) {
+        if (Hx2FileItemWidget *row = rowOf(waitingPath))
+            setWaiting(row, tab);
+    }
 }
 
 void MaterialPlayback::setWaiting(Hx2FileItemWidget *row, Tab tab)
@@ -110,6 +138,7 @@ void MaterialPlayback::setWaiting(Hx2FileItemWidget *row, Tab tab)
         waiting->setWaiting(false);
     waiting = row;
     waitingTab = tab;
+    waitingPath = row ? row->info().path : QString();
     if (row)
         row->setWaiting(true);
 }
@@ -120,8 +149,8 @@ void MaterialPlayback::stop(Tab tab, Hx2FileItemWidget *row)
         setWaiting(nullptr, tab);
     row->setPlaying(false);
     setter->stop();
-    if (tabs_[tab].current == row)
-        tabs_[tab].current = nullptr;
+    tabs_[tab].current = nullptr;
+    tabs_[tab].playingPath.clear();
 }
 
 void MaterialPlayback::select(Tab tab, Hx2FileItemWidget *row)
@@ -192,14 +221,31 @@ void MaterialPlayback::startFirstRow()
         play(tab, rows.first());
 }
 
+Hx2FileItemWidget *MaterialPlayback::currentRow(Tab tab) const
+{
+    return tabs_[tab].current;
+}
+
+Hx2FileItemWidget *MaterialPlayback::selectedRow(Tab tab) const
+{
+    return tabs_[tab].selected;
+}
+
+Hx2FileItemWidget *MaterialPlayback::waitingRow() const
+{
+    return waiting;
+}
+
 QString MaterialPlayback::currentPath(Tab tab) const
 {
-    const TabState &state = tabs_[tab];
-    return state.current && state.current->isPlaying() ? state.current->info().path : QString();
+    return setter->hasBackground() ? tabs_[tab].playingPath : QString();
 }
 
 void MaterialPlayback::restore()
 {
+    // What the operator started meanwhile stays.
+    if (setter->hasBackground() || waiting)
+        return;
     const QString type = store->value(QStringLiteral("bgType"));
     if (!type.isEmpty() && type != QLatin1String("1")) {
         tabs->setBackgroundType(0);

@@ -57,16 +57,17 @@ public:
     // Starts the first row of the tab shown (when it has one).
     void startFirstRow();
     // Brings back the background of the last run ("bgType", "bgTab",
-    // "bgPath"). A list that has not arrived yet is waited for.
+    // "bgPath"), unless the operator has started one already. A list that
+    // has not arrived yet is waited for.
     void restore();
     // The download of the server files is done: a server row chosen before
     // its file was there starts now.
     void downloadsFinished();
 
-    Hx2FileItemWidget *currentRow(Tab tab) const { return tabs_[tab].current; }
+    Hx2FileItemWidget *currentRow(Tab tab) const;
+    Hx2FileItemWidget *selectedRow(Tab tab) const;
     // The row that starts once its server file has been downloaded.
-    Hx2FileItemWidget *waitingRow() const { return waiting; }
-    Hx2FileItemWidget *selectedRow(Tab tab) const { return tabs_[tab].selected; }
+    Hx2FileItemWidget *waitingRow() const;
     // What the tab shows: the current row's path, when a material is shown.
     QString currentPath(Tab tab) const;
 
@@ -79,11 +80,16 @@ private:
         QPointer<FileListView> view;
         QPointer<Hx2FileItemWidget> current;
         QPointer<Hx2FileItemWidget> selected;
+        // What the current row plays; a rebuilt list finds its row again.
+        QString playingPath;
     };
 
     void setBackgroundMode(int mode);
     // The row chosen while its server file was still on the way (or none).
     void setWaiting(Hx2FileItemWidget *row, Tab tab);
+    void markPlaying(Tab tab, Hx2FileItemWidget *row);
+    // A list built anew shows the rows of what plays and waits again.
+    void findRowsAgain(Tab tab);
     void restorePath(Tab tab, const QString &path);
     void retryFirstRow();
 
@@ -94,6 +100,7 @@ private:
     std::array<TabState, 3> tabs_;
     QPointer<Hx2FileItemWidget> waiting;
     Tab waitingTab = ServerTab;
+    QString waitingPath;
     PlayMode mode = PlayMode::SingleLoop;
     QTimer restoreRetry;
 };

@@ -134,6 +134,10 @@ TEST_F(PlaybackTest, ListLoopPlaysTheNextRowAtTheEndAndWrapsAround)
 
     ASSERT_TRUE(shows(isBlue, 15s));
     EXPECT_EQ(playing(ui.localList), (QList<bool>{false, true}));
+    // The list is built anew (a new category list, say): the playing row is
+    // found again and still moves the list on.
+    ui.localList->show({file("red.mp4"), file("blue.mp4")});
+    EXPECT_EQ(playing(ui.localList), (QList<bool>{false, true}));
     ASSERT_TRUE(shows(isRed, 15s)); // after the last row, the first
     EXPECT_EQ(playing(ui.localList), (QList<bool>{true, false}));
 }

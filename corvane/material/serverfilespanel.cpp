@@ -40,6 +40,7 @@ void ServerFilesPanel::showCategories(const QList<ServerCategory> &list)
 void ServerFilesPanel::takeFiles(const QList<Hx2FileItemInfo> &files, bool firstReply)
 {
     serverFiles = files;
+    filesArrived = true;
     reselectCategory();
     if (!firstReply)
         return;
@@ -66,7 +67,8 @@ void ServerFilesPanel::reselectCategory()
 
 void ServerFilesPanel::showChosenCategory()
 {
-    if (!list || categories->currentIndex() < 0)
+    // Nothing to show before the service has listed the files.
+    if (!list || !filesArrived || categories->currentIndex() < 0)
         return;
     const int id = categories->currentData().toInt();
     const QString category = serverlists::categoryText(id);

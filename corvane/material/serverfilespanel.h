@@ -49,6 +49,7 @@ private:
     FileListView *list;
     PanelContext context;
     QList<Hx2FileItemInfo> serverFiles;
+    bool filesArrived = false;
     QList<Hx2FileItemInfo> serverWebPages;
     QPointer<DownloadRun> downloadRun;
 };
