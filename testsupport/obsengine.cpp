@@ -6,6 +6,8 @@
 
 #include <obs-nix-platform.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include <graphics/vec4.h>
@@ -64,6 +66,18 @@ bool ObsTestEngine::loadModule(const std::string &name)
         MODULE_SUCCESS)
         return false;
     return obs_init_module(module);
+}
+
+void logObsWarningsOnly()
+{
+    base_set_log_handler(
+        [](int level, const char *format, va_list args, void *) {
+            if (level <= LOG_WARNING) {
+                vfprintf(stderr, format, args);
+                fputc('\n', stderr);
+            }
+        },
+        nullptr);
 }
 
 FrameReader::FrameReader()

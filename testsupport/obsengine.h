@@ -32,6 +32,10 @@ private:
     bool ok = false;
 };
 
+// Sends libobs's warnings and errors to stderr and drops the rest, for
+// programs that print figures of their own.
+void logObsWarningsOnly();
+
 struct Bgra {
     uint8_t b, g, r, a;
 };

@@ -34,11 +34,9 @@
 #include <QApplication>
 
 #include <obs.hpp>
-#include <util/base.h>
 #include <util/platform.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -200,14 +198,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
-    base_set_log_handler(
-        [](int level, const char *format, va_list args, void *) {
-            if (level <= LOG_WARNING) {
-                vfprintf(stderr, format, args);
-                fputc('\n', stderr);
-            }
-        },
-        nullptr);
+    logObsWarningsOnly();
 
     TestHttpServer server;
     server.route("/static", {200, "text/html", staticPage});
