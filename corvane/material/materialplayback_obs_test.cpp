@@ -15,6 +15,7 @@
 #include "testsupport/mediafixtures.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/qtwait.h"
+#include "testsupport/soundserver.h"
 #include "testsupport/temphome.h"
 
 #include <QDir>
@@ -276,4 +277,43 @@ TEST_F(PlaybackTest, PlayModeButtonGoesRoundAndIsKeptInTheMaterialFile)
         stored << QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("play_mode")).toInt(-1);
     }
     EXPECT_EQ(stored, (QList<int>{1, 2, 0}));
+}
+
+// The sound button: what the venue hears on the monitoring device follows
+// it, it is kept as "bgMuted", and it can be used only while there is a
+// background.
+TEST(PlaybackSound, SoundButtonDecidesWhatIsHeardAndIsKept)
+{
+    SoundServer sound; // before the engine: libobs monitors on it
+    ASSERT_TRUE(sound.ready) << "pulseaudio did not start";
+    TempHome home;
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("tone.mp4"));
+    makeColourClip(clip.toStdString(), "red", 10, true);
+    ConfigStore store{dir.filePath(QStringLiteral("lumora")), dir.path()};
+    store.setValue(QStringLiteral("bgMuted"), QStringLiteral("1"));
+    ObsTestEngine engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.loadModule("media-sources"));
+    ProgramScene program;
+    program.create({});
+    MaterialForm ui(&program, &store);
+    EXPECT_FALSE(ui.sound.isChecked()); // off, as last time
+    EXPECT_FALSE(ui.sound.isEnabled()); // nothing plays yet
+
+    ui.localList->show({record(clip)});
+    ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
+    ASSERT_TRUE(ui.sound.isEnabled());
+    processFor(1s);
+    EXPECT_LT(sound.loudestHeard(1s), 0.01);
+
+    ui.sound.click();
+    EXPECT_EQ(store.value(QStringLiteral("bgMuted")), QStringLiteral("0"));
+    EXPECT_TRUE(waitProcessing([&] { return sound.loudestHeard(500ms) > 0.05; }, 10s))
+        << "the background's sound did not reach the monitoring device";
+
+    ui.sound.click();
+    EXPECT_EQ(store.value(QStringLiteral("bgMuted")), QStringLiteral("1"));
+    processFor(300ms);
+    EXPECT_LT(sound.loudestHeard(1s), 0.01);
 }
