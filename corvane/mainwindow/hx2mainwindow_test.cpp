@@ -293,8 +293,8 @@ QString backgroundFile(Hx2MainWindow *window)
 } // namespace
 
 // The operator double-clicks a server video: once downloaded it plays from
-// the media folder under the account's page, and in list mode the next row
-// of the category follows when it ends.
+// the media folder under the account's page, in list mode the next row of
+// the category follows when it ends, and closing keeps what plays.
 TEST_F(MainWindowTest, DoubleClickedServerVideoBecomesTheBackgroundAndTheListGoesOn)
 {
     start(true, {}, [](DevService &) {
@@ -322,6 +322,14 @@ TEST_F(MainWindowTest, DoubleClickedServerVideoBecomesTheBackgroundAndTheListGoe
     EXPECT_TRUE(waitProcessing(
         [&] { return backgroundFile(window) == media + QStringLiteral("/stage.jpg"); }, 5s));
     EXPECT_FALSE(playing("opening.mp4"));
+
+    // Closing keeps it for the next start, also while another tab is shown.
+    child<QPushButton>(window, "localFileButton")->click();
+    window->close();
+    ConfigStore &config = ConfigStore::instance();
+    EXPECT_EQ(config.value(QStringLiteral("bgType")), QStringLiteral("1"));
+    EXPECT_EQ(config.value(QStringLiteral("bgTab")), QStringLiteral("0"));
+    EXPECT_EQ(config.value(QStringLiteral("bgPath")), service->url(QStringLiteral("/media/stage.jpg")));
 }
 
 // The last run showed the second file of the first category; the service
