@@ -98,6 +98,12 @@ void ProgramScene::removeItem(const char *name)
         obs_sceneitem_remove(item);
 }
 
+void ProgramScene::removeItem(obs_sceneitem_t *item)
+{
+    if (item && programScene && obs_sceneitem_get_scene(item) == programScene)
+        obs_sceneitem_remove(item);
+}
+
 OBSSceneItem ProgramScene::addAtBottom(obs_source_t *source, bool cover)
 {
     if (!programScene || !source)

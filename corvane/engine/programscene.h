@@ -64,6 +64,8 @@ public:
     OBSSceneItem findItem(const char *name) const;
     // Removes the item showing a source of this name, if there is one.
     void removeItem(const char *name);
+    // Removes this item of the scene.
+    void removeItem(obs_sceneitem_t *item);
     // Adds source as a visible item below every other item (the web page
     // included). With coverCanvas the item is stretched over the whole
     // canvas whatever size the source reports, now or later.

@@ -167,7 +167,7 @@ void BackgroundSetter::completeSwitch(const OBSSceneItem &oldItem)
     if (!pending)
         return;
     if (program->findItem(ProgramScene::backgroundName).Get() == oldItem.Get())
-        obs_sceneitem_remove(oldItem);
+        program->removeItem(oldItem.Get());
     obs_source_set_name(obs_sceneitem_get_source(pending), ProgramScene::backgroundName);
 }
 
