@@ -275,8 +275,8 @@ void Hx2MainWindow::setUpPanels()
          ui->transBGButton, ui->resourceBGButton, ui->webFileFoldButton, ui->webFileArea,
          ui->webFileCustomFoldButton, ui->webFileArea2, ui->localNoneWidget},
         this);
-    auto *serverList = new FileListView(ui->serverFileAreaContents, false, this);
-    auto *localList = new FileListView(ui->localFileAreaContents, true, this);
+    auto *serverList = new FileListView(ui->serverFileAreaContents, FileListView::fileRows(false), this);
+    auto *localList = new FileListView(ui->localFileAreaContents, FileListView::fileRows(true), this);
     serverFiles =
         std::make_unique<ServerFilesPanel>(ui->serverFileComboBox, serverList, context);
     localFiles = new LocalFilesPanel(ui->localCategoryComboBox, localList, materialTabs,

@@ -4,11 +4,20 @@
 
 #include <QVBoxLayout>
 
-FileListView::FileListView(QWidget *container, bool removable, QObject *parent)
+FileListView::RowFactory FileListView::fileRows(bool removable)
+{
+    return [removable](const Hx2FileItemInfo &record, QWidget *parent) {
+        auto *row = new Hx2FileItemWidget(record, parent);
+        row->setRemovable(removable);
+        return row;
+    };
+}
+
+FileListView::FileListView(QWidget *container, RowFactory makeRow, QObject *parent)
     : QObject(parent),
       container(container),
       layout(qobject_cast<QVBoxLayout *>(container->layout())),
-      removable(removable)
+      makeRow(std::move(makeRow))
 {
     if (!layout) {
         layout = new QVBoxLayout(container);
@@ -19,7 +28,7 @@ FileListView::FileListView(QWidget *container, bool removable, QObject *parent)
 
 void FileListView::removeRows()
 {
-    for (const QPointer<Hx2FileItemWidget> &row : qAsConst(shown))
+    for (const QPointer<MaterialRow> &row : qAsConst(shown))
         delete row.data();
     shown.clear();
 }
@@ -27,13 +36,12 @@ void FileListView::removeRows()
 void FileListView::show(const QList<Hx2FileItemInfo> &records)
 {
     removeRows();
-    // Rows go above what the layout ends with.
+    // Rows go above what the layout ends with; one pass, no renumbering.
     const int end = qMax(0, layout->count() - 1);
     int position = 0;
     for (Hx2FileItemInfo record : records) {
         record.position = ++position;
-        auto *row = new Hx2FileItemWidget(record, container);
-        row->setRemovable(removable);
+        MaterialRow *row = makeRow(record, container);
         layout->insertWidget(end + position - 1, row);
         shown << row;
         Q_EMIT rowCreated(row);
@@ -42,10 +50,56 @@ void FileListView::show(const QList<Hx2FileItemInfo> &records)
     Q_EMIT rebuilt();
 }
 
-QList<Hx2FileItemWidget *> FileListView::rows() const
+MaterialRow *FileListView::append(Hx2FileItemInfo record)
 {
-    QList<Hx2FileItemWidget *> list;
-    for (const QPointer<Hx2FileItemWidget> &row : shown)
+    const QList<MaterialRow *> current = rows();
+    record.position = current.size() + 1;
+    MaterialRow *row = makeRow(record, container);
+    const int at = current.isEmpty() ? qMax(0, layout->count() - 1)
+                                     : layout->indexOf(current.last()) + 1;
+    layout->insertWidget(at, row);
+    shown << row;
+    Q_EMIT rowCreated(row);
+    return row;
+}
+
+void FileListView::remove(MaterialRow *row)
+{
+    shown.removeAll(row);
+    delete row;
+    renumber();
+}
+
+void FileListView::move(MaterialRow *row, int to)
+{
+    QList<MaterialRow *> current = rows();
+    const int from = current.indexOf(row);
+    if (from < 0)
+        return;
+    to = qBound(0, to, current.size() - 1);
+    if (to == from)
+        return;
+    const int first = layout->indexOf(current.first());
+    layout->removeWidget(row);
+    layout->insertWidget(first + to, row);
+    current.move(from, to);
+    shown.clear();
+    for (MaterialRow *r : current)
+        shown << r;
+    renumber();
+}
+
+void FileListView::renumber()
+{
+    int position = 0;
+    for (MaterialRow *row : rows())
+        row->setPosition(++position);
+}
+
+QList<MaterialRow *> FileListView::rows() const
+{
+    QList<MaterialRow *> list;
+    for (const QPointer<MaterialRow> &row : shown)
         if (row)
             list << row;
     return list;

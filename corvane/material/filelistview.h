@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QPointer>
 
-class Hx2FileItemWidget;
+#include <functional>
+
+class MaterialRow;
 class QVBoxLayout;
 class QWidget;
 
@@ -17,27 +19,42 @@ class FileListView : public QObject {
     Q_OBJECT
 
 public:
+    // Makes the row of a record.
+    using RowFactory = std::function<MaterialRow *(const Hx2FileItemInfo &, QWidget *parent)>;
+    // Rows of files (server or local); removable ones offer their remove
+    // button.
+    static RowFactory fileRows(bool removable);
+
     // container holds the rows in its vertical layout, above whatever the
-    // layout ends with (a spacer). removable rows offer their remove button.
-    FileListView(QWidget *container, bool removable, QObject *parent = nullptr);
+    // layout ends with (a spacer).
+    FileListView(QWidget *container, RowFactory makeRow, QObject *parent = nullptr);
 
     // Replaces the rows with one per record.
     void show(const QList<Hx2FileItemInfo> &records);
-    QList<Hx2FileItemWidget *> rows() const;
+    // Adds a row at the end, numbered after the rows shown.
+    MaterialRow *append(Hx2FileItemInfo record);
+    // Takes a row out of the list and deletes it; the others are numbered
+    // again.
+    void remove(MaterialRow *row);
+    // Moves a row to another place (clamped to the list); the rows are
+    // numbered again.
+    void move(MaterialRow *row, int to);
+    QList<MaterialRow *> rows() const;
     // Whether a list has been shown since the view was made.
     bool isBuilt() const { return built; }
 
 Q_SIGNALS:
     // A new row, to be wired to the handlers.
-    void rowCreated(Hx2FileItemWidget *row);
+    void rowCreated(MaterialRow *row);
     void rebuilt();
 
 private:
     void removeRows();
+    void renumber();
 
     QWidget *container;
     QVBoxLayout *layout;
-    bool removable;
+    RowFactory makeRow;
     bool built = false;
-    QList<QPointer<Hx2FileItemWidget>> shown;
+    QList<QPointer<MaterialRow>> shown;
 };

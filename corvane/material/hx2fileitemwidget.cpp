@@ -46,7 +46,7 @@ const MediaSignal mediaSignalTable[] = {
 } // namespace
 
 Hx2FileItemWidget::Hx2FileItemWidget(const Hx2FileItemInfo &item, QWidget *parent)
-    : QWidget(parent),
+    : MaterialRow(parent),
       ui(std::make_unique<Ui::Hx2FileItemWidgetClass>()),
       record(item),
       kind(materialTypeOf(item.path))
@@ -198,6 +198,12 @@ void Hx2FileItemWidget::pressAct(bool fromDoubleClick)
     default:
         break;
     }
+}
+
+void Hx2FileItemWidget::follow(obs_source_t *newSource)
+{
+    attach(newSource);
+    SetPlayingState();
 }
 
 void Hx2FileItemWidget::setWaiting(bool on)

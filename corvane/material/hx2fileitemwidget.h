@@ -6,12 +6,12 @@
 // announces the end of the play. It never owns the source.
 
 #include "fileitemrules.h"
+#include "materialrow.h"
 
 #include "store/materiallibrary.h"
 
 #include <QColor>
 #include <QTimer>
-#include <QWidget>
 
 #include <obs.hpp>
 
@@ -21,41 +21,40 @@ namespace Ui {
 class Hx2FileItemWidgetClass;
 }
 
-class Hx2FileItemWidget : public QWidget {
+class Hx2FileItemWidget : public MaterialRow {
     Q_OBJECT
 
 public:
     explicit Hx2FileItemWidget(const Hx2FileItemInfo &record, QWidget *parent = nullptr);
     ~Hx2FileItemWidget() override;
 
-    const Hx2FileItemInfo &info() const { return record; }
+    const Hx2FileItemInfo &info() const override { return record; }
     MaterialType type() const { return kind; }
+    MaterialType materialType() const override { return kind; }
 
     // Follows this source's media signals from now on (null: follows none).
     void attach(obs_source_t *source);
 
     // Leaving the playing state also clears the selection and detaches.
-    void setPlaying(bool playing);
-    bool isPlaying() const { return playing; }
-    void setSelected(bool selected);
-    bool isSelected() const { return selected; }
-    // Chosen to play while its file is still being downloaded.
-    void setWaiting(bool waiting);
+    void setPlaying(bool playing) override;
+    bool isPlaying() const override { return playing; }
+    void setSelected(bool selected) override;
+    bool isSelected() const override { return selected; }
+    void setWaiting(bool waiting) override;
     bool isWaiting() const { return waiting; }
+    // Attaches to source and runs the clock from now: a file that cannot be
+    // read never says it started, and is left after three empty ticks.
+    void follow(obs_source_t *source) override;
     // Local rows can be removed from the list.
     void setRemovable(bool removable);
-    void setPosition(int position);
+    void setPosition(int position) override;
 
     bool ticking() const { return tickTimer.isActive(); }
     int retries() const { return retryCount; }
     QColor backgroundColour() const { return background; }
 
 signals:
-    void playAction();
-    void pauseAction();
-    void clicked();
-    void removeAction(QString id);
-    void doubleClicked();
+    // The play came to its end (or was given up after empty ticks).
     void playEndAction();
 
 public slots:

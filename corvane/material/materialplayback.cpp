@@ -69,20 +69,21 @@ void MaterialPlayback::addList(Tab tab, FileListView *view)
 {
     tabs_[tab].view = view;
     connect(view, &FileListView::rebuilt, this, [this, tab] { findRowsAgain(tab); });
-    connect(view, &FileListView::rowCreated, this, [this, tab](Hx2FileItemWidget *row) {
-        connect(row, &Hx2FileItemWidget::playAction, this, [this, tab, row] { play(tab, row); });
-        connect(row, &Hx2FileItemWidget::pauseAction, this, [this, tab, row] { stop(tab, row); });
-        connect(row, &Hx2FileItemWidget::clicked, this, [this, tab, row] { select(tab, row); });
-        connect(row, &Hx2FileItemWidget::playEndAction, this,
-                [this, tab, row] { advance(tab, row); });
+    connect(view, &FileListView::rowCreated, this, [this, tab](MaterialRow *row) {
+        // A double click plays through the play signal that comes first.
+        connect(row, &MaterialRow::playAction, this, [this, tab, row] { play(tab, row); });
+        connect(row, &MaterialRow::pauseAction, this, [this, tab, row] { stop(tab, row); });
+        connect(row, &MaterialRow::clicked, this, [this, tab, row] { select(tab, row); });
+        if (auto *file = qobject_cast<Hx2FileItemWidget *>(row))
+            connect(file, &Hx2FileItemWidget::playEndAction, this,
+                    [this, tab, row] { advance(tab, row); });
     });
 }
 
-void MaterialPlayback::play(Tab tab, Hx2FileItemWidget *row)
+void MaterialPlayback::play(Tab tab, MaterialRow *row)
 {
-    const Hx2FileItemInfo &info = row->info();
     const BackgroundSetter::AddResult result =
-        setter->addBG(info.path, materialTypeOf(info.path), tab == ServerTab);
+        setter->addBG(row->info().path, row->materialType(), tab == ServerTab);
     if (result == BackgroundSetter::AddResult::Ignored)
         return;
     setWaiting(nullptr, ServerTab);
@@ -101,38 +102,35 @@ void MaterialPlayback::play(Tab tab, Hx2FileItemWidget *row)
     tabs->setBackgroundType(1);
 }
 
-void MaterialPlayback::markPlaying(Tab tab, Hx2FileItemWidget *row)
+void MaterialPlayback::markPlaying(Tab tab, MaterialRow *row)
 {
     tabs_[tab].current = row;
     tabs_[tab].playingPath = row->info().path;
-    row->attach(setter->source());
     row->setPlaying(true);
-    // The clock runs from the start: a file that cannot be read never says
-    // it started, and is left after three ticks without a time.
-    row->SetPlayingState();
+    row->follow(setter->source());
 }
 
 void MaterialPlayback::findRowsAgain(Tab tab)
 {
     TabState &state = tabs_[tab];
-    const QList<Hx2FileItemWidget *> rows = state.view->rows();
-    auto rowOf = [&rows](const QString &path) -> Hx2FileItemWidget * {
-        for (Hx2FileItemWidget *row : rows)
+    const QList<MaterialRow *> rows = state.view->rows();
+    auto rowOf = [&rows](const QString &path) -> MaterialRow * {
+        for (MaterialRow *row : rows)
             if (row->info().path == path)
                 return row;
         return nullptr;
     };
     if (!state.current && !state.playingPath.isEmpty() && setter->hasBackground()) {
-        if (Hx2FileItemWidget *row = rowOf(state.playingPath))
+        if (MaterialRow *row = rowOf(state.playingPath))
             markPlaying(tab, row);
     }
     if (!waiting && waitingTab == tab && !waitingPath.isEmpty()) {
-        if (Hx2FileItemWidget *row = rowOf(waitingPath))
+        if (MaterialRow *row = rowOf(waitingPath))
             setWaiting(row, tab);
     }
 }
 
-void MaterialPlayback::setWaiting(Hx2FileItemWidget *row, Tab tab)
+void MaterialPlayback::setWaiting(MaterialRow *row, Tab tab)
 {
     if (waiting && waiting != row)
         waiting->setWaiting(false);
@@ -143,7 +141,7 @@ void MaterialPlayback::setWaiting(Hx2FileItemWidget *row, Tab tab)
         row->setWaiting(true);
 }
 
-void MaterialPlayback::stop(Tab tab, Hx2FileItemWidget *row)
+void MaterialPlayback::stop(Tab tab, MaterialRow *row)
 {
     if (row == waiting)
         setWaiting(nullptr, tab);
@@ -153,7 +151,7 @@ void MaterialPlayback::stop(Tab tab, Hx2FileItemWidget *row)
     tabs_[tab].playingPath.clear();
 }
 
-void MaterialPlayback::select(Tab tab, Hx2FileItemWidget *row)
+void MaterialPlayback::select(Tab tab, MaterialRow *row)
 {
     if (tabs_[tab].selected && tabs_[tab].selected != row)
         tabs_[tab].selected->setSelected(false);
@@ -161,13 +159,13 @@ void MaterialPlayback::select(Tab tab, Hx2FileItemWidget *row)
     tabs_[tab].selected = row;
 }
 
-void MaterialPlayback::advance(Tab tab, Hx2FileItemWidget *row)
+void MaterialPlayback::advance(Tab tab, MaterialRow *row)
 {
     // Only the row that shows the background moves the list on, and not
     // while the operator's next pick waits for its download.
     if (row != tabs_[tab].current || !row->isPlaying() || !tabs_[tab].view || waiting)
         return;
-    const QList<Hx2FileItemWidget *> rows = tabs_[tab].view->rows();
+    const QList<MaterialRow *> rows = tabs_[tab].view->rows();
     if (rows.isEmpty())
         return;
     switch (mode) {
@@ -216,22 +214,22 @@ void MaterialPlayback::startFirstRow()
     const Tab tab = Tab(tabs->currentTab());
     if (tab < 0 || tab > WebTab || !tabs_[tab].view || waiting)
         return;
-    const QList<Hx2FileItemWidget *> rows = tabs_[tab].view->rows();
+    const QList<MaterialRow *> rows = tabs_[tab].view->rows();
     if (!rows.isEmpty())
         play(tab, rows.first());
 }
 
-Hx2FileItemWidget *MaterialPlayback::currentRow(Tab tab) const
+MaterialRow *MaterialPlayback::currentRow(Tab tab) const
 {
     return tabs_[tab].current;
 }
 
-Hx2FileItemWidget *MaterialPlayback::selectedRow(Tab tab) const
+MaterialRow *MaterialPlayback::selectedRow(Tab tab) const
 {
     return tabs_[tab].selected;
 }
 
-Hx2FileItemWidget *MaterialPlayback::waitingRow() const
+MaterialRow *MaterialPlayback::waitingRow() const
 {
     return waiting;
 }
@@ -277,8 +275,8 @@ void MaterialPlayback::restorePath(Tab tab, const QString &path)
         });
         return;
     }
-    const QList<Hx2FileItemWidget *> rows = view->rows();
-    for (Hx2FileItemWidget *row : rows) {
+    const QList<MaterialRow *> rows = view->rows();
+    for (MaterialRow *row : rows) {
         if (!path.isEmpty() && row->info().path == path) {
             play(tab, row);
             return;

@@ -18,7 +18,7 @@
 
 class ConfigStore;
 class FileListView;
-class Hx2FileItemWidget;
+class MaterialRow;
 class MaterialTabs;
 class QPushButton;
 
@@ -42,11 +42,11 @@ public:
     void addList(Tab tab, FileListView *view);
 
     // A row asked to play (or the list moved on to it).
-    void play(Tab tab, Hx2FileItemWidget *row);
-    void stop(Tab tab, Hx2FileItemWidget *row);
-    void select(Tab tab, Hx2FileItemWidget *row);
+    void play(Tab tab, MaterialRow *row);
+    void stop(Tab tab, MaterialRow *row);
+    void select(Tab tab, MaterialRow *row);
     // The material of row came to its end.
-    void advance(Tab tab, Hx2FileItemWidget *row);
+    void advance(Tab tab, MaterialRow *row);
 
     PlayMode playMode() const { return mode; }
     // Sets the mode and keeps it in the material file.
@@ -64,10 +64,10 @@ public:
     // its file was there starts now.
     void downloadsFinished();
 
-    Hx2FileItemWidget *currentRow(Tab tab) const;
-    Hx2FileItemWidget *selectedRow(Tab tab) const;
+    MaterialRow *currentRow(Tab tab) const;
+    MaterialRow *selectedRow(Tab tab) const;
     // The row that starts once its server file has been downloaded.
-    Hx2FileItemWidget *waitingRow() const;
+    MaterialRow *waitingRow() const;
     // What the tab shows: the current row's path, when a material is shown.
     QString currentPath(Tab tab) const;
 
@@ -78,16 +78,16 @@ Q_SIGNALS:
 private:
     struct TabState {
         QPointer<FileListView> view;
-        QPointer<Hx2FileItemWidget> current;
-        QPointer<Hx2FileItemWidget> selected;
+        QPointer<MaterialRow> current;
+        QPointer<MaterialRow> selected;
         // What the current row plays; a rebuilt list finds its row again.
         QString playingPath;
     };
 
     void setBackgroundMode(int mode);
     // The row chosen while its server file was still on the way (or none).
-    void setWaiting(Hx2FileItemWidget *row, Tab tab);
-    void markPlaying(Tab tab, Hx2FileItemWidget *row);
+    void setWaiting(MaterialRow *row, Tab tab);
+    void markPlaying(Tab tab, MaterialRow *row);
     // A list built anew shows the rows of what plays and waits again.
     void findRowsAgain(Tab tab);
     void restorePath(Tab tab, const QString &path);
@@ -98,7 +98,7 @@ private:
     ConfigStore *store;
     Widgets widgets;
     std::array<TabState, 3> tabs_;
-    QPointer<Hx2FileItemWidget> waiting;
+    QPointer<MaterialRow> waiting;
     Tab waitingTab = ServerTab;
     QString waitingPath;
     PlayMode mode = PlayMode::SingleLoop;

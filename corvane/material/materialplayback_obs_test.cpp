@@ -52,8 +52,8 @@ struct MaterialForm {
                                 &form);
         setter = new BackgroundSetter(program, {320, 180}, &form);
         playback = new MaterialPlayback(setter, tabs, store, {&sound, &playMode}, &form);
-        serverList = new FileListView(&serverRows, false, &form);
-        localList = new FileListView(&localRows, true, &form);
+        serverList = new FileListView(&serverRows, FileListView::fileRows(false), &form);
+        localList = new FileListView(&localRows, FileListView::fileRows(true), &form);
         playback->addList(MaterialPlayback::ServerTab, serverList);
         playback->addList(MaterialPlayback::LocalTab, localList);
         form.show();
@@ -109,7 +109,7 @@ protected:
     QList<bool> playing(FileListView *list) const
     {
         QList<bool> flags;
-        for (Hx2FileItemWidget *row : list->rows())
+        for (MaterialRow *row : list->rows())
             flags << row->isPlaying();
         return flags;
     }
@@ -147,7 +147,7 @@ TEST_F(PlaybackTest, RandomWithOneRowStartsItAgain)
 {
     ui.playback->setPlayMode(MaterialPlayback::PlayMode::Random);
     ui.localList->show({file("blue.mp4")});
-    Hx2FileItemWidget *row = ui.localList->rows().at(0);
+    MaterialRow *row = ui.localList->rows().at(0);
     ui.playback->play(MaterialPlayback::LocalTab, row);
     const obs_source_t *first = ui.setter->source();
     ASSERT_TRUE(waitProcessing([&] { return ui.setter->source() != first; }, 15s));
@@ -198,7 +198,7 @@ TEST_F(PlaybackTest, ServerFileChosenBeforeItsDownloadStartsWhenItArrives)
     ASSERT_TRUE(shows(isRed));
 
     ui.serverList->show({record(QStringLiteral("http://127.0.0.1:9/media/Green.PNG"))});
-    Hx2FileItemWidget *serverRow = ui.serverList->rows().at(0);
+    MaterialRow *serverRow = ui.serverList->rows().at(0);
     ui.playback->play(MaterialPlayback::ServerTab, serverRow);
     EXPECT_FALSE(serverRow->isPlaying());
     EXPECT_EQ(ui.playback->waitingRow(), serverRow);
@@ -219,7 +219,7 @@ TEST_F(PlaybackTest, ServerFileChosenBeforeItsDownloadStartsWhenItArrives)
 TEST_F(PlaybackTest, PausingThePlayingRowStopsTheBackground)
 {
     ui.localList->show({file("red.mp4")});
-    Hx2FileItemWidget *row = ui.localList->rows().at(0);
+    MaterialRow *row = ui.localList->rows().at(0);
     ui.playback->play(MaterialPlayback::LocalTab, row);
     ASSERT_TRUE(shows(isRed));
     EXPECT_TRUE(ui.sound.isEnabled());
