@@ -161,6 +161,7 @@ TEST_F(PageBrowserTest, BackForwardAndRefreshReachTheServer)
 {
     obs_source_t *page = playPage("/red");
     ASSERT_TRUE(page);
+    ASSERT_TRUE(waitProcessing([&] { return pageUrl(page) == server.url("/red"); }, 20s));
     navigate(page, server.url("/blue"));
     ASSERT_TRUE(waitProcessing([&] { return pageUrl(page) == server.url("/blue"); }, 20s));
 
@@ -175,7 +176,8 @@ TEST_F(PageBrowserTest, BackForwardAndRefreshReachTheServer)
 
     const int blue = server.requestCount("/blue");
     QTest::mouseClick(button(dialog, "refreshButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitProcessing([&] { return server.requestCount("/blue") > blue; }, 10s));
+    ASSERT_TRUE(waitProcessing([&] { return server.requestCount("/blue") > blue; }, 10s))
+        << server.requests().size();
     EXPECT_EQ(server.requests().back().path, "/blue");
 
     const int red = server.requestCount("/red");
