@@ -12,6 +12,7 @@
 #include "engine/programscene.h"
 #include "material/backgroundsetter.h"
 #include "material/filelistview.h"
+#include "material/hx2webdialog2.h"
 #include "material/localfilespanel.h"
 #include "material/materialplayback.h"
 #include "material/materialtabs.h"
@@ -449,4 +450,15 @@ void Hx2MainWindow::paintEvent(QPaintEvent *)
     framelesslook::paintTitleGradient(painter,
                                       ui->statusBarWidget->geometry().adjusted(1, 0, -1, -1),
                                       palette.color(Role::TitleA), palette.color(Role::TitleB));
+}
+
+void Hx2MainWindow::openPageBrowser()
+{
+    if (!backgroundSetter || !backgroundSetter->hasBackground())
+        return;
+    obs_source_t *page = backgroundSetter->source();
+    if (std::string(obs_source_get_id(page)) != "browser_source")
+        return;
+    Hx2WebDialog2 browser(page);
+    browser.exec();
 }

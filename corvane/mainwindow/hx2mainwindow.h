@@ -89,6 +89,9 @@ public Q_SLOTS:
     // Hides the window and asks the operator to sign in.
     void openLoginDialog();
     void updateStatus();
+    // Opens the page browser on the background's web page and waits until
+    // it is closed; nothing happens without a web-page background.
+    void openPageBrowser();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -15,8 +15,9 @@
 
 PreviewInteraction::PreviewInteraction(OBSQTDisplay *preview,
                                        std::function<OBSSource()> target,
-                                       Window window)
-    : preview(preview), target(std::move(target)), window(std::move(window))
+                                       Window window, PositionMap map)
+    : preview(preview), target(std::move(target)), window(std::move(window)),
+      map(std::move(map))
 {
 }
 
@@ -72,7 +73,7 @@ bool PreviewInteraction::mapToPage(obs_source_t *page, const QPointF &pos, int &
     const qreal ratio = window.widget ? window.widget->devicePixelRatioF()
                                       : preview->devicePixelRatioF();
     const QSize size = preview->GetPixelSize();
-    const previewgeometry::PagePoint point = previewgeometry::mapToPage(
+    const previewgeometry::PagePoint point = map(
         pos.x(), pos.y(), ratio, uint32_t(std::max(size.width(), 0)),
         uint32_t(std::max(size.height(), 0)), obs_source_get_width(page),
         obs_source_get_height(page));
@@ -140,7 +141,9 @@ bool PreviewInteraction::mouseMove(QEvent *event)
     if (page)
         obs_source_send_mouse_move(page, &mouse, left);
 
-    if (window.widget && preview) {
+    if (window.arrowCursor && preview) {
+        preview->setCursor(Qt::ArrowCursor);
+    } else if (window.widget && preview) {
         if (left) {
             window.widget->setCursor(Qt::ArrowCursor);
         } else if (buttons == Qt::NoButton) {

@@ -4,6 +4,8 @@
 // and focus events of the preview widget become libobs interaction calls on
 // the page's source, positions mapped through the preview's letterbox.
 
+#include "previewgeometry.h"
+
 #include <QPoint>
 #include <QPointer>
 
@@ -30,10 +32,20 @@ public:
         // Lets the window pick its resize direction (and cursor) for a
         // pointer at this global position.
         std::function<void(const QPoint &global)> updateResizeDirection;
+        // The arrow cursor over the preview after every pointer move,
+        // whatever the window shows near its edges.
+        bool arrowCursor = false;
     };
 
+    // Where a pointer at (x, y) in the preview lands on the page: the
+    // arguments of previewgeometry::mapToPage.
+    using PositionMap = std::function<previewgeometry::PagePoint(
+        double x, double y, double devicePixelRatio, uint32_t previewWidth,
+        uint32_t previewHeight, uint32_t pageWidth, uint32_t pageHeight)>;
+
+    // Positions are mapped by map, by default the preview's letterbox.
     PreviewInteraction(OBSQTDisplay *preview, std::function<OBSSource()> target,
-                       Window window);
+                       Window window, PositionMap map = previewgeometry::mapToPage);
 
     // The event filter of the preview; true when the event was consumed.
     bool filter(QObject *watched, QEvent *event);
@@ -55,4 +67,5 @@ private:
     QPointer<OBSQTDisplay> preview;
     std::function<OBSSource()> target;
     Window window;
+    PositionMap map;
 };

@@ -28,3 +28,8 @@ private:
 
 // The drawing itself: source into a cx x cy display, letterboxed.
 void drawLetterboxed(obs_source_t *source, uint32_t cx, uint32_t cy);
+
+// source (w x h, sides of at least 1) drawn into the viewport at (x, y) of
+// width x height display pixels, in linear sRGB.
+void drawInViewport(obs_source_t *source, uint32_t w, uint32_t h, int x, int y, int width,
+                    int height);

@@ -5,8 +5,10 @@
 
 #include <QPainter>
 
-FramelessDialog::FramelessDialog(QWidget *parent)
-    : QDialog(parent), frameless(new FramelessWindow(this, {}))
+FramelessDialog::FramelessDialog(QWidget *parent) : FramelessDialog({}, parent) {}
+
+FramelessDialog::FramelessDialog(const FramelessWindow::Options &options, QWidget *parent)
+    : QDialog(parent), frameless(new FramelessWindow(this, options))
 {
     setWindowFlag(Qt::FramelessWindowHint);
 }

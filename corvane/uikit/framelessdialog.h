@@ -4,16 +4,18 @@
 // is moved by its title bar (framelesswindow.h).
 
 #include "framelesslook.h"
+#include "framelesswindow.h"
 
 #include <QDialog>
-
-class FramelessWindow;
 
 class FramelessDialog : public QDialog {
     Q_OBJECT
 
 public:
     explicit FramelessDialog(QWidget *parent = nullptr);
+    // A dialog moved and, when options say so, resized the way options give
+    // (its title bar is set by setTitleBar).
+    FramelessDialog(const FramelessWindow::Options &options, QWidget *parent);
 
 protected:
     struct TitleBarLook {

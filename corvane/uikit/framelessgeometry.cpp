@@ -2,7 +2,7 @@
 
 namespace framelessgeometry {
 
-ResizeDirection directionAt(const QPoint &global, const QRect &frame)
+ResizeDirection directionAt(const QPoint &global, const QRect &frame, int edge)
 {
     const bool left = global.x() >= frame.left() && global.x() <= frame.left() + edge;
     const bool right = global.x() <= frame.right() && global.x() >= frame.right() - edge;
@@ -27,14 +27,14 @@ ResizeDirection directionAt(const QPoint &global, const QRect &frame)
     return ResizeDirection::None;
 }
 
-bool startsDrag(const QPoint &point, const QRect &titleBar)
+bool startsDrag(const QPoint &point, const QRect &titleBar, int edge)
 {
     return titleBar.adjusted(edge, edge, -edge, -edge).contains(point);
 }
 
-bool overTitleBar(const QPoint &point, const QRect &titleBar)
+bool overTitleBar(const QPoint &point, const QRect &titleBar, int edge, int below)
 {
-    return titleBar.adjusted(edge, edge, -edge, 0).contains(point);
+    return titleBar.adjusted(edge, edge, -edge, below).contains(point);
 }
 
 QRect resized(const QRect &geometry, ResizeDirection direction, const QPoint &cursor,

@@ -24,17 +24,17 @@ namespace framelessgeometry {
 
 constexpr int edge = 16;
 
-// The edge or corner within edge pixels of the global point on the
+// The edge or corner within width pixels of the global point on the
 // window's frame, or None.
-ResizeDirection directionAt(const QPoint &global, const QRect &frame);
+ResizeDirection directionAt(const QPoint &global, const QRect &frame, int width = edge);
 
 // Whether a press at point (window coordinates) starts a drag: inside the
-// title bar shrunk by edge pixels on every side.
-bool startsDrag(const QPoint &point, const QRect &titleBar);
+// title bar shrunk by width pixels on every side.
+bool startsDrag(const QPoint &point, const QRect &titleBar, int width = edge);
 
-// Whether point shows the arrow cursor: inside the title bar shrunk by edge
-// pixels on the left, top and right.
-bool overTitleBar(const QPoint &point, const QRect &titleBar);
+// Whether point shows the arrow cursor: inside the title bar shrunk by width
+// pixels on the left, top and right and grown by below pixels at the bottom.
+bool overTitleBar(const QPoint &point, const QRect &titleBar, int width = edge, int below = 0);
 
 // The window rectangle with the edge or corner of direction moved to the
 // cursor, never smaller than minimum.

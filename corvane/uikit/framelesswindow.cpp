@@ -49,8 +49,9 @@ void FramelessWindow::press(QMouseEvent *event)
 {
     const QRect bar = titleBarRect();
     // On a resizable window a press outside the drag zone arms resizing.
-    const bool inDragZone = options.resizable ? framelessgeometry::startsDrag(event->pos(), bar)
-                                              : bar.contains(event->pos());
+    const bool inDragZone = options.resizable
+                                ? framelessgeometry::startsDrag(event->pos(), bar, options.edge)
+                                : bar.contains(event->pos());
     drag.press(event->button(), event->globalPos(), window->frameGeometry().topLeft(),
                inDragZone);
     if (event->button() == Qt::LeftButton)
@@ -70,7 +71,8 @@ void FramelessWindow::moveTo(QMouseEvent *event)
         return;
     if (leftDown) {
         if (direction == ResizeDirection::None) {
-            direction = framelessgeometry::directionAt(event->globalPos(), window->frameGeometry());
+            direction = framelessgeometry::directionAt(event->globalPos(), window->frameGeometry(),
+                                                      options.edge);
             if (direction == ResizeDirection::None)
                 direction = ResizeDirection::Bottom;
         }
@@ -78,7 +80,8 @@ void FramelessWindow::moveTo(QMouseEvent *event)
         window->setGeometry(framelessgeometry::resized(window->geometry(), direction,
                                                        event->globalPos(), minimum));
         updateCursor(event->globalPos());
-    } else if (framelessgeometry::overTitleBar(event->pos(), titleBarRect())) {
+    } else if (framelessgeometry::overTitleBar(event->pos(), titleBarRect(), options.edge,
+                                                    options.arrowBelowTitleBar)) {
         window->setCursor(Qt::ArrowCursor);
     } else if (!event->buttons()) {
         updateCursor(event->globalPos());
@@ -90,7 +93,7 @@ void FramelessWindow::updateCursor(const QPoint &global)
     if (!options.resizable)
         return;
     if (!leftDown)
-        direction = framelessgeometry::directionAt(global, window->frameGeometry());
+        direction = framelessgeometry::directionAt(global, window->frameGeometry(), options.edge);
     switch (direction) {
     case ResizeDirection::Top:
     case ResizeDirection::Bottom: window->setCursor(Qt::SizeVerCursor); break;

@@ -35,6 +35,11 @@ public:
         // The smallest size resizing leaves (the window's own minimum size
         // counts as well).
         QSize minimumSize;
+        // How close to the frame an edge can be pulled; also what the drag
+        // zone and the title bar's arrow zone leave of the title bar.
+        int edge = framelessgeometry::edge;
+        // How far below the title bar the arrow cursor reaches.
+        int arrowBelowTitleBar = 0;
     };
 
     // Watches window; lives as its child.

@@ -36,6 +36,37 @@ TEST(FramelessGeometry, EdgesCornersAndTheDragZone)
     EXPECT_TRUE(framelessgeometry::overTitleBar({500, 90}, titleBar));
 }
 
+// A window with narrow edges (the page browser's: 5 px, the arrow reaching
+// 10 px below its title bar).
+TEST(FramelessGeometry, NarrowEdgesAndAnArrowBelowTheTitleBar)
+{
+    const QRect frame(100, 100, 1100, 758);
+    const QRect titleBar(0, 0, 1100, 40); // bottom 39
+    const struct {
+        QPoint at; // window coordinates
+        ResizeDirection direction;
+        bool drag, arrow;
+    } cases[] = {
+        {{0, 0}, ResizeDirection::TopLeft, false, false},
+        {{4, 20}, ResizeDirection::Left, false, false},
+        {{6, 20}, ResizeDirection::None, true, true},
+        {{500, 4}, ResizeDirection::Top, false, false},
+        {{500, 34}, ResizeDirection::None, true, true},
+        {{500, 35}, ResizeDirection::None, false, true},
+        {{500, 49}, ResizeDirection::None, false, true},
+        {{500, 50}, ResizeDirection::None, false, false},
+        {{1095, 20}, ResizeDirection::Right, false, false},
+        {{1093, 20}, ResizeDirection::None, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.at.x()) + "," + std::to_string(c.at.y()));
+        EXPECT_EQ(framelessgeometry::directionAt(c.at + frame.topLeft(), frame, 5),
+                  c.direction);
+        EXPECT_EQ(framelessgeometry::startsDrag(c.at, titleBar, 5), c.drag);
+        EXPECT_EQ(framelessgeometry::overTitleBar(c.at, titleBar, 5, 10), c.arrow);
+    }
+}
+
 TEST(FramelessGeometry, ResizingKeepsTheMinimum)
 {
     using framelessgeometry::resized;
