@@ -10,7 +10,6 @@
 
 #include "store/materiallibrary.h"
 
-#include <QColor>
 #include <QTimer>
 
 #include <obs.hpp>
@@ -51,7 +50,6 @@ public:
 
     bool ticking() const { return tickTimer.isActive(); }
     int retries() const { return retryCount; }
-    QColor backgroundColour() const { return background; }
 
 signals:
     // The play came to its end (or was given up after empty ticks).
@@ -67,13 +65,10 @@ public slots:
     void StopMedia();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void enterEvent(QEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    void pressAct(bool fromDoubleClick) override;
+    void hoverChanged() override;
 
 private:
-    void pressAct(bool fromDoubleClick);
     void tick();
     void applyLook(bool colourTime = true);
     OBSSourceAutoRelease attachedSource() const;
@@ -85,15 +80,11 @@ private:
     bool selected = false;
     bool playing = false;
     bool removable = false;
-    bool hovered = false;
     bool waiting = false;
-    bool doubleClickSeen = false;
-    QTimer clickTimer;
     QTimer tickTimer;
     OBSWeakSourceAutoRelease source;
     bool connected = false; // to the media signals of source
     double elapsed = 0;  // ms
     double duration = 0; // ms
     int retryCount = 0;
-    QColor background = Qt::transparent;
 };

@@ -1,12 +1,16 @@
 #pragma once
 
 // What the material lists and the playback ask of a row, whether it shows
-// a file (server or local) or a web page.
+// a file (server or local) or a web page, and what every row does alike:
+// telling a single click from a double click, following the pointer and
+// painting its state's background.
 
 #include "materialtype.h"
 
 #include "store/materiallibrary.h"
 
+#include <QColor>
+#include <QTimer>
 #include <QWidget>
 
 #include <obs.h>
@@ -15,7 +19,7 @@ class MaterialRow : public QWidget {
     Q_OBJECT
 
 public:
-    using QWidget::QWidget;
+    explicit MaterialRow(QWidget *parent = nullptr);
 
     virtual const Hx2FileItemInfo &info() const = 0;
     // What the row's material becomes as the background.
@@ -33,10 +37,34 @@ public:
     // The row's material is now the background source: follow its play.
     virtual void follow(obs_source_t *) {}
 
+    bool isHovered() const { return hovered; }
+    QColor backgroundColour() const { return background; }
+
 Q_SIGNALS:
     void playAction();
     void pauseAction();
     void clicked();
     void removeAction(QString id);
     void doubleClicked();
+
+protected:
+    // The act button was pressed, or the row double-clicked.
+    virtual void pressAct(bool fromDoubleClick) = 0;
+    // The pointer came onto the row or left it.
+    virtual void hoverChanged() {}
+    // What paintEvent fills the row with (transparent: nothing).
+    void setBackgroundColour(const QColor &colour);
+
+    void paintEvent(QPaintEvent *event) override;
+    // A second left press within the double-click interval is a double
+    // click (pressAct); a lone press is a click once the interval is over.
+    void mousePressEvent(QMouseEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QTimer clickTimer;
+    bool doubleClickSeen = false;
+    bool hovered = false;
+    QColor background = Qt::transparent;
 };
