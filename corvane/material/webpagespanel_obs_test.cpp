@@ -225,10 +225,15 @@ TEST_F(WebPagesTest, PresetPagesFollowTheServiceOrderAndCannotBeRemoved)
     hover(own);
     EXPECT_TRUE(child<QPushButton>(own, "removeButton")->isVisibleTo(own));
 
-    // The section headers fold their lists.
+    // The section headers fold their lists, and their icons say so.
+    const qint64 open = ui.webFold.icon().cacheKey();
     ui.webFold.click();
     EXPECT_FALSE(ui.webPages.isVisible());
     EXPECT_TRUE(ui.customPages.isVisible());
+    EXPECT_NE(ui.webFold.icon().cacheKey(), open);
+    EXPECT_EQ(ui.customFold.icon().cacheKey() == open, false) << "each button has its own icon";
+    ui.webFold.click();
+    EXPECT_TRUE(ui.webPages.isVisible());
     EXPECT_EQ(ui.webFold.text(), QStringLiteral("预设直播网站"));
     EXPECT_EQ(ui.customFold.text(), QStringLiteral("自定义直播网站"));
 }
