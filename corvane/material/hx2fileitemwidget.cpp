@@ -202,32 +202,11 @@ void Hx2FileItemWidget::setWaiting(bool on)
 
 void Hx2FileItemWidget::setPlaying(bool on)
 {
-    if (on) {
-        playing = true;
+    if (on)
         waiting = false;
-        applyLook();
-        return;
-    }
-    if (playing)
-        selected = false;
-    playing = false;
-    // An old source's signals must no longer move this row.
-    attach(nullptr);
-    applyLook();
-}
-
-void Hx2FileItemWidget::setSelected(bool on)
-{
-    if (playing)
-        return;
-    selected = on;
-    applyLook();
-}
-
-void Hx2FileItemWidget::setRemovable(bool on)
-{
-    removable = on;
-    applyLook();
+    else
+        attach(nullptr); // an old source's signals must no longer move this row
+    MaterialRow::setPlaying(on);
 }
 
 void Hx2FileItemWidget::setPosition(int position)
@@ -240,7 +219,8 @@ void Hx2FileItemWidget::applyLook(bool colourTime)
 {
     const ThemeStore &theme = ThemeStore::instance();
     const ItemLook look = FileItemRules::look(
-        {kind, record.sec, playing, selected, isHovered(), removable, theme.themeId()});
+        {kind, record.sec, isPlaying(), isSelected(), isHovered(), isRemovable(),
+         theme.themeId()});
     const Palette &palette = theme.palette();
 
     ui->iconButton->setIcon(QIcon(look.kindIcon));
@@ -253,7 +233,7 @@ void Hx2FileItemWidget::applyLook(bool colourTime)
         ui->timeLabel->setVisible(*look.timeVisible);
     if (look.timeText)
         ui->timeLabel->setText(*look.timeText);
-    if (waiting && !playing) {
+    if (waiting && !isPlaying()) {
         ui->timeLabel->setText(QStringLiteral("等待下载"));
         ui->timeLabel->show();
     }
@@ -264,12 +244,6 @@ void Hx2FileItemWidget::applyLook(bool colourTime)
         ui->nameLabel->setMaximumWidth(*look.nameMaxWidth);
     setBackgroundColour(look.background ? palette.color(*look.background)
                                         : QColor(Qt::transparent));
-}
-
-void Hx2FileItemWidget::hoverChanged()
-{
-    if (!playing)
-        applyLook();
 }
 
 void Hx2FileItemWidget::PlayMedia()

@@ -36,16 +36,11 @@ public:
 
     // Leaving the playing state also clears the selection and detaches.
     void setPlaying(bool playing) override;
-    bool isPlaying() const override { return playing; }
-    void setSelected(bool selected) override;
-    bool isSelected() const override { return selected; }
     void setWaiting(bool waiting) override;
     bool isWaiting() const { return waiting; }
     // Attaches to source and runs the clock from now: a file that cannot be
     // read never says it started, and is left after three empty ticks.
     void follow(obs_source_t *source) override;
-    // Local rows can be removed from the list.
-    void setRemovable(bool removable);
     void setPosition(int position) override;
 
     bool ticking() const { return tickTimer.isActive(); }
@@ -66,7 +61,7 @@ public slots:
 
 protected:
     void pressAct(bool fromDoubleClick) override;
-    void hoverChanged() override;
+    void refreshLook() override { applyLook(); }
 
 private:
     void tick();
@@ -77,9 +72,6 @@ private:
     std::unique_ptr<Ui::Hx2FileItemWidgetClass> ui;
     Hx2FileItemInfo record;
     MaterialType kind = MaterialType::Unknown;
-    bool selected = false;
-    bool playing = false;
-    bool removable = false;
     bool waiting = false;
     QTimer tickTimer;
     OBSWeakSourceAutoRelease source;

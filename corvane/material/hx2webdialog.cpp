@@ -8,6 +8,8 @@
 #include "uikit/hxtoast.h"
 #include "uikit/themestore.h"
 
+#include <util/base.h>
+
 Hx2WebDialog::Hx2WebDialog(const QString &title, ConfigStore *store, QWidget *parent)
     : FramelessDialog(parent), ui(std::make_unique<Ui::Hx2WebDialogClass>()), store(store)
 {
@@ -37,7 +39,8 @@ void Hx2WebDialog::save()
         return;
     }
     store->materials().web.append(decision.record);
-    store->saveMaterials();
+    if (!store->saveMaterials())
+        blog(LOG_WARNING, "web page kept for this run only: the material file was not written");
     emit addWebResourceItemAction(decision.record);
     accept();
 }

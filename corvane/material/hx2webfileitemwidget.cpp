@@ -18,7 +18,7 @@ Hx2WebFileItemWidget::Hx2WebFileItemWidget(const Hx2FileItemInfo &item, QWidget 
     ui->nameLabel->setMaximumWidth(100);
     ui->openButton->setIcon(QIcon(QStringLiteral(":/res/img2/setting.png")));
     ui->removeButton->setIcon(QIcon(QStringLiteral(":/res/img2/del.png")));
-    applyLook();
+    refreshLook();
 
     connect(ui->actButton, &QPushButton::clicked, this, [this]() { pressAct(false); });
     connect(ui->openButton, &QPushButton::clicked, this, &Hx2WebFileItemWidget::openAction);
@@ -39,45 +39,18 @@ void Hx2WebFileItemWidget::pressAct(bool fromDoubleClick)
         emit doubleClicked();
 }
 
-void Hx2WebFileItemWidget::hoverChanged()
-{
-    if (!playing)
-        applyLook();
-}
-
-void Hx2WebFileItemWidget::setPlaying(bool on)
-{
-    if (playing && !on)
-        selected = false;
-    playing = on;
-    applyLook();
-}
-
-void Hx2WebFileItemWidget::setSelected(bool on)
-{
-    if (playing)
-        return;
-    selected = on;
-    applyLook();
-}
-
-void Hx2WebFileItemWidget::setRemovable(bool on)
-{
-    removable = on;
-    applyLook();
-}
-
 void Hx2WebFileItemWidget::setPosition(int position)
 {
     record.position = position;
     ui->numButton->setText(QString::number(position));
 }
 
-void Hx2WebFileItemWidget::applyLook()
+void Hx2WebFileItemWidget::refreshLook()
 {
     const ThemeStore &theme = ThemeStore::instance();
-    const ItemLook look = FileItemRules::look({MaterialType::WebPage, 0, playing, selected,
-                                               isHovered(), removable, theme.themeId()});
+    const ItemLook look = FileItemRules::look({MaterialType::WebPage, 0, isPlaying(),
+                                               isSelected(), isHovered(), isRemovable(),
+                                               theme.themeId()});
     const Palette &palette = theme.palette();
 
     ui->actButton->setIcon(QIcon(look.actIcon));
@@ -85,7 +58,7 @@ void Hx2WebFileItemWidget::applyLook()
     ui->numButton->setVisible(look.numberVisible);
     ui->actButton->setVisible(look.actVisible);
     ui->removeButton->setVisible(look.removeVisible);
-    ui->openButton->setVisible(playing);
+    ui->openButton->setVisible(isPlaying());
     setStyleSheet(FileItemRules::rowStyle(palette.color(look.textRole)));
     setBackgroundColour(look.background ? palette.color(*look.background)
                                         : QColor(Qt::transparent));

@@ -24,15 +24,7 @@ public:
     const Hx2FileItemInfo &info() const override { return record; }
     MaterialType materialType() const override { return MaterialType::WebPage; }
 
-    // Leaving the playing state also clears the selection.
-    void setPlaying(bool playing) override;
-    bool isPlaying() const override { return playing; }
-    void setSelected(bool selected) override;
-    bool isSelected() const override { return selected; }
     void setPosition(int position) override;
-    // Pages the operator added offer their remove button on hover.
-    void setRemovable(bool removable);
-    bool isRemovable() const { return removable; }
 
 Q_SIGNALS:
     // The open button of the playing row: the page browser is wanted.
@@ -40,14 +32,9 @@ Q_SIGNALS:
 
 protected:
     void pressAct(bool fromDoubleClick) override;
-    void hoverChanged() override;
+    void refreshLook() override;
 
 private:
-    void applyLook();
-
     std::unique_ptr<Ui::Hx2WebFileItemWidgetClass> ui;
     Hx2FileItemInfo record;
-    bool selected = false;
-    bool playing = false;
-    bool removable = false;
 };

@@ -16,6 +16,28 @@ MaterialRow::MaterialRow(QWidget *parent) : QWidget(parent)
     });
 }
 
+void MaterialRow::setPlaying(bool on)
+{
+    if (playing && !on)
+        selected = false;
+    playing = on;
+    refreshLook();
+}
+
+void MaterialRow::setSelected(bool on)
+{
+    if (playing)
+        return;
+    selected = on;
+    refreshLook();
+}
+
+void MaterialRow::setRemovable(bool on)
+{
+    removable = on;
+    refreshLook();
+}
+
 void MaterialRow::setBackgroundColour(const QColor &colour)
 {
     background = colour;
@@ -51,13 +73,15 @@ void MaterialRow::mousePressEvent(QMouseEvent *event)
 void MaterialRow::enterEvent(QEvent *event)
 {
     hovered = true;
-    hoverChanged();
+    if (!playing)
+        refreshLook();
     QWidget::enterEvent(event);
 }
 
 void MaterialRow::leaveEvent(QEvent *event)
 {
     hovered = false;
-    hoverChanged();
+    if (!playing)
+        refreshLook();
     QWidget::leaveEvent(event);
 }

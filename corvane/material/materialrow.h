@@ -26,10 +26,14 @@ public:
     virtual MaterialType materialType() const = 0;
 
     // Leaving the playing state also clears the selection.
-    virtual void setPlaying(bool playing) = 0;
-    virtual bool isPlaying() const = 0;
-    virtual void setSelected(bool selected) = 0;
-    virtual bool isSelected() const = 0;
+    virtual void setPlaying(bool playing);
+    bool isPlaying() const { return playing; }
+    // A playing row keeps its look: selecting it changes nothing.
+    void setSelected(bool selected);
+    bool isSelected() const { return selected; }
+    // Rows that may be removed offer their remove button on hover.
+    void setRemovable(bool removable);
+    bool isRemovable() const { return removable; }
     // The 1-based place in the list, shown in the row.
     virtual void setPosition(int position) = 0;
     // Chosen to play while its file is still being downloaded.
@@ -50,8 +54,8 @@ Q_SIGNALS:
 protected:
     // The act button was pressed, or the row double-clicked.
     virtual void pressAct(bool fromDoubleClick) = 0;
-    // The pointer came onto the row or left it.
-    virtual void hoverChanged() {}
+    // Draws the row as its state says now.
+    virtual void refreshLook() = 0;
     // What paintEvent fills the row with (transparent: nothing).
     void setBackgroundColour(const QColor &colour);
 
@@ -66,5 +70,8 @@ private:
     QTimer clickTimer;
     bool doubleClickSeen = false;
     bool hovered = false;
+    bool selected = false;
+    bool playing = false;
+    bool removable = false;
     QColor background = Qt::transparent;
 };

@@ -12,6 +12,8 @@
 #include <QIcon>
 #include <QPushButton>
 
+#include <util/base.h>
+
 namespace {
 
 void makeFoldable(QPushButton *fold, QWidget *section, const QString &title)
@@ -111,6 +113,7 @@ void WebPagesPanel::removePage(MaterialRow *row)
             break;
         }
     }
-    context.store->saveMaterials();
+    if (!context.store->saveMaterials())
+        blog(LOG_WARNING, "web page deleted for this run only: the material file was not written");
     custom->remove(row);
 }
