@@ -17,6 +17,7 @@
 #include "material/materialplayback.h"
 #include "material/materialtabs.h"
 #include "material/serverfilespanel.h"
+#include "material/webpagespanel.h"
 #include "outputs/outputspanel.h"
 #include "platform/autostart.h"
 #include "platform/gpuprobe.h"
@@ -273,8 +274,7 @@ void Hx2MainWindow::setUpPanels()
 
     materialTabs = new MaterialTabs(
         {ui->stackedWidget, ui->serverFileButton, ui->localFileButton, ui->webFileButton,
-         ui->transBGButton, ui->resourceBGButton, ui->webFileFoldButton, ui->webFileArea,
-         ui->webFileCustomFoldButton, ui->webFileArea2, ui->localNoneWidget},
+         ui->transBGButton, ui->resourceBGButton, ui->localNoneWidget},
         this);
     auto *serverList = new FileListView(ui->serverFileAreaContents, FileListView::fileRows(false), this);
     auto *localList = new FileListView(ui->localFileAreaContents, FileListView::fileRows(true), this);
@@ -289,6 +289,12 @@ void Hx2MainWindow::setUpPanels()
                                             {ui->voiceButton, ui->circleButton}, this);
     materialPlayback->addList(MaterialPlayback::ServerTab, serverList);
     materialPlayback->addList(MaterialPlayback::LocalTab, localList);
+    // The service's page list fills the presets.
+    webPages = new WebPagesPanel({ui->webFileFoldButton, ui->webFileArea, ui->webFileAreaContents,
+                                  ui->webFileCustomFoldButton, ui->webFileArea2,
+                                  ui->webFileArea2Contents, ui->addWebButton},
+                                 materialPlayback, context, this);
+    connect(webPages, &WebPagesPanel::pageBrowserRequested, this, &Hx2MainWindow::openPageBrowser);
     connect(serverFiles.get(), &ServerFilesPanel::mediaPathSettled, backgroundSetter,
             &BackgroundSetter::setMediaPath);
     connect(serverFiles.get(), &ServerFilesPanel::downloadsFinished, materialPlayback,

@@ -29,6 +29,7 @@ class HxLoginDialog;
 class HxToast;
 class ImageLabel;
 class LocalFilesPanel;
+class WebPagesPanel;
 class MaterialPlayback;
 class MaterialTabs;
 class OBSQTDisplay;
@@ -129,6 +130,7 @@ private:
     MaterialTabs *materialTabs = nullptr;
     std::unique_ptr<ServerFilesPanel> serverFiles;
     LocalFilesPanel *localFiles = nullptr;
+    WebPagesPanel *webPages = nullptr;
     BackgroundSetter *backgroundSetter = nullptr;
     MaterialPlayback *materialPlayback = nullptr;
     bool restoreScheduled = false;

@@ -160,6 +160,26 @@ TEST_F(MainWindowTest, ValidLoginShowsTheWindowWithThePageMenusAndStatus)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// The live-page tab lists the pages the service offers to the account.
+TEST_F(MainWindowTest, SignedInTheLivePageTabShowsTheServicePresets)
+{
+    start(true);
+    ASSERT_TRUE(shown()) << messages.join(QLatin1Char(',')).toStdString();
+    child<QPushButton>(window, "webFileButton")->click();
+    auto *presets = child<QWidget>(window, "webFileAreaContents");
+    auto names = [presets] {
+        QStringList shown;
+        for (QLabel *label : presets->findChildren<QLabel *>(QStringLiteral("nameLabel")))
+            shown << label->text();
+        return shown;
+    };
+    EXPECT_TRUE(waitProcessing([&] { return names().size() == 2; }, 30s));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("时钟"), QStringLiteral("欢迎屏")}));
+    EXPECT_EQ(child<QPushButton>(window, "webFileFoldButton")->text(),
+              QStringLiteral("预设直播网站"));
+    EXPECT_EQ(child<QPushButton>(window, "addWebButton")->text(), QStringLiteral("添加直播网站"));
+}
+
 // At 144 DPI a 1920 x 1080 screen offers 1280 x 720 (scaled) pixels, less
 // than the window's usual height.
 TEST_F(MainWindowTest, OnAScaledDesktopTheWindowStaysOnTheScreen)

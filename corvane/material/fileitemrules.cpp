@@ -47,6 +47,11 @@ TickOutcome FileItemRules::tick(const TickInput &in)
     return out;
 }
 
+QString FileItemRules::rowStyle(const QColor &text)
+{
+    return QStringLiteral("font-size:10pt;color:%1;").arg(text.name());
+}
+
 bool FileItemRules::timeInTextColour(const QString &themeId)
 {
     static const QStringList themes{QStringLiteral("lmfirblack"), QStringLiteral("lmpurple"),

@@ -7,6 +7,7 @@
 
 #include "uikit/palette.h"
 
+#include <QColor>
 #include <QString>
 
 #include <optional>
@@ -69,6 +70,8 @@ public:
     static TickOutcome tick(const TickInput &in);
     // The look of a row in a state.
     static ItemLook look(const LookInput &in);
+    // The style sheet of a row whose texts have this colour.
+    static QString rowStyle(const QColor &text);
     // Themes whose playing row shows its time in the main text colour.
     static bool timeInTextColour(const QString &themeId);
 };

@@ -4,17 +4,12 @@
 
 #include "uikit/themestore.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
-#include <QStyleOption>
 
 #include <cstring>
 
 namespace {
 
-const QString rowStyle = QStringLiteral("font-size:10pt;color:%1;");
 const QString timeStyle = QStringLiteral("color:%1;");
 
 // The media signals arrive on libobs threads; they only queue a state
@@ -52,7 +47,6 @@ Hx2FileItemWidget::Hx2FileItemWidget(const Hx2FileItemInfo &item, QWidget *paren
       kind(materialTypeOf(item.path))
 {
     ui->setupUi(this);
-    setAttribute(Qt::WA_Hover);
 
     ui->numButton->setText(QString::number(record.position));
     ui->nameLabel->setText(record.name);
@@ -61,12 +55,6 @@ Hx2FileItemWidget::Hx2FileItemWidget(const Hx2FileItemInfo &item, QWidget *paren
     ui->removeButton->setIcon(QIcon(QStringLiteral(":/res/img2/del.png")));
     applyLook(false);
 
-    clickTimer.setSingleShot(true);
-    clickTimer.setInterval(QApplication::doubleClickInterval());
-    connect(&clickTimer, &QTimer::timeout, this, [this]() {
-        if (!doubleClickSeen)
-            emit clicked();
-    });
     tickTimer.setInterval(1000);
     connect(&tickTimer, &QTimer::timeout, this, &Hx2FileItemWidget::tick);
 
@@ -214,32 +202,11 @@ void Hx2FileItemWidget::setWaiting(bool on)
 
 void Hx2FileItemWidget::setPlaying(bool on)
 {
-    if (on) {
-        playing = true;
+    if (on)
         waiting = false;
-        applyLook();
-        return;
-    }
-    if (playing)
-        selected = false;
-    playing = false;
-    // An old source's signals must no longer move this row.
-    attach(nullptr);
-    applyLook();
-}
-
-void Hx2FileItemWidget::setSelected(bool on)
-{
-    if (playing)
-        return;
-    selected = on;
-    applyLook();
-}
-
-void Hx2FileItemWidget::setRemovable(bool on)
-{
-    removable = on;
-    applyLook();
+    else
+        attach(nullptr); // an old source's signals must no longer move this row
+    MaterialRow::setPlaying(on);
 }
 
 void Hx2FileItemWidget::setPosition(int position)
@@ -252,7 +219,8 @@ void Hx2FileItemWidget::applyLook(bool colourTime)
 {
     const ThemeStore &theme = ThemeStore::instance();
     const ItemLook look = FileItemRules::look(
-        {kind, record.sec, playing, selected, hovered, removable, theme.themeId()});
+        {kind, record.sec, isPlaying(), isSelected(), isHovered(), isRemovable(),
+         theme.themeId()});
     const Palette &palette = theme.palette();
 
     ui->iconButton->setIcon(QIcon(look.kindIcon));
@@ -265,59 +233,17 @@ void Hx2FileItemWidget::applyLook(bool colourTime)
         ui->timeLabel->setVisible(*look.timeVisible);
     if (look.timeText)
         ui->timeLabel->setText(*look.timeText);
-    if (waiting && !playing) {
+    if (waiting && !isPlaying()) {
         ui->timeLabel->setText(QStringLiteral("等待下载"));
         ui->timeLabel->show();
     }
     if (colourTime)
         ui->timeLabel->setStyleSheet(timeStyle.arg(palette.color(look.timeRole).name()));
-    setStyleSheet(rowStyle.arg(palette.color(look.textRole).name()));
+    setStyleSheet(FileItemRules::rowStyle(palette.color(look.textRole)));
     if (look.nameMaxWidth)
         ui->nameLabel->setMaximumWidth(*look.nameMaxWidth);
-    background = look.background ? palette.color(*look.background) : QColor(Qt::transparent);
-    update();
-}
-
-void Hx2FileItemWidget::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    if (background.alpha() > 0)
-        painter.fillRect(rect(), background);
-    QStyleOption option;
-    option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-}
-
-void Hx2FileItemWidget::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    if (!clickTimer.isActive()) {
-        doubleClickSeen = false;
-        clickTimer.start();
-        return;
-    }
-    clickTimer.stop();
-    doubleClickSeen = true;
-    pressAct(true);
-}
-
-void Hx2FileItemWidget::enterEvent(QEvent *event)
-{
-    hovered = true;
-    if (!playing)
-        applyLook();
-    QWidget::enterEvent(event);
-}
-
-void Hx2FileItemWidget::leaveEvent(QEvent *event)
-{
-    hovered = false;
-    if (!playing)
-        applyLook();
-    QWidget::leaveEvent(event);
+    setBackgroundColour(look.background ? palette.color(*look.background)
+                                        : QColor(Qt::transparent));
 }
 
 void Hx2FileItemWidget::PlayMedia()

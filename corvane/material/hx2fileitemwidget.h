@@ -10,7 +10,6 @@
 
 #include "store/materiallibrary.h"
 
-#include <QColor>
 #include <QTimer>
 
 #include <obs.hpp>
@@ -37,21 +36,15 @@ public:
 
     // Leaving the playing state also clears the selection and detaches.
     void setPlaying(bool playing) override;
-    bool isPlaying() const override { return playing; }
-    void setSelected(bool selected) override;
-    bool isSelected() const override { return selected; }
     void setWaiting(bool waiting) override;
     bool isWaiting() const { return waiting; }
     // Attaches to source and runs the clock from now: a file that cannot be
     // read never says it started, and is left after three empty ticks.
     void follow(obs_source_t *source) override;
-    // Local rows can be removed from the list.
-    void setRemovable(bool removable);
     void setPosition(int position) override;
 
     bool ticking() const { return tickTimer.isActive(); }
     int retries() const { return retryCount; }
-    QColor backgroundColour() const { return background; }
 
 signals:
     // The play came to its end (or was given up after empty ticks).
@@ -67,13 +60,10 @@ public slots:
     void StopMedia();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void enterEvent(QEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    void pressAct(bool fromDoubleClick) override;
+    void refreshLook() override { applyLook(); }
 
 private:
-    void pressAct(bool fromDoubleClick);
     void tick();
     void applyLook(bool colourTime = true);
     OBSSourceAutoRelease attachedSource() const;
@@ -82,18 +72,11 @@ private:
     std::unique_ptr<Ui::Hx2FileItemWidgetClass> ui;
     Hx2FileItemInfo record;
     MaterialType kind = MaterialType::Unknown;
-    bool selected = false;
-    bool playing = false;
-    bool removable = false;
-    bool hovered = false;
     bool waiting = false;
-    bool doubleClickSeen = false;
-    QTimer clickTimer;
     QTimer tickTimer;
     OBSWeakSourceAutoRelease source;
     bool connected = false; // to the media signals of source
     double elapsed = 0;  // ms
     double duration = 0; // ms
     int retryCount = 0;
-    QColor background = Qt::transparent;
 };

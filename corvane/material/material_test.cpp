@@ -33,14 +33,11 @@ TEST(MaterialTabs, TabsSwitchPagesAndTheBackgroundModeIsOneOfTwo)
     auto *pages = new QStackedWidget(&form);
     for (int i = 0; i < 3; ++i)
         pages->addWidget(new QWidget);
-    QPushButton server(&form), local(&form), web(&form), transparent(&form), material(&form),
-        webFold(&form), customFold(&form);
-    for (QPushButton *b : {&server, &local, &web, &transparent, &material, &webFold, &customFold})
+    QPushButton server(&form), local(&form), web(&form), transparent(&form), material(&form);
+    for (QPushButton *b : {&server, &local, &web, &transparent, &material})
         b->setCheckable(true);
-    QWidget webPages(&form), customPages(&form), notice(&form);
-    MaterialTabs tabs({pages, &server, &local, &web, &transparent, &material, &webFold, &webPages,
-                       &customFold, &customPages, &notice},
-                      nullptr);
+    QWidget notice(&form);
+    MaterialTabs tabs({pages, &server, &local, &web, &transparent, &material, &notice}, nullptr);
     form.show();
 
     web.click();
@@ -60,9 +57,6 @@ TEST(MaterialTabs, TabsSwitchPagesAndTheBackgroundModeIsOneOfTwo)
     EXPECT_TRUE(transparent.isChecked());
     EXPECT_FALSE(material.isChecked());
 
-    webFold.setChecked(true);
-    webFold.setChecked(false);
-    EXPECT_FALSE(webPages.isVisible());
     tabs.showLocalLibraryState(true);
     EXPECT_TRUE(notice.isVisible());
     tabs.showLocalLibraryState(false);

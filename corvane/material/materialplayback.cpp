@@ -67,7 +67,7 @@ MaterialPlayback::MaterialPlayback(BackgroundSetter *setter, MaterialTabs *tabs,
 
 void MaterialPlayback::addList(Tab tab, FileListView *view)
 {
-    tabs_[tab].view = view;
+    tabs_[tab].views << view;
     connect(view, &FileListView::rebuilt, this, [this, tab] { findRowsAgain(tab); });
     connect(view, &FileListView::rowCreated, this, [this, tab](MaterialRow *row) {
         // A double click plays through the play signal that comes first.
@@ -113,7 +113,7 @@ void MaterialPlayback::markPlaying(Tab tab, MaterialRow *row)
 void MaterialPlayback::findRowsAgain(Tab tab)
 {
     TabState &state = tabs_[tab];
-    const QList<MaterialRow *> rows = state.view->rows();
+    const QList<MaterialRow *> rows = this->rows(tab);
     auto rowOf = [&rows](const QString &path) -> MaterialRow * {
         for (MaterialRow *row : rows)
             if (row->info().path == path)
@@ -159,13 +159,38 @@ void MaterialPlayback::select(Tab tab, MaterialRow *row)
     tabs_[tab].selected = row;
 }
 
+void MaterialPlayback::clearSelection(Tab tab)
+{
+    if (tabs_[tab].selected)
+        tabs_[tab].selected->setSelected(false);
+    tabs_[tab].selected = nullptr;
+}
+
+QList<MaterialRow *> MaterialPlayback::rows(Tab tab) const
+{
+    QList<MaterialRow *> all;
+    for (const QPointer<FileListView> &view : tabs_[tab].views)
+        if (view)
+            all << view->rows();
+    return all;
+}
+
+QList<FileListView *> MaterialPlayback::listsToCome(Tab tab) const
+{
+    QList<FileListView *> lists;
+    for (const QPointer<FileListView> &view : tabs_[tab].views)
+        if (view && !view->isBuilt())
+            lists << view;
+    return lists;
+}
+
 void MaterialPlayback::advance(Tab tab, MaterialRow *row)
 {
     // Only the row that shows the background moves the list on, and not
     // while the operator's next pick waits for its download.
-    if (row != tabs_[tab].current || !row->isPlaying() || !tabs_[tab].view || waiting)
+    if (row != tabs_[tab].current || !row->isPlaying() || waiting)
         return;
-    const QList<MaterialRow *> rows = tabs_[tab].view->rows();
+    const QList<MaterialRow *> rows = this->rows(tab);
     if (rows.isEmpty())
         return;
     switch (mode) {
@@ -212,9 +237,9 @@ void MaterialPlayback::setBackgroundMode(int type)
 void MaterialPlayback::startFirstRow()
 {
     const Tab tab = Tab(tabs->currentTab());
-    if (tab < 0 || tab > WebTab || !tabs_[tab].view || waiting)
+    if (tab < 0 || tab > WebTab || waiting)
         return;
-    const QList<MaterialRow *> rows = tabs_[tab].view->rows();
+    const QList<MaterialRow *> rows = this->rows(tab);
     if (!rows.isEmpty())
         play(tab, rows.first());
 }
@@ -262,25 +287,30 @@ void MaterialPlayback::restore()
 
 void MaterialPlayback::restorePath(Tab tab, const QString &path)
 {
-    FileListView *view = tabs_[tab].view;
-    if (!view)
+    restoreWaits = false;
+    if (tabs_[tab].views.isEmpty())
         return;
-    if (!view->isBuilt()) {
-        // The list comes from the service: match it when it arrives.
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once = connect(view, &FileListView::rebuilt, this, [this, tab, path, once] {
-            disconnect(*once);
-            if (!setter->hasBackground() && !waiting)
-                restorePath(tab, path);
-        });
-        return;
-    }
-    const QList<MaterialRow *> rows = view->rows();
+    const QList<MaterialRow *> rows = this->rows(tab);
     for (MaterialRow *row : rows) {
         if (!path.isEmpty() && row->info().path == path) {
             play(tab, row);
             return;
         }
+    }
+    const QList<FileListView *> toCome = listsToCome(tab);
+    if (!toCome.isEmpty()) {
+        // A list comes from the service: match it when it arrives.
+        restoreWaits = true;
+        auto once = std::make_shared<QList<QMetaObject::Connection>>();
+        for (FileListView *view : toCome)
+            *once << connect(view, &FileListView::rebuilt, this, [this, tab, path, once] {
+                for (const QMetaObject::Connection &c : *once)
+                    disconnect(c);
+                restoreWaits = false;
+                if (!setter->hasBackground() && !waiting)
+                    restorePath(tab, path);
+            });
+        return;
     }
     if (!rows.isEmpty())
         play(tab, rows.first());
@@ -288,7 +318,7 @@ void MaterialPlayback::restorePath(Tab tab, const QString &path)
 
 void MaterialPlayback::retryFirstRow()
 {
-    if (tabs->backgroundType() == 1 && !setter->hasBackground())
+    if (tabs->backgroundType() == 1 && !setter->hasBackground() && !restoreWaits)
         startFirstRow();
 }
 

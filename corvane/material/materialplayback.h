@@ -37,14 +37,18 @@ public:
     MaterialPlayback(BackgroundSetter *setter, MaterialTabs *tabs, ConfigStore *store,
                      const Widgets &widgets, QObject *parent = nullptr);
 
-    // The rows of a tab: every row the view creates is wired to the
-    // handlers below.
+    // A list of rows of a tab (a tab may have several, one after the
+    // other): every row the view creates is wired to the handlers below.
     void addList(Tab tab, FileListView *view);
+    // The rows of all lists of a tab, in the order the lists were added.
+    QList<MaterialRow *> rows(Tab tab) const;
 
     // A row asked to play (or the list moved on to it).
     void play(Tab tab, MaterialRow *row);
     void stop(Tab tab, MaterialRow *row);
     void select(Tab tab, MaterialRow *row);
+    // No row of the tab is selected any more.
+    void clearSelection(Tab tab);
     // The material of row came to its end.
     void advance(Tab tab, MaterialRow *row);
 
@@ -77,7 +81,7 @@ Q_SIGNALS:
 
 private:
     struct TabState {
-        QPointer<FileListView> view;
+        QList<QPointer<FileListView>> views;
         QPointer<MaterialRow> current;
         QPointer<MaterialRow> selected;
         // What the current row plays; a rebuilt list finds its row again.
@@ -91,6 +95,8 @@ private:
     // A list built anew shows the rows of what plays and waits again.
     void findRowsAgain(Tab tab);
     void restorePath(Tab tab, const QString &path);
+    // The lists of a tab that have not been shown yet.
+    QList<FileListView *> listsToCome(Tab tab) const;
     void retryFirstRow();
 
     BackgroundSetter *setter;
@@ -103,4 +109,6 @@ private:
     QString waitingPath;
     PlayMode mode = PlayMode::SingleLoop;
     QTimer restoreRetry;
+    // A restore waits for a list of the service: the retry leaves it be.
+    bool restoreWaits = false;
 };

@@ -5,11 +5,6 @@
 
 MaterialTabs::MaterialTabs(const Widgets &w, QObject *parent) : QObject(parent), widgets(w)
 {
-    for (QWidget *list : {w.webPages, w.customPages})
-        list->setMinimumHeight(200);
-    connect(w.webPagesFold, &QPushButton::toggled, w.webPages, &QWidget::setVisible);
-    connect(w.customPagesFold, &QPushButton::toggled, w.customPages, &QWidget::setVisible);
-
     const QList<QPushButton *> tabs{w.serverTab, w.localTab, w.webTab};
     for (int i = 0; i < tabs.size(); ++i)
         connect(tabs[i], &QPushButton::clicked, this, [this, i] { setCurrentTab(i); });

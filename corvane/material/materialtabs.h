@@ -1,8 +1,8 @@
 #pragma once
 
 // The material side of the operation panel: the server, local and web-page
-// tabs, the background mode ("透明背景" or "素材背景"), the web-page folds and
-// the notice shown while the local library is empty.
+// tabs, the background mode ("透明背景" or "素材背景") and the notice shown
+// while the local library is empty.
 
 #include <QObject>
 
@@ -21,10 +21,6 @@ public:
         QPushButton *webTab = nullptr;
         QPushButton *transparentBackground = nullptr;
         QPushButton *materialBackground = nullptr;
-        QPushButton *webPagesFold = nullptr;
-        QWidget *webPages = nullptr;
-        QPushButton *customPagesFold = nullptr;
-        QWidget *customPages = nullptr;
         QWidget *localEmptyNotice = nullptr;
     };
 

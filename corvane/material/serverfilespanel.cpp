@@ -17,8 +17,6 @@ ServerFilesPanel::ServerFilesPanel(QComboBox *categories, FileListView *list,
     connect(service, &ServiceController::categoriesReceived, this,
             &ServerFilesPanel::showCategories);
     connect(service, &ServiceController::filesReceived, this, &ServerFilesPanel::takeFiles);
-    connect(service, &ServiceController::webPagesReceived, this,
-            [this](const QList<Hx2FileItemInfo> &pages) { serverWebPages = pages; });
 }
 
 ServerFilesPanel::~ServerFilesPanel()

@@ -1,7 +1,7 @@
 #pragma once
 
 // The server's material as the main window keeps it: the categories in the
-// server tab's chooser, the account's server files and web pages, and the
+// server tab's chooser, the account's server files, and the
 // download of the files into the media folder, once per run on the first
 // file list.
 
@@ -25,7 +25,6 @@ public:
     ~ServerFilesPanel() override;
 
     const QList<Hx2FileItemInfo> &files() const { return serverFiles; }
-    const QList<Hx2FileItemInfo> &webPages() const { return serverWebPages; }
     // The download of this run while it goes on.
     DownloadRun *downloads() const { return downloadRun; }
 
@@ -50,6 +49,5 @@ private:
     PanelContext context;
     QList<Hx2FileItemInfo> serverFiles;
     bool filesArrived = false;
-    QList<Hx2FileItemInfo> serverWebPages;
     QPointer<DownloadRun> downloadRun;
 };

@@ -1,0 +1,72 @@
+#pragma once
+
+// For tests: the material side of the main window's form built from plain
+// widgets, with the tabs, the background setter and the playback on it.
+
+#include "backgroundsetter.h"
+#include "filelistview.h"
+#include "materialplayback.h"
+#include "materialtabs.h"
+#include "webpagespanel.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QWidget>
+
+class ConfigStore;
+class ProgramScene;
+
+struct MaterialForm {
+    explicit MaterialForm(ProgramScene *program, ConfigStore *store)
+    {
+        for (QPushButton *b : {&server, &local, &web, &transparent, &material, &webFold,
+                               &customFold, &sound, &playMode}) {
+            b->setParent(&form);
+            b->setCheckable(b != &playMode && b != &sound);
+        }
+        transparent.setChecked(true);
+        for (int i = 0; i < 3; ++i)
+            pages->addWidget(new QWidget);
+        for (QWidget *w : {&webPages, &customPages, &webRows, &customRows, &notice, &serverRows,
+                           &localRows})
+            w->setParent(&form);
+        tabs = new MaterialTabs({pages, &server, &local, &web, &transparent, &material, &notice},
+                                &form);
+        setter = new BackgroundSetter(program, {320, 180}, &form);
+        playback = new MaterialPlayback(setter, tabs, store, {&sound, &playMode}, &form);
+        serverList = new FileListView(&serverRows, FileListView::fileRows(false), &form);
+        localList = new FileListView(&localRows, FileListView::fileRows(true), &form);
+        playback->addList(MaterialPlayback::ServerTab, serverList);
+        playback->addList(MaterialPlayback::LocalTab, localList);
+        form.show();
+    }
+
+    // The web-page tab on the form's web widgets, with pages from
+    // context.store (and presets from context.service, when set).
+    WebPagesPanel *addWebPages(PanelContext context)
+    {
+        addWeb.setParent(&form);
+        webRows.setParent(&webPages);
+        customRows.setParent(&customPages);
+        webFold.setChecked(true);
+        customFold.setChecked(true);
+        context.window = &form;
+        webPanel = new WebPagesPanel(
+            {&webFold, &webPages, &webRows, &customFold, &customPages, &customRows, &addWeb},
+            playback, context, &form);
+        return webPanel;
+    }
+
+    QWidget form;
+    QStackedWidget *pages = new QStackedWidget(&form);
+    QPushButton server, local, web, transparent, material, webFold, customFold, sound, playMode,
+        addWeb;
+    QWidget webPages, customPages, webRows, customRows, notice, serverRows, localRows;
+    MaterialTabs *tabs;
+    BackgroundSetter *setter;
+    MaterialPlayback *playback;
+    FileListView *serverList;
+    FileListView *localList;
+    WebPagesPanel *webPanel = nullptr;
+};
+
