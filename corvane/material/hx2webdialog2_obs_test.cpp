@@ -76,15 +76,19 @@ protected:
         obs_source_update(source, settings);
     }
 
-    static std::string pageUrl(obs_source_t *source)
+    static std::string pageState(obs_source_t *source, const char *field)
     {
         calldata_t cd = {};
         proc_handler_call(obs_source_get_proc_handler(source), "get_page_state", &cd);
-        const char *url = calldata_string(&cd, "url");
-        const std::string copy = url ? url : "";
+        const char *value = calldata_string(&cd, field);
+        const std::string copy = value ? value : "";
         calldata_free(&cd);
         return copy;
     }
+    static std::string pageUrl(obs_source_t *source) { return pageState(source, "url"); }
+    // The page has been read (its title is known): a navigation now adds to
+    // its history instead of replacing the load under way.
+    static bool loaded(obs_source_t *source) { return pageState(source, "title") == "t"; }
 
     static QColor displayCentre(OBSQTDisplay *display)
     {
@@ -161,7 +165,8 @@ TEST_F(PageBrowserTest, BackForwardAndRefreshReachTheServer)
 {
     obs_source_t *page = playPage("/red");
     ASSERT_TRUE(page);
-    ASSERT_TRUE(waitProcessing([&] { return pageUrl(page) == server.url("/red"); }, 20s));
+    ASSERT_TRUE(waitProcessing(
+        [&] { return pageUrl(page) == server.url("/red") && loaded(page); }, 20s));
     navigate(page, server.url("/blue"));
     ASSERT_TRUE(waitProcessing([&] { return pageUrl(page) == server.url("/blue"); }, 20s));
 
@@ -169,9 +174,14 @@ TEST_F(PageBrowserTest, BackForwardAndRefreshReachTheServer)
     dialog.show();
     QPushButton *back = button(dialog, "backButton");
     QPushButton *forward = button(dialog, "forwardButton");
-    ASSERT_TRUE(waitProcessing([&] { return label(dialog).toStdString() == server.url("/blue"); },
-                               5s));
-    EXPECT_TRUE(shows(back, ":/res/img2/back.png"));
+    // Going back is possible once the second page has been entered in the
+    // history.
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            return label(dialog).toStdString() == server.url("/blue") &&
+                   shows(back, ":/res/img2/back.png");
+        },
+        10s));
     EXPECT_TRUE(shows(forward, ":/res/img2/forward02.png"));
 
     const int blue = server.requestCount("/blue");
@@ -206,8 +216,8 @@ TEST_F(PageBrowserTest, TitleAndArrowsFollowTheirOwnPage)
     dialog.show();
     QPushButton *back = button(dialog, "backButton");
     QPushButton *forward = button(dialog, "forwardButton");
-    ASSERT_TRUE(waitProcessing([&] { return label(dialog).toStdString() == server.url("/red"); },
-                               10s));
+    ASSERT_TRUE(waitProcessing(
+        [&] { return label(dialog).toStdString() == server.url("/red") && loaded(page); }, 10s));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("直播网站(127.0.0.1)"));
     EXPECT_TRUE(shows(back, ":/res/img2/back02.png"));
     EXPECT_TRUE(shows(forward, ":/res/img2/forward02.png"));
