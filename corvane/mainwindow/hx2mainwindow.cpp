@@ -13,6 +13,7 @@
 #include "material/backgroundsetter.h"
 #include "material/filelistview.h"
 #include "material/localfilespanel.h"
+#include "material/orderingbar.h"
 #include "material/materialplayback.h"
 #include "material/materialtabs.h"
 #include "material/serverfilespanel.h"
@@ -279,8 +280,6 @@ void Hx2MainWindow::setUpPanels()
     auto *localList = new FileListView(ui->localFileAreaContents, FileListView::fileRows(true), this);
     serverFiles =
         std::make_unique<ServerFilesPanel>(ui->serverFileComboBox, serverList, context);
-    localFiles = new LocalFilesPanel(ui->localCategoryComboBox, localList, materialTabs,
-                                     &ConfigStore::instance(), this);
     backgroundSetter =
         new BackgroundSetter(program.get(), {profile.outputWidth(), profile.outputHeight()}, this);
     materialPlayback = new MaterialPlayback(backgroundSetter, materialTabs,
@@ -288,6 +287,17 @@ void Hx2MainWindow::setUpPanels()
                                             {ui->voiceButton, ui->circleButton}, this);
     materialPlayback->addList(MaterialPlayback::ServerTab, serverList);
     materialPlayback->addList(MaterialPlayback::LocalTab, localList);
+    localFiles = new LocalFilesPanel(
+        {ui->localCategoryComboBox, ui->localCategoryAddButton, ui->localCategoryEditButton,
+         ui->localCategoryDelButton, ui->localFileArea, ui->localNoneWidget,
+         ui->addLocalFileButton, ui->documentButton, ui->cleanButton, ui->localSearchLineEdit,
+         ui->localSearchButton},
+        localList, materialTabs, materialPlayback, context, this);
+    auto *ordering = new OrderingBar({ui->operationDirectionWidget, ui->toTopButton,
+                                      ui->toBottomButton, ui->upButton, ui->downButton},
+                                     materialTabs, materialPlayback, serverList, localList, this);
+    connect(ordering, &OrderingBar::localOrderChanged, localFiles,
+            &LocalFilesPanel::followListOrder);
     connect(serverFiles.get(), &ServerFilesPanel::mediaPathSettled, backgroundSetter,
             &BackgroundSetter::setMediaPath);
     connect(serverFiles.get(), &ServerFilesPanel::downloadsFinished, materialPlayback,

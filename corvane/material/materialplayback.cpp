@@ -159,6 +159,13 @@ void MaterialPlayback::select(Tab tab, MaterialRow *row)
     tabs_[tab].selected = row;
 }
 
+void MaterialPlayback::clearSelection(Tab tab)
+{
+    if (tabs_[tab].selected)
+        tabs_[tab].selected->setSelected(false);
+    tabs_[tab].selected = nullptr;
+}
+
 void MaterialPlayback::advance(Tab tab, MaterialRow *row)
 {
     // Only the row that shows the background moves the list on, and not

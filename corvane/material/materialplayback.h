@@ -45,6 +45,8 @@ public:
     void play(Tab tab, MaterialRow *row);
     void stop(Tab tab, MaterialRow *row);
     void select(Tab tab, MaterialRow *row);
+    // No row of the tab is selected any more.
+    void clearSelection(Tab tab);
     // The material of row came to its end.
     void advance(Tab tab, MaterialRow *row);
 
