@@ -3,6 +3,7 @@
 
 #include "store/configstore.h"
 #include "uikit/hxtoast.h"
+#include "uikit/stylesheets.h"
 #include "uikit/themestore.h"
 
 Hx2GroupDiaog::Hx2GroupDiaog(ConfigStore *store, const Hx2FileCategory *category,
@@ -18,17 +19,11 @@ Hx2GroupDiaog::Hx2GroupDiaog(ConfigStore *store, const Hx2FileCategory *category
         ui->nameLineEdit->setText(edited->name);
 
     const Palette &palette = ThemeStore::instance().palette();
-    const QString accent = palette.color(Role::Accent).name();
     const QString text = palette.color(Role::Text).name();
     ui->titleLabel->setStyleSheet(QStringLiteral("background:transparent;color:%1;").arg(text));
     ui->nameLabel->setStyleSheet(QStringLiteral("color:%1;").arg(text));
-    ui->cancelButton->setStyleSheet(
-        QStringLiteral("background-color:transparent;border:1px solid %1;color:%1;"
-                       "font-size:10pt;border-radius:5px;")
-            .arg(accent));
-    ui->enterButton->setStyleSheet(
-        QStringLiteral("background-color:%1;color:%2;font-size:10pt;border-radius:5px;")
-            .arg(accent, palette.color(Role::AccentText).name()));
+    ui->cancelButton->setStyleSheet(stylesheets::dialogCancelButtonStyle(palette));
+    ui->enterButton->setStyleSheet(stylesheets::dialogEnterButtonStyle(palette));
     setTitleBar(ui->titleBarWidget,
                 {palette.color(Role::DialogTitleA), palette.color(Role::DialogTitleB), 0, false});
     setFixedSize(360, 200);

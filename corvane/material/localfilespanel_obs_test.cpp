@@ -11,6 +11,7 @@
 #include "materialplayback.h"
 #include "materialrow.h"
 #include "materialtabs.h"
+#include "materialtestform.h"
 #include "orderingbar.h"
 
 #include "engine/programscene.h"
@@ -44,37 +45,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The material side of the main window's form with the local tab, its
-// tool bar and the ordering bar.
-struct LocalForm {
-    LocalForm(ProgramScene *program, ConfigStore *store)
+// The material form with the local tab's widgets, its tool bar and the
+// ordering bar; notice is the empty state and localRows the list's area.
+struct LocalForm : MaterialForm {
+    LocalForm(ProgramScene *program, ConfigStore *store) : MaterialForm(program, store)
     {
-        for (QPushButton *b : {&server, &local, &web, &transparent, &material, &webFold,
-                               &customFold}) {
-            b->setParent(&form);
-            b->setCheckable(true);
-        }
-        for (QPushButton *b : {&sound, &playMode, &addCategory, &editCategory, &deleteCategory,
-                               &addFiles, &toolBarAdd, &clean, &searchButton, &toTop, &toBottom,
-                               &up, &down})
-            b->setParent(&form);
-        transparent.setChecked(true);
-        for (int i = 0; i < 3; ++i)
-            pages->addWidget(new QWidget);
-        for (QWidget *w : {&webPages, &customPages, &emptyState, &serverRows, &bar,
-                           static_cast<QWidget *>(&categories), static_cast<QWidget *>(&search)})
+        // Shown again once the local widgets are on it.
+        form.hide();
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 &addCategory, &editCategory, &deleteCategory, &addFiles, &toolBarAdd, &clean,
+                 &searchButton, &toTop, &toBottom, &up, &down, &categories, &search, &bar})
             w->setParent(&form);
-        localArea->setParent(&form);
-        tabs = new MaterialTabs({pages, &server, &local, &web, &transparent, &material, &webFold,
-                                 &webPages, &customFold, &customPages, &emptyState},
-                                &form);
-        setter = new BackgroundSetter(program, {320, 180}, &form);
-        playback = new MaterialPlayback(setter, tabs, store, {&sound, &playMode}, &form);
-        serverList = new FileListView(&serverRows, FileListView::fileRows(false), &form);
-        localList = new FileListView(localArea, FileListView::fileRows(true), &form);
-        playback->addList(MaterialPlayback::ServerTab, serverList);
-        playback->addList(MaterialPlayback::LocalTab, localList);
-
         context.store = store;
         context.window = &form;
         context.presenter = [this](const MessageRequest &request) {
@@ -123,20 +104,13 @@ struct LocalForm {
         return nullptr;
     }
 
-    QWidget form;
-    QStackedWidget *pages = new QStackedWidget(&form);
-    QPushButton server, local, web, transparent, material, webFold, customFold, sound, playMode;
     QPushButton addCategory, editCategory, deleteCategory, addFiles, toolBarAdd, clean,
         searchButton, toTop, toBottom, up, down;
     QComboBox categories;
     QLineEdit search;
-    QWidget webPages, customPages, emptyState, serverRows, bar;
-    QWidget *localArea = new QWidget;
-    MaterialTabs *tabs;
-    BackgroundSetter *setter;
-    MaterialPlayback *playback;
-    FileListView *serverList;
-    FileListView *localList;
+    QWidget bar;
+    QWidget *localArea = &localRows;
+    QWidget &emptyState = notice;
     PanelContext context;
     LocalFilesPanel *panel;
     OrderingBar *ordering;
