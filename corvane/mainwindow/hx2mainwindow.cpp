@@ -14,6 +14,7 @@
 #include "material/filelistview.h"
 #include "material/hx2webdialog2.h"
 #include "material/localfilespanel.h"
+#include "material/orderingbar.h"
 #include "material/materialplayback.h"
 #include "material/materialtabs.h"
 #include "material/serverfilespanel.h"
@@ -280,8 +281,6 @@ void Hx2MainWindow::setUpPanels()
     auto *localList = new FileListView(ui->localFileAreaContents, FileListView::fileRows(true), this);
     serverFiles =
         std::make_unique<ServerFilesPanel>(ui->serverFileComboBox, serverList, context);
-    localFiles = new LocalFilesPanel(ui->localCategoryComboBox, localList, materialTabs,
-                                     &ConfigStore::instance(), this);
     backgroundSetter =
         new BackgroundSetter(program.get(), {profile.outputWidth(), profile.outputHeight()}, this);
     materialPlayback = new MaterialPlayback(backgroundSetter, materialTabs,
@@ -295,6 +294,17 @@ void Hx2MainWindow::setUpPanels()
                                   ui->webFileArea2Contents, ui->addWebButton},
                                  materialPlayback, context, this);
     connect(webPages, &WebPagesPanel::pageBrowserRequested, this, &Hx2MainWindow::openPageBrowser);
+    localFiles = new LocalFilesPanel(
+        {ui->localCategoryComboBox, ui->localCategoryAddButton, ui->localCategoryEditButton,
+         ui->localCategoryDelButton, ui->localFileArea, ui->localNoneWidget,
+         ui->addLocalFileButton, ui->documentButton, ui->cleanButton, ui->localSearchLineEdit,
+         ui->localSearchButton},
+        localList, materialTabs, materialPlayback, context, this);
+    auto *ordering = new OrderingBar({ui->operationDirectionWidget, ui->toTopButton,
+                                      ui->toBottomButton, ui->upButton, ui->downButton},
+                                     materialTabs, materialPlayback, serverList, localList, this);
+    connect(ordering, &OrderingBar::localOrderChanged, localFiles,
+            &LocalFilesPanel::followListOrder);
     connect(serverFiles.get(), &ServerFilesPanel::mediaPathSettled, backgroundSetter,
             &BackgroundSetter::setMediaPath);
     connect(serverFiles.get(), &ServerFilesPanel::downloadsFinished, materialPlayback,

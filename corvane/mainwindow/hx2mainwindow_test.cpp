@@ -218,6 +218,46 @@ TEST_F(MainWindowTest, WithRoomTheMaterialPagesDoNotScroll)
     }
 }
 
+// A new operator's local tab shows the empty state with its button; the
+// tool bar's buttons share its width and the ordering bar goes with the
+// web-page tab.
+TEST_F(MainWindowTest, LocalTabEmptyStateToolBarAndOrderingBar)
+{
+    start(true);
+    ASSERT_TRUE(shown()) << messages.join(QLatin1Char(',')).toStdString();
+    child<QPushButton>(window, "localFileButton")->click();
+    processFor(100ms);
+    EXPECT_TRUE(child<QWidget>(window, "localNoneWidget")->isVisible());
+    EXPECT_FALSE(child<QWidget>(window, "localFileArea")->isVisible());
+    QStringList texts;
+    for (QLabel *label : child<QWidget>(window, "localNoneWidget")->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("暂未添加文件")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("支持类型:视频、图片")));
+    auto *add = child<QPushButton>(window, "addLocalFileButton");
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_EQ(add->text(), QStringLiteral("添加文件"));
+    EXPECT_EQ(child<QLineEdit>(window, "localSearchLineEdit")->placeholderText(),
+              QStringLiteral("搜索素材名称"));
+    EXPECT_EQ(child<QPushButton>(window, "upButton")->text(), QStringLiteral("向上"));
+    EXPECT_EQ(child<QPushButton>(window, "downButton")->text(), QStringLiteral("向下"));
+
+    QList<int> widths;
+    for (const char *name : {"voiceButton", "cleanButton", "circleButton", "documentButton"})
+        widths << child<QPushButton>(window, name)->width();
+    EXPECT_LE(*std::max_element(widths.begin(), widths.end()) -
+                  *std::min_element(widths.begin(), widths.end()),
+              1)
+        << widths.size();
+
+    auto *ordering = child<QWidget>(window, "operationDirectionWidget");
+    EXPECT_TRUE(ordering->isVisible());
+    child<QPushButton>(window, "webFileButton")->click();
+    EXPECT_FALSE(ordering->isVisible());
+    child<QPushButton>(window, "serverFileButton")->click();
+    EXPECT_TRUE(ordering->isVisible());
+}
+
 TEST_F(MainWindowTest, WithoutLoginTheDialogComesAndSigningInShowsTheWindow)
 {
     start(false);

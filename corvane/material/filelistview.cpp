@@ -65,8 +65,12 @@ MaterialRow *FileListView::append(Hx2FileItemInfo record)
 
 void FileListView::remove(MaterialRow *row)
 {
+    // The row may be the one asking (its remove button): it goes once its
+    // signal has returned.
     shown.removeAll(row);
-    delete row;
+    layout->removeWidget(row);
+    row->hide();
+    row->deleteLater();
     renumber();
 }
 

@@ -33,8 +33,8 @@ public:
     void show(const QList<Hx2FileItemInfo> &records);
     // Adds a row at the end, numbered after the rows shown.
     MaterialRow *append(Hx2FileItemInfo record);
-    // Takes a row out of the list and deletes it; the others are numbered
-    // again.
+    // Takes a row out of the list and deletes it once control returns to
+    // the event loop; the others are numbered again.
     void remove(MaterialRow *row);
     // Moves a row to another place (clamped to the list); the rows are
     // numbered again.

@@ -24,7 +24,10 @@ void MaterialTabs::setCurrentTab(int tab)
         return;
     for (int j = 0; j < tabs.size(); ++j)
         tabs[j]->setChecked(j == tab);
+    const bool changed = widgets.pages->currentIndex() != tab;
     widgets.pages->setCurrentIndex(tab);
+    if (changed)
+        Q_EMIT currentTabChanged(tab);
 }
 
 void MaterialTabs::setBackgroundType(int type)

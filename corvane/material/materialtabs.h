@@ -40,6 +40,8 @@ public:
 
 Q_SIGNALS:
     void backgroundTypeChanged(int type);
+    // Another tab was opened.
+    void currentTabChanged(int tab);
     // The operator pressed "素材背景" (chosen already or not).
     void materialBackgroundPressed();
 

@@ -1,7 +1,7 @@
 #include "screenpanel.h"
 
 #include "service/servicecontroller.h"
-#include "uikit/folditem.h"
+#include "uikit/hx2leftpanelfolditemwidget.h"
 #include "uikit/layoutitems.h"
 
 #include <QGridLayout>
@@ -24,7 +24,7 @@ ScreenPanel::ScreenPanel(const Widgets &w, const PanelContext &context)
         {"虚拟屏幕", w.virtualScreens, true},
     };
     for (const auto &fold : folds) {
-        auto *item = new FoldItem(QString::fromUtf8(fold.title), fold.content, fold.add, w.panel);
+        auto *item = new Hx2LeftPanelFoldItemWidget(QString::fromUtf8(fold.title), fold.content, fold.add, w.panel);
         layout->insertWidget(layout->indexOf(fold.content), item);
     }
     w.virtualScreens->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -5,14 +5,17 @@
 
 #include "service/servicecontroller.h"
 #include "store/configstore.h"
-#include "uikit/folditem.h"
+#include "uikit/hx2leftpanelfolditemwidget.h"
 
 #include "testsupport/devservice.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/temphome.h"
 
 #include <QGridLayout>
+#include <QIcon>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -85,10 +88,46 @@ TEST_F(ScreenPanelTest, EveryPartGetsItsFoldAboveIt)
     for (int i = 0; i < contents.size(); ++i) {
         const int at = layout->indexOf(contents[i]);
         ASSERT_GT(at, 0);
-        auto *fold = qobject_cast<FoldItem *>(layout->itemAt(at - 1)->widget());
+        auto *fold = qobject_cast<Hx2LeftPanelFoldItemWidget *>(layout->itemAt(at - 1)->widget());
         ASSERT_NE(fold, nullptr) << titles[i].toStdString();
         EXPECT_EQ(fold->addButton() != nullptr, i == 3) << titles[i].toStdString();
     }
+}
+
+TEST_F(ScreenPanelTest, TheFoldButtonFoldsThePartAndTheAddButtonAnnouncesItself)
+{
+    PanelContext context;
+    context.service = &controller;
+    ScreenPanel screens({&panel, &screenMode, &outputs, &localScreens, virtualScreens, themes},
+                        context);
+    panel.show();
+    auto *layout = panel.layout();
+    auto *fold = qobject_cast<Hx2LeftPanelFoldItemWidget *>(
+        layout->itemAt(layout->indexOf(virtualScreens) - 1)->widget());
+    ASSERT_NE(fold, nullptr);
+    auto *name = fold->findChild<QLabel *>(QStringLiteral("nameLabel"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("虚拟屏幕"));
+    auto *foldButton = fold->findChild<QPushButton *>(QStringLiteral("foldButton"));
+    ASSERT_NE(foldButton, nullptr);
+    const auto icon = [](const char *path) { return QIcon(QString::fromLatin1(path)).pixmap(16).toImage(); };
+    EXPECT_EQ(foldButton->icon().pixmap(16).toImage(), icon(":/res/img2/item_open.png"));
+
+    QSignalSpy toggled(fold, &Hx2LeftPanelFoldItemWidget::toggled);
+    foldButton->click();
+    EXPECT_FALSE(fold->isOpen());
+    EXPECT_FALSE(virtualScreens->isVisible());
+    EXPECT_EQ(foldButton->icon().pixmap(16).toImage(), icon(":/res/img2/item_close.png"));
+    foldButton->click();
+    EXPECT_TRUE(virtualScreens->isVisible());
+    EXPECT_EQ(foldButton->icon().pixmap(16).toImage(), icon(":/res/img2/item_open.png"));
+    ASSERT_EQ(toggled.size(), 2);
+    EXPECT_EQ(toggled.at(0).at(0).toBool(), false);
+    EXPECT_EQ(toggled.at(1).at(0).toBool(), true);
+
+    QSignalSpy added(fold, &Hx2LeftPanelFoldItemWidget::addAction);
+    fold->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
+    EXPECT_EQ(added.size(), 1);
 }
 
 TEST_F(ScreenPanelTest, TheServicesThemesBecomeRadioButtonsAndAChoiceIsSent)

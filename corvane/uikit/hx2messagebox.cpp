@@ -1,5 +1,6 @@
 #include "hx2messagebox.h"
 
+#include "stylesheets.h"
 #include "themestore.h"
 #include "ui_hx2messagebox.h"
 
@@ -15,7 +16,6 @@ Hx2MessageBox::Hx2MessageBox(const QString &title, const QString &message,
     ui->messageScrollArea->viewport()->setAutoFillBackground(false);
 
     const Palette &palette = ThemeStore::instance().palette();
-    const QString accent = palette.color(Role::Accent).name();
     ui->iconButton->setIcon(QIcon(iconPath));
     ui->iconButton->setVisible(!iconPath.isEmpty());
     ui->titleNameLabel->setText(title);
@@ -23,13 +23,8 @@ Hx2MessageBox::Hx2MessageBox(const QString &title, const QString &message,
                                           .arg(palette.color(Role::Text).name()));
     ui->messageLabel->setText(message);
     ui->messageLabel->setContentsMargins(20, 10, 20, 10);
-    ui->cancelButton->setStyleSheet(
-        QStringLiteral("background-color:transparent;border:1px solid %1;color:%1;"
-                       "font-size:10pt;border-radius:5px;")
-            .arg(accent));
-    ui->enterButton->setStyleSheet(
-        QStringLiteral("background-color:%1;color:%2;font-size:10pt;border-radius:5px;")
-            .arg(accent, palette.color(Role::AccentText).name()));
+    ui->cancelButton->setStyleSheet(stylesheets::dialogCancelButtonStyle(palette));
+    ui->enterButton->setStyleSheet(stylesheets::dialogEnterButtonStyle(palette));
 
     setTitleBar(ui->titleBarWidget,
                 {palette.color(Role::DialogTitleA), palette.color(Role::DialogTitleB), 0, false});

@@ -40,4 +40,17 @@ void applyApplicationStyleSheet(QApplication &app)
         app.setStyleSheet(sheet);
 }
 
+QString dialogCancelButtonStyle(const Palette &palette)
+{
+    return QStringLiteral("background-color:transparent;border:1px solid %1;color:%1;"
+                          "font-size:10pt;border-radius:5px;")
+        .arg(palette.color(Role::Accent).name());
+}
+
+QString dialogEnterButtonStyle(const Palette &palette)
+{
+    return QStringLiteral("background-color:%1;color:%2;font-size:10pt;border-radius:5px;")
+        .arg(palette.color(Role::Accent).name(), palette.color(Role::AccentText).name());
+}
+
 } // namespace stylesheets

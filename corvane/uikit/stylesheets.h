@@ -19,4 +19,9 @@ QString applicationStyleSheet(const QString &themeId, const Palette &palette);
 // start-up). Nothing is installed when there is none.
 void applyApplicationStyleSheet(QApplication &app);
 
+// The two buttons at the foot of the kit's dialogs: "取 消" outlined in the
+// accent colour, the confirming one filled with it.
+QString dialogCancelButtonStyle(const Palette &palette);
+QString dialogEnterButtonStyle(const Palette &palette);
+
 } // namespace stylesheets
