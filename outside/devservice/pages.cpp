@@ -26,9 +26,9 @@ tick(); setInterval(tick, 1000);
 const char *const clockPage = R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>时钟</title>
 <style>
-html, body { margin: 0; height: 100%; background: linear-gradient(135deg, #0f172a, #1e1b4b);
+html, body { margin: 0; height: 100%; overflow: hidden; background: linear-gradient(135deg, #0f172a, #1e1b4b);
   color: #f8fafc; font-family: sans-serif; display: flex; align-items: center; justify-content: center; }
-#clock { font-size: 18vw; letter-spacing: 0.05em; }
+#clock { font-size: 12vw; letter-spacing: 0.05em; white-space: nowrap; }
 </style></head>
 <body><div id="clock"></div>
 <script>
