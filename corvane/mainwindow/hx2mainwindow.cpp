@@ -277,8 +277,10 @@ void Hx2MainWindow::setUpPanels()
         this);
     auto *serverList = new FileListView(ui->serverFileAreaContents, FileListView::fileRows(false), this);
     auto *localList = new FileListView(ui->localFileAreaContents, FileListView::fileRows(true), this);
-    serverFiles =
-        std::make_unique<ServerFilesPanel>(ui->serverFileComboBox, serverList, context);
+    serverFiles = std::make_unique<ServerFilesPanel>(
+        ServerFilesPanel::Widgets{ui->serverFileComboBox, serverList, ui->serverSearchLineEdit,
+                                  ui->serverSearchButton, ui->serverFileRefreshButton},
+        context);
     localFiles = new LocalFilesPanel(ui->localCategoryComboBox, localList, materialTabs,
                                      &ConfigStore::instance(), this);
     backgroundSetter =
