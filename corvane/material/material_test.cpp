@@ -296,7 +296,7 @@ TEST_F(ServerLibraryTest, SearchListsNamesMatchingTheTextIgnoringCase)
     } cases[] = {
         {-1, "^new", {"1 New Year Opening", "2 NEWS Scenery", "3 newlywed flowers"}},
         {321, "^new", {"1 newlywed flowers"}},
-        {-1, "r$", {"1 Stage (2)"}},
+        {-1, "S$", {"1 newlywed flowers"}},
         {-1, "SUN", {"1 Sunrise"}},
         {-1, "(2", {"1 Stage (2)"}},
         {-1, "[", {}},
@@ -320,9 +320,9 @@ TEST_F(ServerLibraryTest, RefreshListsAndDownloadsAFileAddedSince)
 {
     // The first list is being downloaded (or is) while the service grows.
     choose(321);
-    QByteArray bytes;
-    for (int i = 0; i < 300000; ++i)
-        bytes += char((i * 7919) % 251);
+    QByteArray bytes(300000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i / 3 + i % 7) % 256);
     service.addResource(QStringLiteral("fresh.jpg"), QStringLiteral("Fresh banner"), 321, bytes);
 
     refreshButton.click();
