@@ -25,19 +25,17 @@
 // least 90 % of the quiet one; 1 otherwise (2 when libobs or a module did
 // not start).
 
-#include "material/backgroundsetter.h"
+#include "programbench.h"
+
 #include "material/filelistview.h"
 #include "material/serverfilespanel.h"
 
-#include "engine/programscene.h"
 #include "service/servicecontroller.h"
 #include "store/configstore.h"
 #include "store/profile.h"
 
 #include "testsupport/mediafixtures.h"
-#include "testsupport/obsengine.h"
 #include "testsupport/qtwait.h"
-#include "testsupport/testhttpserver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -55,7 +53,6 @@
 #include <util/platform.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -67,13 +64,6 @@ namespace {
 constexpr uint32_t canvasWidth = 1280;
 constexpr uint32_t canvasHeight = 720;
 constexpr int categoryCount = 10;
-
-std::atomic<uint64_t> rendered{0};
-
-void countRender(void *, uint32_t, uint32_t)
-{
-    rendered++;
-}
 
 // Category ids that share their low 8 bits, as a service may send them.
 int categoryId(int i)
@@ -203,26 +193,9 @@ int main(int argc, char **argv)
     const std::string size = std::to_string(canvasWidth) + "x" + std::to_string(canvasHeight);
     makeColourClip(clip, "red", 10, true, size, 30);
 
-    TestHttpServer server;
-    server.route("/account", {200, "text/html", "<body style='background:transparent'></body>"});
-
-    ObsTestEngine engine(canvasWidth, canvasHeight);
-    if (!engine.started() || !engine.loadModule("media-sources") ||
-        !engine.loadModule("obs-browser")) {
-        fprintf(stderr, "libobs or its modules did not start\n");
+    ProgramBench bench(canvasWidth, canvasHeight);
+    if (!bench.started())
         return 2;
-    }
-    obs_add_main_render_callback(countRender, nullptr);
-
-    ProgramScene program;
-    WebPageSettings account;
-    account.url = server.url("/account");
-    account.width = canvasWidth;
-    account.height = canvasHeight;
-    program.create(account);
-    FrameReader reader;
-    BackgroundSetter setter(&program, {canvasWidth, canvasHeight});
-    setter.setSoundOn(false);
 
     // The panel's service and profile (no request is made).
     ConfigStore config(dir.filePath(QStringLiteral("config")), dir.path());
@@ -260,7 +233,8 @@ int main(int argc, char **argv)
     line("search and clear", times[0].search, times[1].search);
 
     // The output while the list is rebuilt.
-    setter.addBG(QString::fromStdString(clip), MaterialType::Video, false);
+    bench.setter->addBG(QString::fromStdString(clip), MaterialType::Video, false);
+    FrameReader &reader = *bench.reader;
     if (!waitProcessing([&] { return reader.waitFrames(1, 1s) && isRed(reader.centre()); },
                         30s)) {
         fprintf(stderr, "the red video did not show\n");
@@ -273,19 +247,19 @@ int main(int argc, char **argv)
 
     const uint64_t stretchNs = uint64_t(stretchSeconds) * 1000000000ull;
     uint64_t start = os_gettime_ns();
-    uint64_t before = rendered;
+    uint64_t before = bench.renderedFrames();
     processFor(std::chrono::seconds(stretchSeconds));
-    const double quietFps = double(rendered - before) / (double(os_gettime_ns() - start) / 1e9);
+    const double quietFps = double(bench.renderedFrames() - before) / (double(os_gettime_ns() - start) / 1e9);
 
     int rebuilds = 0;
     start = os_gettime_ns();
-    before = rendered;
+    before = bench.renderedFrames();
     while (os_gettime_ns() - start < stretchNs) {
         tab.panel->takeFiles(large, false);
         QCoreApplication::processEvents();
         ++rebuilds;
     }
-    const double busyFps = double(rendered - before) / (double(os_gettime_ns() - start) / 1e9);
+    const double busyFps = double(bench.renderedFrames() - before) / (double(os_gettime_ns() - start) / 1e9);
     const double ratio = quietFps > 0 ? busyFps / quietFps : 0;
     printf("output, red video playing, %d s each: quiet %.2f fps, %d rebuilds of 2000 rows "
            "%.2f fps, ratio %.3f (goal >= 0.9)\n",
@@ -293,8 +267,6 @@ int main(int argc, char **argv)
 
     const bool ok = linear && ratio >= 0.9;
     printf("goals: %s\n", ok ? "met" : "NOT met");
-    obs_remove_main_render_callback(countRender, nullptr);
-    setter.stop();
     config_close(basic);
     return ok ? 0 : 1;
 }
