@@ -9,8 +9,10 @@
 // files arrive (all files shown), a category switch there and back (to a
 // category of a tenth of the files, then to all), and a search ("[02468]$",
 // half of the names) and its clearing. Each time is the best of some
-// rounds, events processed included (the rows laid out and polished); the
-// ratio 2000/1000 should stay at most 2.2.
+// rounds, events processed included (the rows laid out and polished), as
+// wall time and as the program thread's processor time; the ratio
+// 2000/1000 of the latter (which other work on the machine changes least)
+// should stay at most 2.2.
 //
 // Then with a red video playing as the background on a 1280x720, 30 fps
 // canvas: a quiet stretch, then as long a stretch in which the 2,000-file
@@ -57,6 +59,8 @@
 #include <functional>
 #include <string>
 
+#include <time.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -97,22 +101,37 @@ QList<Hx2FileItemInfo> serverFiles(int n, const QString &media)
     return files;
 }
 
-// The best wall time of rounds runs of what, events processed included.
-double bestMs(int rounds, const std::function<void()> &what)
+double threadCpuMs()
 {
-    double best = 1e18;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The best of rounds runs of what, events processed included: wall time,
+// and the program thread's processor time (what other processes on a busy
+// machine change least).
+struct Cost {
+    double wallMs = 1e18, cpuMs = 1e18;
+};
+
+Cost best(int rounds, const std::function<void()> &what)
+{
+    Cost c;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
         what();
         QCoreApplication::processEvents();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+        c.wallMs = std::min(c.wallMs, double(timer.nsecsElapsed()) / 1e6);
+        c.cpuMs = std::min(c.cpuMs, threadCpuMs() - cpu);
     }
-    return best;
+    return c;
 }
 
 struct Times {
-    double build = 0, switchCategory = 0, search = 0;
+    Cost build, switchCategory, search;
 };
 
 // The server tab's widgets as the main window has them.
@@ -155,13 +174,13 @@ Times measure(ServerTab &tab, const QList<Hx2FileItemInfo> &files, int rounds)
     tab.search.clear();
     tab.panel->showCategories(categories());
     tab.choose(-1);
-    t.build = bestMs(rounds, [&] { tab.panel->takeFiles(files, false); });
-    t.switchCategory = bestMs(rounds, [&] {
+    t.build = best(rounds, [&] { tab.panel->takeFiles(files, false); });
+    t.switchCategory = best(rounds, [&] {
         tab.choose(categoryId(3));
         QCoreApplication::processEvents();
         tab.choose(-1);
     });
-    t.search = bestMs(rounds, [&] {
+    t.search = best(rounds, [&] {
         tab.search.setText(QStringLiteral("[02468]$"));
         tab.searchButton.click();
         QCoreApplication::processEvents();
@@ -220,13 +239,16 @@ int main(int argc, char **argv)
         times[0] = measure(tab, small, rounds);
         times[1] = measure(tab, large, rounds);
     }
-    printf("server list, best of %d, ms: 1000 files | 2000 files | ratio (goal <= 2.2)\n",
+    printf("server list, best of %d: 1000 files | 2000 files | ratio (goal <= 2.2, judged on "
+           "processor time)\n",
            rounds);
     bool linear = true;
-    auto line = [&](const char *what, double a, double b) {
-        const double ratio = a > 0 ? b / a : 0;
+    auto line = [&](const char *what, const Cost &a, const Cost &b) {
+        const double ratio = a.cpuMs > 0 ? b.cpuMs / a.cpuMs : 0;
         linear = linear && ratio <= 2.2;
-        printf("%-34s %8.1f | %8.1f | %.2f\n", what, a, b, ratio);
+        printf("%-31s cpu %7.1f ms | %7.1f ms | %.2f   (wall %7.1f | %7.1f | %.2f)\n", what,
+               a.cpuMs, b.cpuMs, ratio, a.wallMs, b.wallMs,
+               a.wallMs > 0 ? b.wallMs / a.wallMs : 0);
     };
     line("build (all files shown)", times[0].build, times[1].build);
     line("switch category there and back", times[0].switchCategory, times[1].switchCategory);
