@@ -80,6 +80,21 @@ void DevService::fault(const QString &path, const QString &kind, int code, const
     call("POST", QStringLiteral("/_dev/fault"), form.toString(QUrl::FullyEncoded).toUtf8());
 }
 
+void DevService::useCatalogue(const QString &name)
+{
+    call("POST", QStringLiteral("/_dev/catalogue"),
+         "name=" + QUrl::toPercentEncoding(name));
+}
+
+void DevService::addResource(const QString &file, const QString &title, int categoryId,
+                             const QByteArray &bytes)
+{
+    call("POST", QStringLiteral("/_dev/resource"),
+         "file=" + QUrl::toPercentEncoding(file) + "&title=" + QUrl::toPercentEncoding(title) +
+             "&cat_id=" + QByteArray::number(categoryId) +
+             "&data=" + QUrl::toPercentEncoding(QString::fromLatin1(bytes.toBase64())));
+}
+
 void DevService::expireTokens()
 {
     call("POST", QStringLiteral("/_dev/expire"), {});

@@ -25,6 +25,16 @@ public:
     // "cutchunked" (chunked, closed after 1000 bytes without the last chunk).
     void fault(const QString &path, const QString &kind, int code = 0,
                const QString &error = QString(), int ms = 0);
+    // The account's categories and files from now on: "demo" (as started)
+    // or "wide" (categories -1 "全部" for every file, then 65 "庆典", 321
+    // "年会" and 300 "户外", two sample
+    // files each; titles "New Year Opening", "Stage (2)" in 65, "Renewal
+    // Wedding", "newlywed flowers" in 321, "NEWS Scenery", "Sunrise" in 300).
+    void useCatalogue(const QString &name);
+    // Adds file (served at /media/<file> with these bytes) to the end of the
+    // account's file list.
+    void addResource(const QString &file, const QString &title, int categoryId,
+                     const QByteArray &bytes);
     // Forgets every login.
     void expireTokens();
     // Signs in with the demo account; returns the token.

@@ -279,8 +279,10 @@ void Hx2MainWindow::setUpPanels()
         this);
     auto *serverList = new FileListView(ui->serverFileAreaContents, FileListView::fileRows(false), this);
     auto *localList = new FileListView(ui->localFileAreaContents, FileListView::fileRows(true), this);
-    serverFiles =
-        std::make_unique<ServerFilesPanel>(ui->serverFileComboBox, serverList, context);
+    serverFiles = std::make_unique<ServerFilesPanel>(
+        ServerFilesPanel::Widgets{ui->serverFileComboBox, serverList, ui->serverSearchLineEdit,
+                                  ui->serverSearchButton, ui->serverFileRefreshButton},
+        context);
     backgroundSetter =
         new BackgroundSetter(program.get(), {profile.outputWidth(), profile.outputHeight()}, this);
     materialPlayback = new MaterialPlayback(backgroundSetter, materialTabs,

@@ -35,6 +35,13 @@ void FileListView::removeRows()
 
 void FileListView::show(const QList<Hx2FileItemInfo> &records)
 {
+    // Rows taken from and added to a shown list are hidden, shown and
+    // repainted one by one, which grows faster than the list; with the
+    // holder hidden in between (within one pass of the event loop, nothing
+    // is painted meanwhile) they are shown together.
+    const bool wasShown = container->isVisible();
+    if (wasShown)
+        container->hide();
     removeRows();
     // Rows go above what the layout ends with; one pass, no renumbering.
     const int end = qMax(0, layout->count() - 1);
@@ -46,6 +53,8 @@ void FileListView::show(const QList<Hx2FileItemInfo> &records)
         shown << row;
         Q_EMIT rowCreated(row);
     }
+    if (wasShown)
+        container->show();
     built = true;
     Q_EMIT rebuilt();
 }

@@ -40,6 +40,8 @@ public:
     // numbered again.
     void move(MaterialRow *row, int to);
     QList<MaterialRow *> rows() const;
+    // The widget that holds the rows.
+    QWidget *rowsWidget() const { return container; }
     // Whether a list has been shown since the view was made.
     bool isBuilt() const { return built; }
 

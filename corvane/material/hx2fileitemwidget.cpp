@@ -38,6 +38,12 @@ const MediaSignal mediaSignalTable[] = {
     {"media_started", forward<playingSlot>}, {"media_ended", forward<restartSlot>},
 };
 
+void setSheet(QWidget *widget, const QString &sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 } // namespace
 
 Hx2FileItemWidget::Hx2FileItemWidget(const Hx2FileItemInfo &item, QWidget *parent)
@@ -50,8 +56,6 @@ Hx2FileItemWidget::Hx2FileItemWidget(const Hx2FileItemInfo &item, QWidget *paren
 
     ui->numButton->setText(QString::number(record.position));
     ui->nameLabel->setText(record.name);
-    ui->nameLabel->setStyleSheet(QStringLiteral(
-        "QLabel {  white-space: nowrap;  overflow: hidden;  text-overflow: ellipsis;}"));
     ui->removeButton->setIcon(QIcon(QStringLiteral(":/res/img2/del.png")));
     applyLook(false);
 
@@ -237,9 +241,12 @@ void Hx2FileItemWidget::applyLook(bool colourTime)
         ui->timeLabel->setText(QStringLiteral("等待下载"));
         ui->timeLabel->show();
     }
+    // A style sheet is applied again (the row and its children polished
+    // anew) whenever it is set: set only what changes, lists hold thousands
+    // of rows.
     if (colourTime)
-        ui->timeLabel->setStyleSheet(timeStyle.arg(palette.color(look.timeRole).name()));
-    setStyleSheet(FileItemRules::rowStyle(palette.color(look.textRole)));
+        setSheet(ui->timeLabel, timeStyle.arg(palette.color(look.timeRole).name()));
+    setSheet(this, FileItemRules::rowStyle(palette.color(look.textRole)));
     if (look.nameMaxWidth)
         ui->nameLabel->setMaximumWidth(*look.nameMaxWidth);
     setBackgroundColour(look.background ? palette.color(*look.background)

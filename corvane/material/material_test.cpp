@@ -1,6 +1,8 @@
 // The material panels on real widgets: tabs and background mode, and the
 // server files with their download against the development service.
 
+#include "filelistview.h"
+#include "materialrow.h"
 #include "materialtabs.h"
 #include "serverfilespanel.h"
 
@@ -14,8 +16,14 @@
 #include "testsupport/temphome.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QtTest/QTest>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -24,6 +32,8 @@
 #include <util/config-file.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -108,25 +118,23 @@ protected:
 
 } // namespace
 
-TEST_F(ServerFilesTest, CategoriesFillTheChooserAndFilesShowTheChosenOneAgain)
+TEST_F(ServerFilesTest, CategoriesFillTheChooserQuietlyAndTheChosenOneStays)
 {
     QComboBox categories;
     ServerFilesPanel panel(&categories, nullptr, context);
-    QSignalSpy shown(&categories, QOverload<int>::of(&QComboBox::currentIndexChanged));
+    QSignalSpy changed(&categories, QOverload<int>::of(&QComboBox::currentIndexChanged));
 
     panel.showCategories({{1, QStringLiteral("风景")}, {2, QStringLiteral("节日")}});
     ASSERT_EQ(categories.count(), 2);
     EXPECT_EQ(categories.itemText(1), QStringLiteral("节日"));
     EXPECT_EQ(categories.itemData(1).toInt(), 2);
-    shown.clear(); // filling it chose the first
+    EXPECT_TRUE(changed.isEmpty()); // filled with its signals blocked
 
-    panel.takeFiles({file("scenery.mp4")}, false);
-    EXPECT_EQ(panel.files().size(), 1);
-    EXPECT_EQ(shown.count(), 1); // the chosen category's list is shown again
-    EXPECT_EQ(panel.downloads(), nullptr); // only the first list downloads
-    // New categories after files: the list is shown again too.
-    panel.showCategories({{3, QStringLiteral("新")}});
-    EXPECT_EQ(shown.count(), 3); // cleared, filled, shown
+    categories.setCurrentIndex(1);
+    panel.showCategories({{3, QStringLiteral("新")}, {2, QStringLiteral("节日")}});
+    EXPECT_EQ(categories.currentData().toInt(), 2);
+    panel.showCategories({{3, QStringLiteral("新")}}); // gone: the first is chosen
+    EXPECT_EQ(categories.currentData().toInt(), 3);
 }
 
 TEST_F(ServerFilesTest, TheFirstListOfTheRunIsDownloadedIntoTheMediaFolder)
@@ -169,4 +177,159 @@ TEST_F(ServerFilesTest, FilesCutShortAreNotKept)
     ASSERT_NE(panel.downloads(), nullptr);
     ASSERT_TRUE(waitProcessing([&] { return !panel.downloads(); }, 60s));
     EXPECT_EQ(QDir(media()).entryList(QDir::Files), QStringList{QStringLiteral("logo.png")});
+}
+
+namespace {
+
+// The server library tab as the main window has it, against an account of
+// the development service with category ids 65, 321 and 300 (and -1 for
+// every file).
+class ServerLibraryTest : public ServerFilesTest {
+protected:
+    void SetUp() override
+    {
+        ServerFilesTest::SetUp();
+        config.setCurrentAccount(QLatin1String(DevService::demoAccount));
+        config.setActive(QLatin1String(DevService::demoAccount));
+        config.setAccountValue(QStringLiteral("token"), service.login());
+        service.useCatalogue(QStringLiteral("wide"));
+
+        auto *layout = new QVBoxLayout(&form);
+        for (QWidget *w : std::initializer_list<QWidget *>{&categories, &search, &searchButton,
+                                                           &refreshButton, &area})
+            layout->addWidget(w);
+        area.setWidgetResizable(true);
+        area.setWidget(rowsWidget);
+        auto *rowsLayout = new QVBoxLayout(rowsWidget);
+        rowsLayout->addStretch();
+        list = new FileListView(rowsWidget, FileListView::fileRows(false), &form);
+        panel = std::make_unique<ServerFilesPanel>(
+            ServerFilesPanel::Widgets{&categories, list, &search, &searchButton, &refreshButton},
+            context);
+        form.show();
+        QSignalSpy rebuilt(list, &FileListView::rebuilt);
+        controller.refreshServerFiles();
+        ASSERT_TRUE(waitProcessing(
+            [&] { return categories.count() == 4 && !panel->files().isEmpty(); }, 30s));
+    }
+
+    void choose(int id)
+    {
+        const int index = categories.findData(id);
+        ASSERT_GE(index, 0) << id;
+        categories.setCurrentIndex(index);
+    }
+
+    // What the list shows: "position name" per row, top to bottom.
+    QStringList listed() const
+    {
+        QStringList rows;
+        for (MaterialRow *row : list->rows())
+            rows << row->findChild<QPushButton *>(QStringLiteral("numButton"))->text() +
+                        QLatin1Char(' ') +
+                        row->findChild<QLabel *>(QStringLiteral("nameLabel"))->text();
+        return rows;
+    }
+
+    static QStringList texts(const std::vector<const char *> &rows)
+    {
+        QStringList list;
+        for (const char *row : rows)
+            list << QString::fromUtf8(row);
+        return list;
+    }
+
+    void searchFor(const QString &text)
+    {
+        search.setText(text);
+        QTest::keyClick(&search, Qt::Key_Return);
+    }
+
+    QWidget form;
+    QComboBox categories;
+    QLineEdit search;
+    QPushButton searchButton;
+    QPushButton refreshButton;
+    QScrollArea area;
+    QWidget *rowsWidget = new QWidget;
+    FileListView *list = nullptr;
+    std::unique_ptr<ServerFilesPanel> panel;
+};
+
+} // namespace
+
+TEST_F(ServerLibraryTest, EachCategoryListsExactlyItsFilesByWholeId)
+{
+    const struct {
+        int id;
+        std::vector<const char *> rows;
+    } cases[] = {
+        {-1,
+         {"1 New Year Opening", "2 Renewal Wedding", "3 NEWS Scenery", "4 Stage (2)",
+          "5 newlywed flowers", "6 Sunrise"}},
+        {65, {"1 New Year Opening", "2 Stage (2)"}},
+        {321, {"1 Renewal Wedding", "2 newlywed flowers"}}, // low 8 bits as 65's
+        {300, {"1 NEWS Scenery", "2 Sunrise"}},
+        {65, {"1 New Year Opening", "2 Stage (2)"}},
+    };
+    EXPECT_EQ(search.placeholderText(), QStringLiteral("搜索素材名称"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        choose(c.id);
+        EXPECT_EQ(listed(), texts(c.rows));
+    }
+}
+
+TEST_F(ServerLibraryTest, SearchListsNamesMatchingTheTextIgnoringCase)
+{
+    // Text that is no valid expression is looked for as it is.
+    const struct {
+        int id;
+        const char *text;
+        std::vector<const char *> rows;
+    } cases[] = {
+        {-1, "^new", {"1 New Year Opening", "2 NEWS Scenery", "3 newlywed flowers"}},
+        {321, "^new", {"1 newlywed flowers"}},
+        {-1, "S$", {"1 newlywed flowers"}},
+        {-1, "SUN", {"1 Sunrise"}},
+        {-1, "(2", {"1 Stage (2)"}},
+        {-1, "[", {}},
+        {-1, "nothing like it", {}},
+        {300, "", {"1 NEWS Scenery", "2 Sunrise"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        choose(c.id);
+        searchFor(QLatin1String(c.text));
+        EXPECT_EQ(listed(), texts(c.rows));
+    }
+    // The button searches as well.
+    choose(-1);
+    search.setText(QStringLiteral("WEDDING"));
+    searchButton.click();
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("1 Renewal Wedding")});
+}
+
+TEST_F(ServerLibraryTest, RefreshListsAndDownloadsAFileAddedSince)
+{
+    // The first list is being downloaded (or is) while the service grows.
+    choose(321);
+    QByteArray bytes(300000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i / 3 + i % 7) % 256);
+    service.addResource(QStringLiteral("fresh.jpg"), QStringLiteral("Fresh banner"), 321, bytes);
+
+    refreshButton.click();
+    ASSERT_TRUE(waitProcessing([&] { return listed().size() == 3; }, 30s));
+    EXPECT_EQ(categories.currentData().toInt(), 321);
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("1 Renewal Wedding"),
+                                     QStringLiteral("2 newlywed flowers"),
+                                     QStringLiteral("3 Fresh banner")}));
+    const QString saved = media() + QStringLiteral("/fresh.jpg");
+    ASSERT_TRUE(waitProcessing(
+        [&] { return QFileInfo(saved).size() == bytes.size() && !panel->downloads(); }, 60s));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+    EXPECT_TRUE(QFile::exists(media() + QStringLiteral("/wedding.mp4")));
 }

@@ -1,18 +1,43 @@
 #include "serverfilespanel.h"
 #include "filelistview.h"
+#include "serverfilefilter.h"
 
+#include "service/cachefilename.h"
 #include "service/downloadrun.h"
 #include "service/mediadirectory.h"
 #include "service/servicecontroller.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 ServerFilesPanel::ServerFilesPanel(QComboBox *categories, FileListView *list,
                                    const PanelContext &context)
-    : QObject(categories), categories(categories), list(list), context(context)
+    : ServerFilesPanel(Widgets{categories, list}, context)
 {
-    connect(categories, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+}
+
+ServerFilesPanel::ServerFilesPanel(const Widgets &widgets, const PanelContext &context)
+    : QObject(widgets.categories), ui(widgets), context(context)
+{
+    connect(ui.categories, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ServerFilesPanel::showChosenCategory);
+    if (ui.search) {
+        ui.search->setPlaceholderText(QStringLiteral("搜索素材名称"));
+        connect(ui.search, &QLineEdit::returnPressed, this, &ServerFilesPanel::showChosenCategory);
+    }
+    if (ui.searchButton) {
+        ui.searchButton->setIcon(QIcon(QStringLiteral(":/res/img2/search.png")));
+        connect(ui.searchButton, &QPushButton::clicked, this,
+                &ServerFilesPanel::showChosenCategory);
+    }
+    if (ui.refresh) {
+        ui.refresh->setIcon(QIcon(QStringLiteral(":/res/img2/refresh.png")));
+        connect(ui.refresh, &QPushButton::clicked, this, &ServerFilesPanel::refresh);
+    }
     ServiceController *service = context.service;
     connect(service, &ServiceController::categoriesReceived, this,
             &ServerFilesPanel::showCategories);
@@ -26,53 +51,89 @@ ServerFilesPanel::~ServerFilesPanel()
 
 void ServerFilesPanel::showCategories(const QList<ServerCategory> &list)
 {
-    categories->clear();
-    for (const ServerCategory &category : list) {
-        QSignalBlocker quiet(categories);
-        categories->addItem(category.name, category.id);
+    const QVariant chosen =
+        ui.categories->currentIndex() >= 0 ? ui.categories->currentData() : QVariant();
+    {
+        QSignalBlocker quiet(ui.categories);
+        ui.categories->clear();
+        for (const ServerCategory &category : list)
+            ui.categories->addItem(category.name, category.id);
+        const int kept = chosen.isValid() ? ui.categories->findData(chosen) : -1;
+        ui.categories->setCurrentIndex(kept >= 0 ? kept : 0);
     }
-    if (!serverFiles.isEmpty())
-        reselectCategory();
+    showChosenCategory();
 }
 
 void ServerFilesPanel::takeFiles(const QList<Hx2FileItemInfo> &files, bool firstReply)
 {
     serverFiles = files;
     filesArrived = true;
-    reselectCategory();
-    if (!firstReply)
+    showChosenCategory();
+    downloadMissing(firstReply);
+}
+
+void ServerFilesPanel::refresh()
+{
+    if (context.service)
+        context.service->refreshServerFiles();
+}
+
+void ServerFilesPanel::downloadMissing(bool everyFile)
+{
+    if (downloadRun) {
+        downloadAgain = true;
         return;
+    }
+    const QString media = mediadirectory::settle(*context.profile);
     QStringList links;
     QList<qint64> sizes;
-    for (const Hx2FileItemInfo &file : files) {
+    for (const Hx2FileItemInfo &file : qAsConst(serverFiles)) {
+        if (!everyFile) {
+            const QString name = cacheFileName(file.path);
+            if (name.isEmpty() || QFileInfo::exists(media + QLatin1Char('/') + name))
+                continue;
+        }
         links << file.path;
         sizes << file.size;
     }
-    const QString media = mediadirectory::settle(*context.profile);
+    if (!everyFile && links.isEmpty())
+        return;
     Q_EMIT mediaPathSettled(media);
-    downloadRun = new DownloadRun(links, media, this, sizes);
+    startRun(links, sizes);
+}
+
+void ServerFilesPanel::startRun(const QStringList &links, const QList<qint64> &sizes)
+{
+    downloadRun = new DownloadRun(links, mediadirectory::settle(*context.profile), this, sizes);
     connect(downloadRun, &DownloadRun::finished, downloadRun, &QObject::deleteLater);
-    connect(downloadRun, &DownloadRun::finished, this, &ServerFilesPanel::downloadsFinished);
+    connect(downloadRun, &DownloadRun::finished, this, [this] {
+        downloadRun = nullptr; // on its way out
+        Q_EMIT downloadsFinished();
+        if (downloadAgain) {
+            downloadAgain = false;
+            downloadMissing(false);
+        }
+    });
     downloadRun->start();
 }
 
 void ServerFilesPanel::reselectCategory()
 {
-    const int index = categories->currentIndex();
-    if (categories->count() > 0 && index >= 0)
-        Q_EMIT categories->currentIndexChanged(index);
+    showChosenCategory();
 }
 
 void ServerFilesPanel::showChosenCategory()
 {
     // Nothing to show before the service has listed the files.
-    if (!list || !filesArrived || categories->currentIndex() < 0)
+    if (!ui.list || !filesArrived || ui.categories->currentIndex() < 0)
         return;
-    const int id = categories->currentData().toInt();
-    const QString category = serverlists::categoryText(id);
-    QList<Hx2FileItemInfo> shown;
-    for (const Hx2FileItemInfo &file : qAsConst(serverFiles))
-        if (id == -1 || file.categoryId == category)
-            shown << file;
-    list->show(shown);
+    const int id = ui.categories->currentData().toInt();
+    const QString search = ui.search ? ui.search->text() : QString();
+    ui.list->show(ServerFileFilter(id, search).apply(serverFiles));
+    // A new list starts at its top.
+    for (QWidget *w = ui.list->rowsWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->verticalScrollBar()->setValue(0);
+            break;
+        }
 }

@@ -55,8 +55,10 @@ TEST(ServerLists, FilesCategoriesAndPages)
     EXPECT_DOUBLE_EQ(files[0].sec, 12.5); // text is converted
     EXPECT_EQ(files[1].sec, 0);           // a number is not
     EXPECT_EQ(files[2].sec, 0);           // not a video
-    EXPECT_EQ(files[0].categoryId, QStringLiteral("A"));
-    EXPECT_EQ(files[1].categoryId, files[0].categoryId); // only the low 8 bits
+    // Whole ids: 321 shares its low 8 bits with 65 and must not mix with it.
+    EXPECT_EQ(files[0].categoryId, QStringLiteral("65"));
+    EXPECT_EQ(files[1].categoryId, QStringLiteral("321"));
+    EXPECT_EQ(files[2].categoryId, serverlists::categoryText(2));
     EXPECT_EQ(files[0].path, QStringLiteral("http://h/a.mp4"));
     EXPECT_EQ(files[0].name, QStringLiteral("A"));
     EXPECT_TRUE(files[0].id.isEmpty());

@@ -7,7 +7,7 @@ namespace serverlists {
 
 QString categoryText(int catId)
 {
-    return QString(QChar(ushort(catId & 0xff)));
+    return QString::number(catId);
 }
 
 QList<ServerCategory> categories(const QJsonValue &data)

@@ -26,8 +26,8 @@ namespace serverlists {
 QList<ServerCategory> categories(const QJsonValue &data);
 
 // "/screen/resource/list": [{"cat_id", "type", "file_info", "link",
-// "file_name"}]. A record's category is the one-character text of the
-// low 8 bits of "cat_id"; its duration is "file_info"."time" when "type" is
+// "file_name"}]. A record's category is the whole "cat_id" as decimal
+// text (categoryText()); its duration is "file_info"."time" when "type" is
 // 1 and that time is text.
 QList<Hx2FileItemInfo> files(const QJsonValue &data);
 
@@ -37,7 +37,8 @@ QList<Hx2FileItemInfo> webPages(const QJsonValue &data);
 // "/screen/config/app": {"screenTheme": [{"title", "key", "value"}]}
 QList<ScreenThemeOption> screenThemes(const QJsonValue &data);
 
-// The category text a server file carries for a "cat_id".
+// The category text a server file carries for a "cat_id": the whole id in
+// decimal ("65", "321"), held only while the program runs.
 QString categoryText(int catId);
 
 } // namespace serverlists

@@ -2,6 +2,7 @@
 
 #include "samplemedia.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -112,13 +113,74 @@ QJsonObject link(const QString &title, const QString &url, int width, int height
 
 AccountService::AccountService(const QString &dataFolder, const QString &mediaFolder,
                                QObject *parent)
-    : QObject(parent), folder(dataFolder), mediaFolder(mediaFolder)
+    : QObject(parent),
+      folder(dataFolder),
+      mediaFolder(mediaFolder),
+      addedFolder(dataFolder + QStringLiteral("/added"))
 {
+    useCatalogue(QStringLiteral("demo"));
     QFile stored(folder + QStringLiteral("/tokens.txt"));
     if (stored.open(QIODevice::ReadOnly))
         for (const QByteArray &line : stored.readAll().split('\n'))
             if (!line.trimmed().isEmpty())
                 tokens.insert(QString::fromUtf8(line.trimmed()));
+}
+
+bool AccountService::useCatalogue(const QString &name)
+{
+    QList<Category> categories;
+    QList<int> ids; // per sample item
+    if (name == QLatin1String("demo")) {
+        categories = {{1, QStringLiteral("开场")}, {2, QStringLiteral("婚礼")},
+                      {3, QStringLiteral("风景")}};
+    } else if (name == QLatin1String("wide")) {
+        // 321 and 65 share their low 8 bits; 300 is beyond them; -1 stands
+        // for every file.
+        categories = {{-1, QStringLiteral("全部")}, {65, QStringLiteral("庆典")},
+                      {321, QStringLiteral("年会")}, {300, QStringLiteral("户外")}};
+        ids = {65, 321, 300, 65, 321, 300};
+    } else {
+        return false;
+    }
+    // The wide catalogue's titles give the name search something to tell
+    // apart: some start with "new" in any case, one only contains it, one
+    // has brackets.
+    static const char *const wideTitles[] = {"New Year Opening", "Renewal Wedding",
+                                             "NEWS Scenery",     "Stage (2)",
+                                             "newlywed flowers", "Sunrise"};
+    resourceList.clear();
+    int i = 0;
+    for (const samplemedia::Item &item : samplemedia::items()) {
+        const bool wide = !ids.isEmpty();
+        resourceList.append({QLatin1String(item.file),
+                             QString::fromUtf8(wide ? wideTitles[i] : item.title),
+                             wide ? ids[i] : item.category, item.video, item.seconds});
+        ++i;
+    }
+    categoryList = categories;
+    return true;
+}
+
+bool AccountService::addResource(const QMap<QString, QString> &fields)
+{
+    const QString file = fields.value(QStringLiteral("file"));
+    if (file.isEmpty() || file.contains(QLatin1Char('/')) || file.startsWith(QLatin1Char('.')))
+        return false;
+    QDir().mkpath(addedFolder);
+    QFile out(addedFolder + QLatin1Char('/') + file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    out.write(QByteArray::fromBase64(fields.value(QStringLiteral("data")).toLatin1()));
+    resourceList.append({file, fields.value(QStringLiteral("title"), file),
+                         fields.value(QStringLiteral("cat_id")).toInt(),
+                         file.endsWith(QLatin1String(".mp4")), 0});
+    return true;
+}
+
+QString AccountService::filePath(const QString &name) const
+{
+    const QString added = addedFolder + QLatin1Char('/') + name;
+    return QFileInfo::exists(added) ? added : mediaFolder + QLatin1Char('/') + name;
 }
 
 void AccountService::saveTokens() const
@@ -242,6 +304,16 @@ bool AccountService::control(const HttpRequest &request, HttpResponder &responde
     } else if (path == QLatin1String("/_dev/expire")) {
         tokens.clear();
         saveTokens();
+    } else if (path == QLatin1String("/_dev/catalogue")) {
+        if (!useCatalogue(form(request.body).value(QStringLiteral("name")))) {
+            responder.send(400, "text/plain", "unknown catalogue");
+            return true;
+        }
+    } else if (path == QLatin1String("/_dev/resource")) {
+        if (!addResource(form(request.body))) {
+            responder.send(400, "text/plain", "bad resource");
+            return true;
+        }
     } else if (path == QLatin1String("/_dev/requests")) {
         responder.send(200, jsonType, QJsonDocument(requestLog).toJson());
         return true;
@@ -352,10 +424,12 @@ void AccountService::route(const HttpRequest &request, HttpResponder &responder)
                                         screenTheme == QLatin1String(theme[0])}});
         reply(QJsonObject{{QStringLiteral("screenTheme"), options}});
     } else if (path == QLatin1String("/screen/resource-cate/list")) {
-        reply(QJsonArray{
-            QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("开场")}, {QStringLiteral("is_share"), 0}},
-            QJsonObject{{QStringLiteral("id"), 2}, {QStringLiteral("name"), QStringLiteral("婚礼")}, {QStringLiteral("is_share"), 1}},
-            QJsonObject{{QStringLiteral("id"), 3}, {QStringLiteral("name"), QStringLiteral("风景")}, {QStringLiteral("is_share"), 0}}});
+        QJsonArray list;
+        for (const Category &category : qAsConst(categoryList))
+            list.append(QJsonObject{{QStringLiteral("id"), category.id},
+                                    {QStringLiteral("name"), category.name},
+                                    {QStringLiteral("is_share"), category.id == 2 ? 1 : 0}});
+        reply(list);
     } else if (path == QLatin1String("/screen/resource/list")) {
         reply(resources(base));
     } else if (path == QLatin1String("/screen/resource-url/list")) {
@@ -407,8 +481,7 @@ QJsonArray AccountService::resources(const QString &base) const
 {
     QJsonArray list;
     int id = 1;
-    for (const samplemedia::Item &item : samplemedia::items()) {
-        const QString file = QLatin1String(item.file);
+    for (const Resource &item : resourceList) {
         QJsonObject info;
         if (item.video)
             info.insert(QStringLiteral("time"), QString::number(item.seconds, 'f', 1));
@@ -417,17 +490,17 @@ QJsonArray AccountService::resources(const QString &base) const
             {QStringLiteral("cat_id"), item.category},
             {QStringLiteral("type"), item.video ? 1 : 2},
             {QStringLiteral("file_info"), info},
-            {QStringLiteral("link"), base + QStringLiteral("/media/") + file},
-            {QStringLiteral("file_name"), QString::fromUtf8(item.title)},
-            {QStringLiteral("size"), QFileInfo(mediaFolder + QLatin1Char('/') + file).size()},
-            {QStringLiteral("file_extension"), file.section(QLatin1Char('.'), -1)}});
+            {QStringLiteral("link"), base + QStringLiteral("/media/") + item.file},
+            {QStringLiteral("file_name"), item.title},
+            {QStringLiteral("size"), QFileInfo(filePath(item.file)).size()},
+            {QStringLiteral("file_extension"), item.file.section(QLatin1Char('.'), -1)}});
     }
     return list;
 }
 
 void AccountService::serveFile(const QString &name, HttpResponder &responder)
 {
-    auto file = std::make_shared<QFile>(mediaFolder + QLatin1Char('/') + name);
+    auto file = std::make_shared<QFile>(filePath(name));
     if (name.contains(QLatin1Char('/')) || !file->open(QIODevice::ReadOnly)) {
         responder.send(404, "text/plain", "not found");
         return;

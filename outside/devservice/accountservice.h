@@ -15,6 +15,11 @@
 //   POST /_dev/expire  forgets every issued token
 //   GET  /_dev/requests the requests received so far (JSON)
 //   GET  /_dev/feedback the feedback submissions received so far (JSON)
+//   POST /_dev/catalogue form: name ("demo" | "wide"); the categories and
+//                      files the account offers from now on ("wide": ids 65,
+//                      321 and 300, which share low bits)
+//   POST /_dev/resource form: file, title, cat_id, data (Base64); adds a file
+//                      to the end of the account's file list
 
 #include "httpserver.h"
 
@@ -31,9 +36,23 @@ public:
 
     AccountService(const QString &dataFolder, const QString &mediaFolder,
                    QObject *parent = nullptr);
+    // "demo" (the default) or "wide"; false for an unknown name.
+    bool useCatalogue(const QString &name);
     void handle(const HttpRequest &request, std::shared_ptr<HttpResponder> responder);
 
 private:
+    struct Category {
+        int id;
+        QString name;
+    };
+    struct Resource {
+        QString file; // in the media folder, or added at run time
+        QString title;
+        int category;
+        bool video;
+        double seconds;
+    };
+
     struct Fault {
         QString kind;
         int code = 0;
@@ -54,10 +73,16 @@ private:
     QJsonObject appData(const QString &base, bool main) const;
     QJsonArray resources(const QString &base) const;
     void serveFile(const QString &name, HttpResponder &responder);
+    // Where a file of the list is kept.
+    QString filePath(const QString &name) const;
+    bool addResource(const QMap<QString, QString> &fields);
     void servePage(const QString &name, const QString &base, HttpResponder &responder);
 
     QString folder;
     QString mediaFolder;
+    QString addedFolder; // files added at run time
+    QList<Category> categoryList;
+    QList<Resource> resourceList;
     QSet<QString> tokens;
     QMap<QString, Fault> faults;
     QJsonArray requestLog;

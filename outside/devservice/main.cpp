@@ -1,7 +1,7 @@
 // The development account service: serves every endpoint the program uses
 // on 127.0.0.1, with a demo account and sample materials.
 //
-//   devservice [--port N] [--data DIR] [--media DIR]
+//   devservice [--port N] [--data DIR] [--media DIR] [--catalogue demo|wide]
 //
 // Prints the port it listens on as its first line of output.
 
@@ -35,6 +35,12 @@ int main(int argc, char **argv)
     QCommandLineOption media(QStringLiteral("media"),
                              QStringLiteral("Folder for the sample media (default: DIR/media)."),
                              QStringLiteral("DIR"));
+    QCommandLineOption catalogue(
+        QStringLiteral("catalogue"),
+        QStringLiteral("The account's categories and files: demo (default) or wide "
+                       "(category ids 65, 321 and 300)."),
+        QStringLiteral("NAME"), QStringLiteral("demo"));
+    parser.addOption(catalogue);
     parser.addOption(port);
     parser.addOption(data);
     parser.addOption(media);
@@ -48,6 +54,10 @@ int main(int argc, char **argv)
         return 1;
 
     AccountService service(folder, mediaFolder);
+    if (!service.useCatalogue(parser.value(catalogue))) {
+        fprintf(stderr, "devservice: unknown catalogue %s\n", qPrintable(parser.value(catalogue)));
+        return 1;
+    }
     HttpServer server([&service](const HttpRequest &request,
                                  std::shared_ptr<HttpResponder> responder) {
         service.handle(request, std::move(responder));

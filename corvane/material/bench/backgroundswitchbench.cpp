@@ -19,14 +19,10 @@
 // 0 when the switching rate is at least 90 % of the quiet one and no frame
 // was black; 1 otherwise (2 when libobs or a module did not start).
 
-#include "material/backgroundsetter.h"
-
-#include "engine/programscene.h"
+#include "programbench.h"
 
 #include "testsupport/mediafixtures.h"
-#include "testsupport/obsengine.h"
 #include "testsupport/qtwait.h"
-#include "testsupport/testhttpserver.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -72,13 +68,6 @@ struct Switch {
     Bgra firstBlack{};
 };
 
-std::atomic<uint64_t> rendered{0};
-
-void countRender(void *, uint32_t, uint32_t)
-{
-    rendered++;
-}
-
 struct Stretch {
     double seconds = 0;
     uint64_t rendered = 0;
@@ -92,11 +81,11 @@ struct Stretch {
 // Counts what libobs renders and outputs between begin() and end().
 class StretchMeter {
 public:
-    explicit StretchMeter(const FrameReader &reader) : reader(reader) {}
+    explicit StretchMeter(const ProgramBench &bench) : bench(bench), reader(*bench.reader) {}
     void begin()
     {
         startNs = os_gettime_ns();
-        renderedBefore = rendered;
+        renderedBefore = bench.renderedFrames();
         laggedBefore = obs_get_lagged_frames();
         outputBefore = reader.centreHistory().size();
     }
@@ -104,13 +93,14 @@ public:
     {
         Stretch s;
         s.seconds = double(os_gettime_ns() - startNs) / 1e9;
-        s.rendered = rendered - renderedBefore;
+        s.rendered = bench.renderedFrames() - renderedBefore;
         s.lagged = obs_get_lagged_frames() - laggedBefore;
         s.output = reader.centreHistory().size() - outputBefore;
         return s;
     }
 
 private:
+    const ProgramBench &bench;
     const FrameReader &reader;
     uint64_t startNs = 0;
     uint64_t renderedBefore = 0;
@@ -174,29 +164,15 @@ int main(int argc, char **argv)
     makeColourClip(clip, "red", 10, true, size, 30);
     makeColourPicture(picture, "green", size);
 
-    TestHttpServer server;
-    server.route("/account", {200, "text/html", "<body style='background:transparent'></body>"});
+    ProgramBench bench(canvasWidth, canvasHeight);
+    if (!bench.started())
+        return 2;
+    TestHttpServer &server = bench.server;
     server.route("/blue", {200, "text/html",
                            "<html><body style='margin:0;background:#0000ff'></body></html>"});
-
-    ObsTestEngine engine(canvasWidth, canvasHeight);
-    if (!engine.started() || !engine.loadModule("media-sources") ||
-        !engine.loadModule("obs-browser")) {
-        fprintf(stderr, "libobs or its modules did not start\n");
-        return 2;
-    }
-    obs_add_main_render_callback(countRender, nullptr);
-
-    ProgramScene program;
-    WebPageSettings account;
-    account.url = server.url("/account");
-    account.width = canvasWidth;
-    account.height = canvasHeight;
-    program.create(account);
-    FrameReader reader;
-    BackgroundSetter setter(&program, {canvasWidth, canvasHeight});
-    // No sound device here; the sound is not what is measured.
-    setter.setSoundOn(false);
+    ProgramScene &program = bench.program;
+    FrameReader &reader = *bench.reader;
+    BackgroundSetter &setter = *bench.setter;
 
     auto nameOf = [&](const Material &m) {
         switch (m.type) {
@@ -220,7 +196,7 @@ int main(int argc, char **argv)
     processFor(2s);
 
     const auto stretchLength = std::chrono::milliseconds(intervalMs) * switchCount;
-    StretchMeter meter(reader);
+    StretchMeter meter(bench);
     meter.begin();
     processFor(stretchLength);
     const Stretch quiet = meter.end();
@@ -305,7 +281,5 @@ int main(int argc, char **argv)
     const bool ok = ratio >= 0.9 && blackTotal == 0;
     printf("goals: %s\n", ok ? "met" : "NOT met");
 
-    obs_remove_main_render_callback(countRender, nullptr);
-    setter.stop();
     return ok ? 0 : 1;
 }
