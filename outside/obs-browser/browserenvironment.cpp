@@ -78,8 +78,11 @@ QWebEngineProfile *profile()
 void renewProfile()
 {
     if (sharedProfile) {
+        // Its HTTP cache is not cleared: clearing runs on after the call
+        // and must not meet the profile's deletion at shut-down (the page
+        // engine's heap is corrupted then). Later pages start in a profile
+        // held in memory, which never reads the old cache.
         sharedProfile->cookieStore()->deleteAllCookies();
-        sharedProfile->clearHttpCache();
         sharedProfile->clearAllVisitedLinks();
         retiredProfiles.push_back(sharedProfile);
         sharedProfile = nullptr;
