@@ -2,6 +2,7 @@
 
 #include "hx2fileitemwidget.h"
 
+#include <QElapsedTimer>
 #include <QVBoxLayout>
 
 FileListView::RowFactory FileListView::fileRows(bool removable)
@@ -24,10 +25,16 @@ FileListView::FileListView(QWidget *container, RowFactory makeRow, QObject *pare
         layout->addStretch();
     }
     layout->setAlignment(Qt::AlignTop);
+    batchTimer.setSingleShot(true);
+    batchTimer.setInterval(batchPauseMs);
+    connect(&batchTimer, &QTimer::timeout, this, &FileListView::makeBatch);
 }
 
 void FileListView::removeRows()
 {
+    batchTimer.stop();
+    pending.clear();
+    layout->setEnabled(true);
     for (const QPointer<MaterialRow> &row : qAsConst(shown))
         delete row.data();
     shown.clear();
@@ -44,23 +51,77 @@ void FileListView::show(const QList<Hx2FileItemInfo> &records)
         container->hide();
     removeRows();
     // Rows go above what the layout ends with; one pass, no renumbering.
-    const int end = qMax(0, layout->count() - 1);
-    int position = 0;
-    for (Hx2FileItemInfo record : records) {
-        record.position = ++position;
-        MaterialRow *row = makeRow(record, container);
-        layout->insertWidget(end + position - 1, row);
-        shown << row;
-        Q_EMIT rowCreated(row);
-    }
+    firstIndex = qMax(0, layout->count() - 1);
+    pending = records;
+    makeRows(batched ? rowsAtOnce : pending.size());
     if (wasShown)
         container->show();
     built = true;
+    if (pending.isEmpty()) {
+        finishBuild();
+        return;
+    }
+    // The rows to come wait hidden, out of the layout's reckoning (else
+    // every batch lays out the whole list again), and are shown together
+    // when the last exists.
+    layout->activate();
+    layout->setEnabled(false);
+    batchTimer.start();
+}
+
+void FileListView::makeRows(int count)
+{
+    for (int i = 0; i < count && !pending.isEmpty(); ++i) {
+        Hx2FileItemInfo record = pending.takeFirst();
+        record.position = shown.size() + 1;
+        MaterialRow *row = makeRow(record, container);
+        if (!layout->isEnabled())
+            row->hide();
+        layout->insertWidget(firstIndex + shown.size(), row);
+        shown << row;
+        Q_EMIT rowCreated(row);
+    }
+}
+
+void FileListView::makeBatch()
+{
+    QElapsedTimer spent;
+    spent.start();
+    while (!pending.isEmpty() && spent.elapsed() < batchBudgetMs)
+        makeRows(1);
+    if (pending.isEmpty())
+        finishBuild();
+    else
+        batchTimer.start();
+}
+
+void FileListView::makeRemainingRows()
+{
+    if (pending.isEmpty())
+        return;
+    batchTimer.stop();
+    makeRows(pending.size());
+    finishBuild();
+}
+
+void FileListView::finishBuild()
+{
+    if (!layout->isEnabled()) {
+        const bool wasShown = container->isVisible();
+        if (wasShown)
+            container->hide();
+        for (const QPointer<MaterialRow> &row : qAsConst(shown))
+            row->show();
+        layout->setEnabled(true);
+        if (wasShown)
+            container->show();
+    }
     Q_EMIT rebuilt();
 }
 
 MaterialRow *FileListView::append(Hx2FileItemInfo record)
 {
+    makeRemainingRows();
     const QList<MaterialRow *> current = rows();
     record.position = current.size() + 1;
     MaterialRow *row = makeRow(record, container);
@@ -76,6 +137,7 @@ void FileListView::remove(MaterialRow *row)
 {
     // The row may be the one asking (its remove button): it goes once its
     // signal has returned.
+    makeRemainingRows();
     shown.removeAll(row);
     layout->removeWidget(row);
     row->hide();
@@ -85,6 +147,7 @@ void FileListView::remove(MaterialRow *row)
 
 void FileListView::move(MaterialRow *row, int to)
 {
+    makeRemainingRows();
     QList<MaterialRow *> current = rows();
     const int from = current.indexOf(row);
     if (from < 0)

@@ -4,6 +4,8 @@
 
 #include "uikit/themestore.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QPointer>
 
 #include <cstring>
@@ -38,6 +40,16 @@ const MediaSignal mediaSignalTable[] = {
     {"media_started", forward<playingSlot>}, {"media_ended", forward<restartSlot>},
 };
 
+// Reading an icon decodes its image: rows share the few they show.
+QIcon sharedIcon(const QString &path)
+{
+    static QHash<QString, QIcon> icons;
+    auto found = icons.constFind(path);
+    if (found == icons.constEnd())
+        found = icons.insert(path, QIcon(path));
+    return *found;
+}
+
 void setSheet(QWidget *widget, const QString &sheet)
 {
     if (widget->styleSheet() != sheet)
@@ -56,7 +68,7 @@ Hx2FileItemWidget::Hx2FileItemWidget(const Hx2FileItemInfo &item, QWidget *paren
 
     ui->numButton->setText(QString::number(record.position));
     ui->nameLabel->setText(record.name);
-    ui->removeButton->setIcon(QIcon(QStringLiteral(":/res/img2/del.png")));
+    ui->removeButton->setIcon(sharedIcon(QStringLiteral(":/res/img2/del.png")));
     applyLook(false);
 
     tickTimer.setInterval(1000);
@@ -227,8 +239,8 @@ void Hx2FileItemWidget::applyLook(bool colourTime)
          theme.themeId()});
     const Palette &palette = theme.palette();
 
-    ui->iconButton->setIcon(QIcon(look.kindIcon));
-    ui->actButton->setIcon(QIcon(look.actIcon));
+    ui->iconButton->setIcon(sharedIcon(look.kindIcon));
+    ui->actButton->setIcon(sharedIcon(look.actIcon));
     ui->actButton->setProperty("act", look.act);
     ui->numButton->setVisible(look.numberVisible);
     ui->actButton->setVisible(look.actVisible);

@@ -73,6 +73,81 @@ TEST(MaterialTabs, TabsSwitchPagesAndTheBackgroundModeIsOneOfTwo)
     EXPECT_FALSE(notice.isVisible());
 }
 
+// A list longer than a screenful: its first rows at once, the rest from
+// the event loop; a list shown or a row added meanwhile leaves no row of
+// the one it replaced and none twice.
+TEST(FileListView, ALongListEndsWithEveryRowInOrderShownAndLaidOut)
+{
+    QScrollArea area;
+    auto *rowsWidget = new QWidget;
+    auto *rowsLayout = new QVBoxLayout(rowsWidget);
+    rowsLayout->addStretch();
+    area.setWidgetResizable(true);
+    area.setWidget(rowsWidget);
+    FileListView list(rowsWidget, FileListView::fileRows(false));
+    list.setMadeInBatches(true);
+    area.resize(300, 400);
+    area.show();
+    QSignalSpy rebuilt(&list, &FileListView::rebuilt);
+
+    auto records = [](const char *prefix, int n) {
+        QList<Hx2FileItemInfo> list;
+        for (int i = 0; i < n; ++i) {
+            Hx2FileItemInfo record;
+            record.name = QStringLiteral("%1 %2").arg(QLatin1String(prefix)).arg(i);
+            record.path = QStringLiteral("/m/%1%2.mp4").arg(QLatin1String(prefix)).arg(i);
+            list << record;
+        }
+        return list;
+    };
+    auto listed = [&] {
+        QStringList rows;
+        for (MaterialRow *row : list.rows())
+            rows << row->findChild<QPushButton *>(QStringLiteral("numButton"))->text() +
+                        QLatin1Char(' ') +
+                        row->findChild<QLabel *>(QStringLiteral("nameLabel"))->text();
+        return rows;
+    };
+    auto expected = [&](const QList<Hx2FileItemInfo> &records) {
+        QStringList rows;
+        for (int i = 0; i < records.size(); ++i)
+            rows << QStringLiteral("%1 %2").arg(i + 1).arg(records[i].name);
+        return rows;
+    };
+    const int n = 3 * FileListView::rowsAtOnce + 7;
+
+    list.show(records("old", n));
+    EXPECT_FALSE(list.isBuilt());
+    const QList<Hx2FileItemInfo> shown = records("new", n);
+    list.show(shown);
+    ASSERT_TRUE(waitProcessing([&] { return rebuilt.count() > 0; }, 30s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rebuilt.count(), 1);
+    EXPECT_TRUE(list.isBuilt());
+    EXPECT_EQ(listed(), expected(shown));
+    int bottom = -1;
+    for (MaterialRow *row : list.rows()) {
+        ASSERT_TRUE(row->isVisible()) << row->info().name.toStdString();
+        EXPECT_GT(row->y(), bottom) << row->info().name.toStdString();
+        bottom = row->geometry().bottom();
+    }
+    EXPECT_LE(bottom, rowsWidget->height());
+    EXPECT_EQ(rowsWidget->findChildren<MaterialRow *>().size(), n);
+
+    list.show(records("old", n));
+    Hx2FileItemInfo added;
+    added.name = QStringLiteral("added");
+    added.path = QStringLiteral("/m/added.mp4");
+    list.append(added);
+    EXPECT_EQ(rebuilt.count(), 2);
+    QList<Hx2FileItemInfo> all = records("old", n);
+    all << added;
+    EXPECT_EQ(listed(), expected(all));
+    QCoreApplication::processEvents();
+    for (MaterialRow *row : list.rows())
+        ASSERT_TRUE(row->isVisible()) << row->info().name.toStdString();
+}
+
 namespace {
 
 class ServerFilesTest : public ::testing::Test {

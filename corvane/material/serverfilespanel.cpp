@@ -23,6 +23,10 @@ ServerFilesPanel::ServerFilesPanel(QComboBox *categories, FileListView *list,
 ServerFilesPanel::ServerFilesPanel(const Widgets &widgets, const PanelContext &context)
     : QObject(widgets.categories), ui(widgets), context(context)
 {
+    // The list is only ever rebuilt whole: the rows below the first screen
+    // may follow from the event loop.
+    if (ui.list)
+        ui.list->setMadeInBatches(true);
     connect(ui.categories, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ServerFilesPanel::showChosenCategory);
     if (ui.search) {

@@ -9,16 +9,18 @@
 // files arrive (all files shown), a category switch there and back (to a
 // category of a tenth of the files, then to all), and a search ("[02468]$",
 // half of the names) and its clearing. Each time is the best of some
-// rounds, events processed included (the rows laid out and polished), as
+// rounds, until every row exists and events are processed (the rows laid
+// out and polished), as
 // wall time and as the program thread's processor time; the ratio
 // 2000/1000 of the latter (which other work on the machine changes least)
 // should stay at most 2.2.
 //
 // Then with a red video playing as the background on a 1280x720, 30 fps
 // canvas: a quiet stretch, then as long a stretch in which the 2,000-file
-// list is built again and again (events processed between builds, as the
-// program does). Frames per second are the frames libobs rendered (counted
-// by a main render callback) over each stretch's wall time.
+// list is built again and again (the next build starts as soon as every
+// row of the last one exists). Both stretches run the program's event loop
+// alike. Frames per second are the frames libobs rendered (counted by a main
+// render callback) over each stretch's wall time.
 //
 //   server_list_bench [stretch-seconds=10] [rounds=3]
 //
@@ -43,11 +45,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <obs.hpp>
@@ -115,7 +119,17 @@ struct Cost {
     double wallMs = 1e18, cpuMs = 1e18;
 };
 
-Cost best(int rounds, const std::function<void()> &what)
+// Runs the event loop until every row of the list exists.
+void settle(FileListView *list)
+{
+    QEventLoop loop;
+    QObject::connect(list, &FileListView::rebuilt, &loop, &QEventLoop::quit);
+    if (!list->isBuilt())
+        loop.exec();
+    QCoreApplication::processEvents();
+}
+
+Cost best(int rounds, FileListView *list, const std::function<void()> &what)
 {
     Cost c;
     for (int r = 0; r < rounds; ++r) {
@@ -123,7 +137,7 @@ Cost best(int rounds, const std::function<void()> &what)
         timer.start();
         const double cpu = threadCpuMs();
         what();
-        QCoreApplication::processEvents();
+        settle(list);
         c.wallMs = std::min(c.wallMs, double(timer.nsecsElapsed()) / 1e6);
         c.cpuMs = std::min(c.cpuMs, threadCpuMs() - cpu);
     }
@@ -174,16 +188,16 @@ Times measure(ServerTab &tab, const QList<Hx2FileItemInfo> &files, int rounds)
     tab.search.clear();
     tab.panel->showCategories(categories());
     tab.choose(-1);
-    t.build = best(rounds, [&] { tab.panel->takeFiles(files, false); });
-    t.switchCategory = best(rounds, [&] {
+    t.build = best(rounds, tab.list, [&] { tab.panel->takeFiles(files, false); });
+    t.switchCategory = best(rounds, tab.list, [&] {
         tab.choose(categoryId(3));
-        QCoreApplication::processEvents();
+        settle(tab.list);
         tab.choose(-1);
     });
-    t.search = best(rounds, [&] {
+    t.search = best(rounds, tab.list, [&] {
         tab.search.setText(QStringLiteral("[02468]$"));
         tab.searchButton.click();
-        QCoreApplication::processEvents();
+        settle(tab.list);
         tab.search.clear();
         tab.searchButton.click();
     });
@@ -265,23 +279,30 @@ int main(int argc, char **argv)
     ServerTab tab(context);
     tab.panel->showCategories(categories());
     tab.panel->takeFiles(large, false);
+    settle(tab.list);
     processFor(2s);
 
-    const uint64_t stretchNs = uint64_t(stretchSeconds) * 1000000000ull;
-    uint64_t start = os_gettime_ns();
-    uint64_t before = bench.renderedFrames();
-    processFor(std::chrono::seconds(stretchSeconds));
-    const double quietFps = double(bench.renderedFrames() - before) / (double(os_gettime_ns() - start) / 1e9);
+    // Frames per second over a stretch of the event loop; start, when given,
+    // runs first thing in it.
+    auto fpsOver = [&](const std::function<void()> &start) {
+        const uint64_t begin = os_gettime_ns();
+        const uint64_t before = bench.renderedFrames();
+        if (start)
+            QTimer::singleShot(0, start);
+        processFor(std::chrono::seconds(stretchSeconds));
+        return double(bench.renderedFrames() - before) / (double(os_gettime_ns() - begin) / 1e9);
+    };
+    const double quietFps = fpsOver(nullptr);
 
     int rebuilds = 0;
-    start = os_gettime_ns();
-    before = bench.renderedFrames();
-    while (os_gettime_ns() - start < stretchNs) {
-        tab.panel->takeFiles(large, false);
-        QCoreApplication::processEvents();
-        ++rebuilds;
-    }
-    const double busyFps = double(bench.renderedFrames() - before) / (double(os_gettime_ns() - start) / 1e9);
+    auto rebuild = [&] { tab.panel->takeFiles(large, false); };
+    const QMetaObject::Connection again =
+        QObject::connect(tab.list, &FileListView::rebuilt, tab.list, [&] {
+            ++rebuilds;
+            QTimer::singleShot(0, rebuild);
+        });
+    const double busyFps = fpsOver(rebuild);
+    QObject::disconnect(again);
     const double ratio = quietFps > 0 ? busyFps / quietFps : 0;
     printf("output, red video playing, %d s each: quiet %.2f fps, %d rebuilds of 2000 rows "
            "%.2f fps, ratio %.3f (goal >= 0.9)\n",
