@@ -10,10 +10,10 @@
 namespace {
 
 // Records "<category><n>" of the categories in the order given ("a1 b1 a2").
-QList<Hx2FileItemInfo> records(const QString &spec)
+QList<Hx2FileItemInfo> records(const QString &ids)
 {
     QList<Hx2FileItemInfo> list;
-    for (const QString &id : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &id : ids.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         Hx2FileItemInfo info;
         info.id = id;
         info.name = id;
