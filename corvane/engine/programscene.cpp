@@ -202,12 +202,19 @@ void ProgramScene::createWebPage(const WebPageSettings &settings)
 
 void ProgramScene::refreshWebPage()
 {
-    if (!page)
-        return;
-    obs_properties_t *props = obs_source_properties(page);
-    if (obs_property_t *button = obs_properties_get(props, "refreshnocache"))
-        obs_property_button_clicked(button, page);
+    if (page)
+        pressSourceButton(page, "refreshnocache");
+}
+
+bool pressSourceButton(obs_source_t *source, const char *name)
+{
+    obs_properties_t *props = source ? obs_source_properties(source) : nullptr;
+    obs_property_t *button = props ? obs_properties_get(props, name) : nullptr;
+    const bool pressed = button && obs_property_get_type(button) == OBS_PROPERTY_BUTTON;
+    if (pressed)
+        obs_property_button_clicked(button, source);
     obs_properties_destroy(props);
+    return pressed;
 }
 
 void ProgramScene::setWebPageUrl(const std::string &url)

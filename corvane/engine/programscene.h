@@ -92,6 +92,10 @@ private:
 // reports its size later or changes it.
 void fitToCanvas(obs_scene_t *scene, obs_source_t *source);
 
+// Presses the property button name of source, as its properties' button
+// would; false when the source has no such button.
+bool pressSourceButton(obs_source_t *source, const char *name);
+
 // base itself when no taken name equals it, else "base (n)" with the smallest
 // n >= 2 that is free.
 std::string uniqueSourceName(const std::string &base,

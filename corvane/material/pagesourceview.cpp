@@ -2,37 +2,25 @@
 
 #include "pagebrowsergeometry.h"
 
+#include "engine/programscene.h"
+
+#include "preview/displaydrawing.h"
 #include "preview/obsqtdisplay.h"
 #include "preview/programpreview.h"
 
 #include <algorithm>
 
 PageSourceView::PageSourceView(obs_source_t *page, OBSQTDisplay *display)
-    : QObject(display), weakPage(obs_source_get_weak_source(page))
+    : QObject(display),
+      weakPage(obs_source_get_weak_source(page)),
+      drawing(new DisplayDrawing(display, [this](uint32_t cx, uint32_t cy) { draw(cx, cy); }))
 {
-    connect(display, &OBSQTDisplay::DisplayCreated, this, &PageSourceView::attach);
-    connect(display, &OBSQTDisplay::DisplayDestroying, this, &PageSourceView::detach);
-    if (display->GetDisplay())
-        attach(display);
 }
 
 PageSourceView::~PageSourceView()
 {
-    detach();
-}
-
-void PageSourceView::attach(OBSQTDisplay *display)
-{
-    detach();
-    attachedTo = display->GetDisplay();
-    obs_display_add_draw_callback(attachedTo, draw, this);
-}
-
-void PageSourceView::detach()
-{
-    if (attachedTo)
-        obs_display_remove_draw_callback(attachedTo, draw, this);
-    attachedTo = nullptr;
+    // No draw reaches this object once it goes.
+    delete drawing.data();
 }
 
 OBSSource PageSourceView::page() const
@@ -43,10 +31,9 @@ OBSSource PageSourceView::page() const
     return strong.Get();
 }
 
-void PageSourceView::draw(void *param, uint32_t cx, uint32_t cy)
+void PageSourceView::draw(uint32_t cx, uint32_t cy) const
 {
-    auto *view = static_cast<PageSourceView *>(param);
-    const OBSSource page = view->page();
+    const OBSSource page = this->page();
     if (!page)
         return;
     const uint32_t w = std::max<uint32_t>(obs_source_get_width(page), 1);
@@ -77,13 +64,5 @@ PageState PageSourceView::state() const
 bool PageSourceView::pressButton(const char *name) const
 {
     const OBSSource source = page();
-    if (!source)
-        return false;
-    obs_properties_t *props = obs_source_properties(source);
-    obs_property_t *button = props ? obs_properties_get(props, name) : nullptr;
-    const bool pressed = button && obs_property_get_type(button) == OBS_PROPERTY_BUTTON;
-    if (pressed)
-        obs_property_button_clicked(button, source);
-    obs_properties_destroy(props);
-    return pressed;
+    return source && pressSourceButton(source, name);
 }

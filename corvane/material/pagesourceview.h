@@ -8,9 +8,11 @@
 #include "pagebrowserrules.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <obs.hpp>
 
+class DisplayDrawing;
 class OBSQTDisplay;
 
 class PageSourceView : public QObject {
@@ -34,10 +36,9 @@ public:
     bool pressButton(const char *name) const;
 
 private:
-    void attach(OBSQTDisplay *display);
-    void detach();
-    static void draw(void *param, uint32_t cx, uint32_t cy);
+    // On the graphics thread.
+    void draw(uint32_t cx, uint32_t cy) const;
 
     OBSWeakSourceAutoRelease weakPage;
-    obs_display_t *attachedTo = nullptr;
+    QPointer<DisplayDrawing> drawing;
 };

@@ -1,40 +1,16 @@
 #include "programpreview.h"
 
-#include "obsqtdisplay.h"
 #include "previewgeometry.h"
 
-ProgramPreview::ProgramPreview(OBSQTDisplay *display) : QObject(display)
-{
-    connect(display, &OBSQTDisplay::DisplayCreated, this, &ProgramPreview::attach);
-    connect(display, &OBSQTDisplay::DisplayDestroying, this, &ProgramPreview::detach);
-    if (display->GetDisplay())
-        attach(display);
-}
+#include <algorithm>
 
-ProgramPreview::~ProgramPreview()
+ProgramPreview::ProgramPreview(OBSQTDisplay *display)
+    : DisplayDrawing(display, [](uint32_t cx, uint32_t cy) {
+          OBSSourceAutoRelease program = obs_get_output_source(0);
+          if (program)
+              drawLetterboxed(program, cx, cy);
+      })
 {
-    detach();
-}
-
-void ProgramPreview::attach(OBSQTDisplay *display)
-{
-    detach();
-    attachedTo = display->GetDisplay();
-    obs_display_add_draw_callback(attachedTo, draw, this);
-}
-
-void ProgramPreview::detach()
-{
-    if (attachedTo)
-        obs_display_remove_draw_callback(attachedTo, draw, this);
-    attachedTo = nullptr;
-}
-
-void ProgramPreview::draw(void *, uint32_t cx, uint32_t cy)
-{
-    OBSSourceAutoRelease program = obs_get_output_source(0);
-    if (program)
-        drawLetterboxed(program, cx, cy);
 }
 
 void drawLetterboxed(obs_source_t *source, uint32_t cx, uint32_t cy)

@@ -3,27 +3,17 @@
 // Draws the program (output channel 0) into a display, letterboxed to keep
 // the canvas's proportions.
 
-#include <QObject>
+#include "displaydrawing.h"
 
 #include <obs.hpp>
 
-class OBSQTDisplay;
-
-class ProgramPreview : public QObject {
+class ProgramPreview : public DisplayDrawing {
     Q_OBJECT
 
 public:
     // Draws once display has created its libobs display; stops when this
     // object or the display goes, whichever is first.
     explicit ProgramPreview(OBSQTDisplay *display);
-    ~ProgramPreview() override;
-
-private:
-    void attach(OBSQTDisplay *display);
-    void detach();
-    static void draw(void *param, uint32_t cx, uint32_t cy);
-
-    obs_display_t *attachedTo = nullptr;
 };
 
 // The drawing itself: source into a cx x cy display, letterboxed.
