@@ -196,7 +196,7 @@ protected:
 TEST_F(ServerFilesTest, CategoriesFillTheChooserQuietlyAndTheChosenOneStays)
 {
     QComboBox categories;
-    ServerFilesPanel panel(&categories, nullptr, context);
+    ServerFilesPanel panel(ServerFilesPanel::Widgets{&categories, nullptr}, context);
     QSignalSpy changed(&categories, QOverload<int>::of(&QComboBox::currentIndexChanged));
 
     panel.showCategories({{1, QStringLiteral("风景")}, {2, QStringLiteral("节日")}});
@@ -215,7 +215,7 @@ TEST_F(ServerFilesTest, CategoriesFillTheChooserQuietlyAndTheChosenOneStays)
 TEST_F(ServerFilesTest, TheFirstListOfTheRunIsDownloadedIntoTheMediaFolder)
 {
     QComboBox categories;
-    ServerFilesPanel panel(&categories, nullptr, context);
+    ServerFilesPanel panel(ServerFilesPanel::Widgets{&categories, nullptr}, context);
     panel.takeFiles({file("scenery.mp4"), file("banner1.jpg")}, true);
     ASSERT_NE(panel.downloads(), nullptr);
     EXPECT_TRUE(waitProcessing(
@@ -247,7 +247,7 @@ TEST_F(ServerFilesTest, FilesCutShortAreNotKept)
     }
     files << file("logo.png");
     QComboBox categories;
-    ServerFilesPanel panel(&categories, nullptr, context);
+    ServerFilesPanel panel(ServerFilesPanel::Widgets{&categories, nullptr}, context);
     panel.takeFiles(files, true);
     ASSERT_NE(panel.downloads(), nullptr);
     ASSERT_TRUE(waitProcessing([&] { return !panel.downloads(); }, 60s));

@@ -14,12 +14,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-ServerFilesPanel::ServerFilesPanel(QComboBox *categories, FileListView *list,
-                                   const PanelContext &context)
-    : ServerFilesPanel(Widgets{categories, list}, context)
-{
-}
-
 ServerFilesPanel::ServerFilesPanel(const Widgets &widgets, const PanelContext &context)
     : QObject(widgets.categories), ui(widgets), context(context)
 {

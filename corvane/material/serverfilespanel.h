@@ -35,7 +35,6 @@ public:
     };
 
     ServerFilesPanel(const Widgets &widgets, const PanelContext &context);
-    ServerFilesPanel(QComboBox *categories, FileListView *list, const PanelContext &context);
     // Stops a download that is still running.
     ~ServerFilesPanel() override;
 
