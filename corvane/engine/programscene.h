@@ -74,6 +74,12 @@ public:
     void setItemVisible(const char *name, bool visible);
 
     obs_scene_t *scene() const { return programScene; }
+    // The scene as a source (what projectors and outputs render); null
+    // before create().
+    obs_source_t *sceneSource() const
+    {
+        return programScene ? obs_scene_get_source(programScene) : nullptr;
+    }
     obs_source_t *webPage() const { return page; }
 
 private:

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QRect>
 #include <QString>
 
 struct ScreenRecord {
@@ -14,8 +15,12 @@ struct ScreenRecord {
     int y = 0;
     int width = 0;
     int height = 0;
-    int brightness = 100;
-    QString shortcut;
+    int brightness = 100; // percent, 0 ... 200
+    QString shortcut;     // key sequence text ("Ctrl+Alt+1"), empty for none
+
+    // Known while the program runs, never stored:
+    bool physical = false; // a monitor rather than a virtual screen
+    QRect monitor;         // physical: the monitor on the desktop when it was listed
 };
 
 namespace screenrecords {
