@@ -1,5 +1,7 @@
 #include "physicalscreens.h"
 
+#include "store/configstore.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -34,5 +36,12 @@ QList<ScreenRecord> physicalRecords(const QList<AttachedMonitor> &monitors,
         record.monitor = monitor.geometry;
         records.append(record);
     }
+    return records;
+}
+
+QList<ScreenRecord> refreshPhysicalScreens(ConfigStore &store)
+{
+    const QList<ScreenRecord> records = physicalRecords(attachedMonitors(), store.physicalScreens());
+    store.setValue(QStringLiteral("PhysicalScreen"), screenrecords::formatPhysical(records));
     return records;
 }

@@ -24,3 +24,10 @@ QList<AttachedMonitor> attachedMonitors();
 // record (by device name) are shown whole at brightness 100.
 QList<ScreenRecord> physicalRecords(const QList<AttachedMonitor> &monitors,
                                     const QMap<QString, ScreenRecord> &saved);
+
+class ConfigStore;
+
+// Lists the attached monitors, merges what was saved for them and rewrites
+// the stored "PhysicalScreen" list: monitors no longer attached drop out
+// of it. Returns the records in monitor order.
+QList<ScreenRecord> refreshPhysicalScreens(ConfigStore &store);
