@@ -28,17 +28,27 @@ function(corvane_add_test name)
     else()
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
-    set(labels display)
     if(ARG_MONITORS)
         # The test runner starts each test through the script.
         set_target_properties(${name} PROPERTIES
             CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tools/with-monitors.sh")
         set(ARG_DISPLAY TRUE)
-        set(labels "display;monitors")
     endif()
     if(ARG_DISPLAY)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-            PROPERTIES LABELS "${labels}")
+            TEST_LIST ${name}_TESTS
+            PROPERTIES LABELS display)
+        if(ARG_MONITORS)
+            # The discovery hands its properties on as one flat list, so a
+            # second label would become a property name: add it once the
+            # tests are known.
+            set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+            file(WRITE "${label_script}"
+                "if(${name}_TESTS)\n"
+                "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"display;monitors\")\n"
+                "endif()\n")
+            set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
+        endif()
         foreach(dpi IN LISTS ARG_FONT_DPIS)
             gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                 TEST_SUFFIX ".dpi${dpi}"

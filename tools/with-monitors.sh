@@ -83,6 +83,9 @@ export DISPLAY=":$display"
 xrandr --addmode DUMMY1 1024x768
 xrandr --output DUMMY0 --mode 1280x720 --pos 0x0 --primary \
        --output DUMMY1 --mode 1024x768 --pos 1280x0
+# A full query makes the driver probe its outputs again: until then the
+# server's current state (what Qt reads) still has DUMMY1 disconnected.
+xrandr --query >/dev/null
 
 "$@" &
 child=$!
