@@ -104,6 +104,30 @@ TEST_F(RegistryTest, DuplicateNamesRefusedNamesCompareByteForByte)
 	spout->Release();
 }
 
+TEST_F(RegistryTest, NamesOfOneTo255Bytes)
+{
+	struct Case {
+		std::string name;
+		bool accepted;
+	} cases[] = {{"", false},
+		     {"a", true},
+		     {std::string(255, 'n'), true},
+		     {std::string(256, 'n'), false},
+		     {"\xe8\x88\x9e\xe5\x8f\xb0 stage", true}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name.size());
+		spoutDX sender;
+		EXPECT_EQ(sender.SetSenderName(c.name.c_str()), c.accepted);
+		EXPECT_EQ(sender.SendImage(kPixel, 1, 1), c.accepted);
+		if (!c.accepted) {
+			EXPECT_EQ(sender.GetSendState(), SendState::NoName);
+			continue;
+		}
+		// Listed whole: 255 bytes and the terminator fit 256.
+		EXPECT_EQ(senderNames(), std::vector<std::string>{c.name});
+	}
+}
+
 TEST_F(RegistryTest, SendersOfDeadProcessesAreCleared)
 {
 	ChildProcess &peer = startPeer(
