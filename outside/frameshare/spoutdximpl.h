@@ -1,0 +1,27 @@
+#pragma once
+
+// Inner state of spoutDX, shared with its libobs read-back file.
+
+#include "spoutdx.h"
+
+#include "framefile.h"
+#include "registry.h"
+
+struct spoutDX::Impl {
+	std::string ns;
+	std::string name;
+	int maxSenders = frameshare::kMaxSenders;
+	frameshare::AlphaMode alpha = frameshare::AlphaMode::Straight;
+	std::unique_ptr<frameshare::Registry> registry;
+	std::unique_ptr<frameshare::FrameWriter> writer;
+	uint32_t generation = 0;
+	uint64_t frame = 0;
+	frameshare::SendState state = frameshare::SendState::Idle;
+	std::string error;
+	// Read-back surfaces of SendTexture; a staged picture is dropped when
+	// the sender was released since it was staged.
+	std::unique_ptr<TextureStager> stager;
+	bool stagedStale = false;
+
+	bool attach();
+};
