@@ -27,6 +27,16 @@ void insertRow(QWidget *list, QWidget *row)
     layout->insertWidget(at, row);
 }
 
+template <typename Rows>
+QList<Hx2ScreenItemWidget *> existing(const Rows &rows)
+{
+    QList<Hx2ScreenItemWidget *> list;
+    for (const auto &row : rows)
+        if (row)
+            list.append(row);
+    return list;
+}
+
 QRect switchedGeometry(const ScreenRecord &screen)
 {
     const QRect rect(screen.x, screen.y, screen.width, screen.height);
@@ -49,20 +59,12 @@ ScreenLists::~ScreenLists()
 
 QList<Hx2ScreenItemWidget *> ScreenLists::physicalRows() const
 {
-    QList<Hx2ScreenItemWidget *> rows;
-    for (const auto &row : physical)
-        if (row)
-            rows.append(row);
-    return rows;
+    return existing(physical);
 }
 
 QList<Hx2ScreenItemWidget *> ScreenLists::virtualRows() const
 {
-    QList<Hx2ScreenItemWidget *> rows;
-    for (const auto &row : virtuals)
-        if (row)
-            rows.append(row);
-    return rows;
+    return existing(virtuals);
 }
 
 void ScreenLists::enumeratePhysical()
