@@ -202,6 +202,31 @@ TEST_F(ScreenListsOnTwoMonitors, SwitchOpensTheSavedRectangleAndTheShortcutTheWh
     EXPECT_TRUE(lists->windowRegistry().windows().isEmpty());
 }
 
+TEST_F(ScreenListsOnTwoMonitors, MonitorSettingsPlaceItsWindowWithinTheMonitor)
+{
+    Hx2ScreenItemWidget *second = lists->physicalRows()[1];
+    second->switchButton()->click();
+    QPointer<Hx2AlphaScreenDialog> window = windowOf(QStringLiteral("屏2"));
+    ASSERT_TRUE(window && shownAt(window, QRect(1380, 50, 800, 600)));
+
+    Hx2VirtualScreenDialog *settings = openSettingsByButton(second);
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->findChild<QLineEdit *>(QStringLiteral("nameLineEdit"))->isReadOnly());
+    settings->findChild<Hx2EditLine *>(QStringLiteral("x"))->setValue(200);
+    settings->findChild<Hx2EditLine *>(QStringLiteral("y"))->setValue(10);
+    EXPECT_TRUE(shownAt(window, QRect(1480, 10, 800, 600))) << text(serverGeometry(window));
+
+    settings->findChild<QPushButton *>(QStringLiteral("enterButton"))->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QSettings(dir.filePath(QStringLiteral("store/run_config.ini")), QSettings::IniFormat)
+                  .value(QStringLiteral("PhysicalScreen"))
+                  .toString(),
+              QStringLiteral("屏1,DUMMY0,0,0,1280,720,100,;屏2,DUMMY1,200,10,800,600,100,Ctrl+Alt+2;"));
+    EXPECT_TRUE(shownAt(window, QRect(1480, 10, 800, 600))) << text(serverGeometry(window));
+    EXPECT_EQ(second->record().x, 200);
+    EXPECT_TRUE(second->isOn());
+}
+
 TEST_F(ScreenListsOnTwoMonitors, ClosedWindowSwitchesItsRowOffAndRefreshReopensInTheNewMode)
 {
     Hx2ScreenItemWidget *hall = virtualRow("大厅");
