@@ -40,7 +40,11 @@ Hx2VirtualScreenDialog::Hx2VirtualScreenDialog(ConfigStore *store, const ScreenR
                 "background-color:transparent;border:none;color:#FFFFFF;font-size:10pt;"));
         }
     } else {
-        fill(ScreenSettingsRules::fieldsOf(ScreenRecord()));
+        // A new screen starts with a size that can be seen.
+        ScreenRecord fresh;
+        fresh.width = 800;
+        fresh.height = 600;
+        fill(ScreenSettingsRules::fieldsOf(fresh));
     }
     applyLook();
 
@@ -72,13 +76,18 @@ void Hx2VirtualScreenDialog::applyLook()
     const Palette &palette = ThemeStore::instance().palette();
     const QString text = palette.color(Role::Text).name();
     ui->titleLabel->setStyleSheet(QStringLiteral("background:transparent;color:%1;").arg(text));
-    ui->fieldsWidget->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(text));
+    ui->fieldsWidget->setStyleSheet(
+        QStringLiteral("QLabel{color:%1;}"
+                       "QLineEdit{background:%2;color:%1;border:1px solid %3;border-radius:4px;padding:0 6px;}"
+                       "QPushButton{background:%4;color:%1;border:none;border-radius:4px;}")
+            .arg(text, palette.color(Role::Field).name(), palette.color(Role::Border).name(),
+                 palette.color(Role::Control).name()));
     ui->resetButton->setStyleSheet(stylesheets::dialogCancelButtonStyle(palette));
     ui->cancelButton->setStyleSheet(stylesheets::dialogCancelButtonStyle(palette));
     ui->enterButton->setStyleSheet(stylesheets::dialogEnterButtonStyle(palette));
     setTitleBar(ui->titleBarWidget,
                 {palette.color(Role::DialogTitleA), palette.color(Role::DialogTitleB), 0, false});
-    setFixedSize(420, 480);
+    setFixedSize(420, 440);
 }
 
 ScreenSettingsRules::Fields Hx2VirtualScreenDialog::fields() const
