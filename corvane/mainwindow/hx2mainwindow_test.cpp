@@ -349,7 +349,7 @@ TEST_F(MainWindowTest, ScreenRowsAndTheirWindowsFollowTheBackgroundMode)
     EXPECT_NE(reopened, opaque.data());
     EXPECT_TRUE(reopened->isTransparent());
     EXPECT_EQ(reopened->geometry(), QRect(20, 30, 320, 200));
-    reopened->close();
+    // Left open: it goes with the main window, before the engine does.
 }
 
 TEST_F(MainWindowTest, ClosingStoresTheBackgroundAndOutputState)

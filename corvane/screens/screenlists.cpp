@@ -55,6 +55,10 @@ ScreenLists::~ScreenLists()
 {
     qDeleteAll(physicalShortcuts);
     qDeleteAll(virtualShortcuts);
+    for (QWidget *window : registry.windows()) {
+        disconnect(window, nullptr, this, nullptr);
+        delete window;
+    }
 }
 
 QList<Hx2ScreenItemWidget *> ScreenLists::physicalRows() const

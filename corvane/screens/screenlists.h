@@ -41,6 +41,8 @@ public:
 
     ScreenLists(const Widgets &widgets, const PanelContext &context, TransparentMode transparent,
                 QObject *parent = nullptr);
+    // Deletes the open projector windows: they draw the program scene,
+    // which goes with the main window.
     ~ScreenLists() override;
 
     QList<Hx2ScreenItemWidget *> physicalRows() const;
@@ -65,7 +67,7 @@ public Q_SLOTS:
 
 private:
     using Rows = QList<QPointer<Hx2ScreenItemWidget>>;
-    using Shortcuts = QMap<QString, QShortcut *>;
+    using Shortcuts = QMap<QString, QPointer<QShortcut>>;
 
     Hx2ScreenItemWidget *addRow(const ScreenRecord &record, QWidget *list, Rows &rows);
     void clearRows(Rows &rows, Shortcuts &shortcuts);

@@ -113,8 +113,7 @@ protected:
 
     void TearDown() override
     {
-        for (QWidget *window : lists->windowRegistry().windows())
-            window->close();
+        lists.reset(); // with the windows still open
         processFor(50ms);
     }
 
@@ -260,6 +259,11 @@ TEST_F(ScreenListsOnTwoMonitors, ClosedWindowSwitchesItsRowOffAndRefreshReopensI
     }
     EXPECT_TRUE(hall->isOn());
     EXPECT_TRUE(monitor->isOn());
+
+    // The lists go with the main window, and the windows with them.
+    QPointer<Hx2AlphaScreenDialog> open = windowOf(QStringLiteral("大厅"));
+    lists.reset();
+    EXPECT_TRUE(open.isNull());
 }
 
 TEST_F(ScreenListsOnTwoMonitors, SettingsFollowAnOpenWindowThroughARebuildAndARename)
