@@ -24,6 +24,7 @@
 #include "platform/gpuprobe.h"
 #include "preview/obsqtdisplay.h"
 #include "preview/previewpanel.h"
+#include "screens/screenlists.h"
 #include "screens/screenpanel.h"
 #include "service/appinfo.h"
 #include "service/servicecontroller.h"
@@ -44,6 +45,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 
 namespace {
@@ -316,6 +318,18 @@ void Hx2MainWindow::setUpPanels()
                                ui->outputItemWidgetPanel, ui->localScreenWidgetPanel,
                                ui->scrollArea, ui->screenThemeWidget},
                               context);
+    // Projector windows open transparent in the transparent background mode.
+    screenLists = new ScreenLists({ui->localScreenWidgetPanel, ui->otherScreenWidgetPanel}, context,
+                                  [this] { return materialTabs->backgroundType() == 0; }, this);
+    screenLists->enumeratePhysical();
+    screenLists->buildVirtual();
+    connect(screens, &ScreenPanel::addVirtualScreen, screenLists, &ScreenLists::addVirtualScreen);
+    connect(materialPlayback, &MaterialPlayback::projectorsNeedRefresh, screenLists,
+            &ScreenLists::refreshProjectors);
+    // The projector windows' statistics, wherever the focus is.
+    auto *overlayShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Tab")), this);
+    overlayShortcut->setContext(Qt::ApplicationShortcut);
+    connect(overlayShortcut, &QShortcut::activated, screenLists, &ScreenLists::toggleOverlays);
     outputs = new OutputsPanel(ui->outputItemWidgetPanel);
 
     // What the form needs with its panels set up (the style sheets take part).

@@ -37,6 +37,7 @@ class OutputsPanel;
 class PreviewPanel;
 class ProgramScene;
 class QScrollArea;
+class ScreenLists;
 class ScreenPanel;
 class ServerFilesPanel;
 class ServiceController;
@@ -135,6 +136,7 @@ private:
     MaterialPlayback *materialPlayback = nullptr;
     bool restoreScheduled = false;
     ScreenPanel *screens = nullptr;
+    ScreenLists *screenLists = nullptr;
     OutputsPanel *outputs = nullptr;
 
     QPointer<HxLoginDialog> login;

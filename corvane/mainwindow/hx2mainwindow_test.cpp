@@ -8,6 +8,9 @@
 #include "engine/programscene.h"
 #include "material/hx2fileitemwidget.h"
 #include "material/materialplayback.h"
+#include "screens/hx2alphascreendialog.h"
+#include "screens/hx2screenitemwidget.h"
+#include "screens/screenlists.h"
 #include "service/servicecontroller.h"
 #include "store/configstore.h"
 #include "uikit/resources.h"
@@ -304,6 +307,49 @@ TEST_F(MainWindowTest, EscapeOnlyFoldsTheProjectionPanelUnderThePointer)
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(child<QPushButton>(window, "projectionScreenButton")->isChecked());
     EXPECT_TRUE(window->isVisible());
+}
+
+// The monitor and the stored virtual screen get their rows; switching the
+// background to transparent reopens the open projector transparent.
+TEST_F(MainWindowTest, ScreenRowsAndTheirWindowsFollowTheBackgroundMode)
+{
+    start(true, QString(), [](DevService &) {
+        ConfigStore::instance().setValue(QStringLiteral("VirtualScreen"),
+                                         QStringLiteral("大厅,20,30,320,200,100,;"));
+    });
+    ASSERT_TRUE(shown()) << messages.join(QLatin1Char(',')).toStdString();
+    auto rowNames = [this](const char *list) {
+        QStringList names;
+        for (auto *row : child<QWidget>(window, list)->findChildren<Hx2ScreenItemWidget *>())
+            names << row->record().name;
+        return names;
+    };
+    EXPECT_EQ(rowNames("localScreenWidgetPanel"), QStringList{QStringLiteral("屏1")});
+    EXPECT_EQ(rowNames("otherScreenWidgetPanel"), QStringList{QStringLiteral("大厅")});
+
+    auto *lists = window->findChild<ScreenLists *>();
+    ASSERT_NE(lists, nullptr);
+    child<QPushButton>(window, "resourceBGButton")->click();
+    lists->virtualRows().at(0)->switchButton()->click();
+    QPointer<QWidget> opaque = lists->windowRegistry().takeWindow(QStringLiteral("大厅"), false);
+    ASSERT_TRUE(opaque);
+    EXPECT_FALSE(qobject_cast<Hx2AlphaScreenDialog *>(opaque.data())->isTransparent());
+
+    child<QPushButton>(window, "transBGButton")->click();
+    auto *reopened = [&]() -> Hx2AlphaScreenDialog * {
+        Hx2AlphaScreenDialog *w = nullptr;
+        waitProcessing([&] {
+            w = qobject_cast<Hx2AlphaScreenDialog *>(
+                lists->windowRegistry().takeWindow(QStringLiteral("大厅"), false));
+            return w && w != opaque.data();
+        }, 5s);
+        return w;
+    }();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_NE(reopened, opaque.data());
+    EXPECT_TRUE(reopened->isTransparent());
+    EXPECT_EQ(reopened->geometry(), QRect(20, 30, 320, 200));
+    // Left open: it goes with the main window, before the engine does.
 }
 
 TEST_F(MainWindowTest, ClosingStoresTheBackgroundAndOutputState)

@@ -26,6 +26,8 @@ ScreenPanel::ScreenPanel(const Widgets &w, const PanelContext &context)
     for (const auto &fold : folds) {
         auto *item = new Hx2LeftPanelFoldItemWidget(QString::fromUtf8(fold.title), fold.content, fold.add, w.panel);
         layout->insertWidget(layout->indexOf(fold.content), item);
+        if (fold.add)
+            connect(item, &Hx2LeftPanelFoldItemWidget::addAction, this, &ScreenPanel::addVirtualScreen);
     }
     w.virtualScreens->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     w.virtualScreens->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

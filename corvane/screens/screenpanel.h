@@ -29,6 +29,10 @@ public:
 public Q_SLOTS:
     void showScreenThemes(const QList<ScreenThemeOption> &options);
 
+Q_SIGNALS:
+    // The add button of "虚拟屏幕" was pressed.
+    void addVirtualScreen();
+
 private:
     Widgets widgets;
     PanelContext context;

@@ -126,8 +126,10 @@ TEST_F(ScreenPanelTest, TheFoldButtonFoldsThePartAndTheAddButtonAnnouncesItself)
     EXPECT_EQ(toggled.at(1).at(0).toBool(), true);
 
     QSignalSpy added(fold, &Hx2LeftPanelFoldItemWidget::addAction);
+    QSignalSpy addRequested(&screens, &ScreenPanel::addVirtualScreen);
     fold->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
     EXPECT_EQ(added.size(), 1);
+    EXPECT_EQ(addRequested.size(), 1);
 }
 
 TEST_F(ScreenPanelTest, TheServicesThemesBecomeRadioButtonsAndAChoiceIsSent)

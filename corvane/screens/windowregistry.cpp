@@ -16,6 +16,16 @@ QWidget *WindowRegistry::takeWindow(const QString &name, bool remove)
     return window;
 }
 
+void WindowRegistry::forget(const QWidget *window)
+{
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it.value() == window)
+            it = entries.erase(it);
+        else
+            ++it;
+    }
+}
+
 QList<QWidget *> WindowRegistry::windows() const
 {
     QList<QWidget *> list;

@@ -16,6 +16,8 @@ public:
     // The window registered under name, or nullptr; drops the entry when
     // remove is set.
     QWidget *takeWindow(const QString &name, bool remove);
+    // Drops every entry of this window (whatever name it is under now).
+    void forget(const QWidget *window);
     // Every registered window that still exists, in name order.
     QList<QWidget *> windows() const;
 

@@ -19,4 +19,7 @@ TEST(WindowRegistry, ReplacesTakesAndForgetsDeletedWindows)
     EXPECT_EQ(registry.takeWindow(QStringLiteral("2"), true), &b);
     EXPECT_EQ(registry.takeWindow(QStringLiteral("2"), false), nullptr);
     EXPECT_EQ(registry.takeWindow(QStringLiteral("1"), false), nullptr);
+    registry.registerWindow(QStringLiteral("4"), &a);
+    registry.forget(&a); // under every name
+    EXPECT_EQ(registry.windows(), QList<QWidget *>());
 }
