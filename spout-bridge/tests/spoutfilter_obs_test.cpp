@@ -3,6 +3,8 @@
 
 #include "spoutbridgetest.h"
 
+#include "testsupport/textfiles.h"
+
 #include <gtest/gtest.h>
 
 #include <frameshare.h>
@@ -153,15 +155,21 @@ TEST_F(SpoutFilterTest, FilterThatCannotSendPassesThePictureAndSaysWhy)
         const char *what;
         std::string name;
         uint32_t parentSize;
+        bool folderUsable;
         int errorLines;
     };
     const Case cases[] = {
-        {"parent of size 0", "Empty", 0, 0},
-        {"name too long", std::string(300, 'n'), 64, 1},
-        {"no name", "", 64, 1},
+        {"parent of size 0", "Empty", 0, true, 0},
+        {"name too long", std::string(300, 'n'), 64, true, 1},
+        {"no name", "", 64, true, 1},
+        // The open fails with two lines; the sends retrying it add none.
+        {"shared folder unusable", "Stage", 64, false, 2},
     };
+    const std::string notAFolder = path("plain-file");
+    writeTextFile(notAFolder, "");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        setenv("FRAMESHARE_DIR", c.folderUsable ? path("").c_str() : notAFolder.c_str(), 1);
         LogCapture caseLog;
         OBSSourceAutoRelease parent =
             createColourSource(0xFF00FF00, c.parentSize, c.parentSize);
@@ -170,6 +178,7 @@ TEST_F(SpoutFilterTest, FilterThatCannotSendPassesThePictureAndSaysWhy)
         FrameReader reader;
         ASSERT_TRUE(reader.waitFrames(30, 10s));
 
+        setenv("FRAMESHARE_DIR", path("").c_str(), 1);
         EXPECT_TRUE(senders().empty());
         std::string state;
         EXPECT_FALSE(isSending(filter, &state));
