@@ -9,6 +9,7 @@
 //   is_sending(out bool sending, out string state)
 // sending: a sender is published under the filter's name and its last
 // frame went out; state: what the last send came to, in words.
+#include "sendstatelog.h"
 #include "spoutbridge.h"
 
 #include <spoutdx.h>
@@ -36,31 +37,6 @@ struct spout_filter_data {
 };
 
 void mainRender(void *data, uint32_t cx, uint32_t cy);
-
-// Logs a change of the sender's state; a failure that persists is
-// reported once. Called with the lock held.
-void logSendState(spout_filter_data *context)
-{
-    const SendState state = context->spout->GetSendState();
-    if (state == context->logged_state)
-        return;
-    context->logged_state = state;
-    switch (state) {
-    case SendState::Sending:
-        blog(LOG_INFO, "[win_spout] Sending as '%s' at %ux%u",
-             context->sender_name, context->spout->GetWidth(),
-             context->spout->GetHeight());
-        break;
-    case SendState::Idle:
-        break;
-    default:
-        blog(LOG_ERROR, "[win_spout] Error calling SendTexture()! '%s': %s%s%s",
-             context->sender_name, frameshare::sendStateText(state),
-             *context->spout->GetLastErrorText() ? ": " : "",
-             context->spout->GetLastErrorText());
-        break;
-    }
-}
 
 // Attaches the sender object to the sender registry at once, so that a
 // registry that cannot be used shows when the filter is made. Called with
@@ -105,12 +81,8 @@ void filterUpdate(void *data, obs_data_t *settings)
     bfree(context->sender_name);
     context->sender_name = name;
     context->logged_state = SendState::Idle;
-    if (!context->spout->SetSenderName(name)) {
+    if (!applySenderName(*context->spout, name))
         context->logged_state = SendState::NoName;
-        blog(LOG_ERROR,
-             "[win_spout] Sender name '%s' refused: it must have 1 to %u bytes",
-             name, frameshare::kMaxNameBytes);
-    }
     openDevice(context);
     pthread_mutex_unlock(&context->lock);
 
@@ -265,7 +237,8 @@ void mainRender(void *data, uint32_t, uint32_t)
     pthread_mutex_lock(&context->lock);
     if (ready) {
         context->spout->SendTexture(ready);
-        logSendState(context);
+        logSendStateChange(*context->spout, context->logged_state,
+                           "Error calling SendTexture()!");
     }
     context->current_render = previous;
     context->previous_render = current;

@@ -1,8 +1,7 @@
 // "spout_output": libobs's raw output video, converted to BGRA, sent as a
 // sender of its own.
+#include "sendstatelog.h"
 #include "spoutbridge.h"
-
-#include <spoutdx.h>
 
 #include <pthread.h>
 
@@ -11,14 +10,20 @@ namespace {
 struct spout_output_data {
     spoutDX *spout;
     obs_output_t *output;
-    char *sender_name; // own copy of "senderName"
+    char *sender_name; // own copy of the name applied at start
     bool capturing;    // (lock)
     pthread_mutex_t lock;
+    frameshare::SendState logged_state; // (lock) the send state last logged
 };
 
+// "senderName" names the sender; without it, the name typed into the
+// output's properties ("spout_output_name") does.
 void storeSenderName(spout_output_data *context, obs_data_t *settings)
 {
-    char *name = bstrdup(obs_data_get_string(settings, "senderName"));
+    const char *given = obs_data_get_string(settings, "senderName");
+    if (!*given)
+        given = obs_data_get_string(settings, "spout_output_name");
+    char *name = bstrdup(given);
     pthread_mutex_lock(&context->lock);
     bfree(context->sender_name);
     context->sender_name = name;
@@ -81,10 +86,16 @@ bool outputStart(void *data)
         return false;
     }
 
+    // Started without a usable name, the output would send nothing.
     pthread_mutex_lock(&context->lock);
-    context->spout->SetSenderName(context->sender_name);
+    const bool named = applySenderName(*context->spout, context->sender_name);
+    context->logged_state = frameshare::SendState::Idle;
     char *name = bstrdup(context->sender_name);
     pthread_mutex_unlock(&context->lock);
+    if (!named) {
+        bfree(name);
+        return false;
+    }
 
     const uint32_t width = obs_output_get_width(context->output);
     const uint32_t height = obs_output_get_height(context->output);
@@ -146,6 +157,8 @@ void outputRawVideo(void *data, video_data *frame)
     const uint32_t height = obs_output_get_height(context->output);
     pthread_mutex_lock(&context->lock);
     context->spout->SendImage(frame->data[0], width, height, frame->linesize[0]);
+    logSendStateChange(*context->spout, context->logged_state,
+                       "Error calling SendImage()!");
     pthread_mutex_unlock(&context->lock);
 }
 

@@ -59,6 +59,43 @@ TEST_F(SpoutOutputTest, SendsTheProgramVideoUnderTheNameGivenBeforeStart)
     EXPECT_TRUE(waitForSender("Program", false));
 }
 
+TEST_F(SpoutOutputTest, TakesItsNameFromSenderNameOrThePropertiesField)
+{
+    registerColourSource();
+    OBSSourceAutoRelease red = createColourSource(0xFFFF0000, 320, 180);
+    obs_set_output_source(0, red);
+
+    struct Case {
+        const char *senderName;
+        const char *field; // "spout_output_name"
+        bool starts;
+    };
+    const Case cases[] = {
+        {"Program", "Typed", true},
+        {"", "Typed", true},
+        {"", "", false}, // would run and send nothing
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.senderName) + "/" + c.field);
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "senderName", c.senderName);
+        obs_data_set_string(settings, "spout_output_name", c.field);
+        OBSOutputAutoRelease output =
+            obs_output_create("spout_output", "spout", settings, nullptr);
+        EXPECT_EQ(obs_output_start(output), c.starts);
+        const std::string name = *c.senderName ? c.senderName : c.field;
+        if (c.starts) {
+            EXPECT_TRUE(waitForSender(name));
+            EXPECT_EQ(senders(), std::vector<std::string>{name});
+            obs_output_stop(output);
+            EXPECT_TRUE(waitForSender(name, false));
+        } else {
+            EXPECT_EQ(logLinesWith("[win_spout] Sender name '' refused"), 1);
+            EXPECT_FALSE(obs_output_active(output));
+        }
+    }
+}
+
 TEST(SpoutModuleTest, RegistersItsTypesAndLogsLoadAndUnload)
 {
     LogCapture log;
