@@ -46,14 +46,13 @@ const char *sourceName(const spout_source_data *context)
         }                                                                     \
     } while (false)
 
+// Inside the graphics context, which also keeps it from the drawing.
 void destroyTexture(spout_source_data *context)
 {
-    if (!context->texture)
-        return;
     obs_enter_graphics();
     delete context->texture;
-    obs_leave_graphics();
     context->texture = nullptr;
+    obs_leave_graphics();
 }
 
 void reset(spout_source_data *context)

@@ -178,7 +178,6 @@ TEST_F(SpoutFilterTest, FilterThatCannotSendPassesThePictureAndSaysWhy)
         FrameReader reader;
         ASSERT_TRUE(reader.waitFrames(30, 10s));
 
-        setenv("FRAMESHARE_DIR", path("").c_str(), 1);
         EXPECT_TRUE(senders().empty());
         std::string state;
         EXPECT_FALSE(isSending(filter, &state));
@@ -189,6 +188,11 @@ TEST_F(SpoutFilterTest, FilterThatCannotSendPassesThePictureAndSaysWhy)
         EXPECT_EQ(errors, c.errorLines);
         if (c.parentSize)
             EXPECT_TRUE(isGreen(reader.pixel(32, 32))) << describe(reader.pixel(32, 32));
+        if (!c.folderUsable) {
+            // Usable again: the next sends get through.
+            setenv("FRAMESHARE_DIR", path("").c_str(), 1);
+            EXPECT_TRUE(waitUntil([&]() { return isSending(filter); }, 5s));
+        }
         obs_set_output_source(0, nullptr);
     }
 }
