@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <random>
 
@@ -230,14 +231,30 @@ void Registry::withdrawFrameFile(uint32_t generation)
 	FrameWriter::closeAndRemove(framePath(generation));
 }
 
+// Kept per process id: a child made by fork must not report its parent's.
+static uint64_t ownStartTime()
+{
+	static std::atomic<pid_t> cachedPid{0};
+	static std::atomic<uint64_t> cachedStart{0};
+	pid_t pid = getpid();
+	if (cachedPid.load() != pid) {
+		cachedStart.store(processStartTime(pid));
+		cachedPid.store(pid);
+	}
+	return cachedStart.load();
+}
+
 void Registry::sweepDeadSenders()
 {
 	for (Slot &s : file->slots) {
 		if (s.state != SlotUsed)
 			continue;
-		if (s.pid == getpid())
-			continue;
-		if (!processIsSame(s.pid, s.startTime)) {
+		// A slot of this process id but another start time was left
+		// by a dead process whose id this one got.
+		bool alive = s.pid == getpid()
+				     ? s.startTime == ownStartTime()
+				     : processIsSame(s.pid, s.startTime);
+		if (!alive) {
 			s.state = SlotFree;
 			withdrawFrameFile(s.generation);
 		}
@@ -304,7 +321,7 @@ RegistryResult Registry::add(const std::string &name, uint32_t width,
 		return RegistryResult::NotFound;
 	Slot &s = file->slots[freeSlot];
 	s.pid = getpid();
-	s.startTime = processStartTime(s.pid);
+	s.startTime = ownStartTime();
 	s.generation = g;
 	s.order = file->nextOrder++;
 	s.width = width;

@@ -19,11 +19,13 @@ struct Stager final : spoutDX::TextureStager {
 	int next = 0;
 	uint32_t width = 0;
 	uint32_t height = 0;
+	gs_color_format format = GS_BGRA;
 
-	Stager(uint32_t w, uint32_t h) : width(w), height(h)
+	Stager(uint32_t w, uint32_t h, gs_color_format f)
+		: width(w), height(h), format(f)
 	{
 		for (auto &s : surfaces)
-			s = gs_stagesurface_create(w, h, GS_BGRA);
+			s = gs_stagesurface_create(w, h, f);
 	}
 
 	~Stager() override
@@ -64,9 +66,10 @@ bool spoutDX::SendTexture(struct gs_texture *texture)
 	}
 
 	auto *stager = static_cast<Stager *>(d.stager.get());
-	if (!stager || stager->width != width || stager->height != height) {
+	if (!stager || stager->width != width || stager->height != height ||
+	    stager->format != format) {
 		d.stager.reset();
-		d.stager.reset(stager = new Stager(width, height));
+		d.stager.reset(stager = new Stager(width, height, format));
 		d.stagedStale = false;
 	}
 	if (!stager->valid()) {

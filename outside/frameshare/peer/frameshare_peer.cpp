@@ -2,11 +2,14 @@
 // process of its own, for tests across processes.
 //
 //   frameshare_peer send --name NAME [--size WxH[,WxH...]] [--switch-every N]
-//                        [--fps F] [--frames K] [--solid BBGGRRAA] [--ns NS]
+//                        [--fps F] [--frames K] [--solid BBGGRRAA]
+//                        [--cycle C] [--ns NS]
 //     Sends pattern frames (see testpattern.h), or one colour with --solid
 //     (bytes in memory order B, G, R, A), at F frames a second (0: as fast
 //     as possible), K frames in all (0: until ended by a signal). With
-//     several sizes it moves to the next one every N frames. Prints
+//     several sizes it moves to the next one every N frames. With --cycle
+//     the patterns of frames 1 to C are made once and sent in turn, so that
+//     sending costs little more than the copy. Prints
 //     "published NAME WxH generation G" for every new generation, "state
 //     TEXT: DETAILS" whenever the send state changes, "done K" at the end.
 //
@@ -52,6 +55,7 @@ struct Options {
 	std::string ns = frameshare::kSpoutNamespace;
 	std::vector<std::pair<unsigned, unsigned>> sizes;
 	unsigned switchEvery = 0;
+	unsigned cycle = 0;
 	double fps = 60;
 	uint64_t frames = 0;
 	bool solid = false;
@@ -113,6 +117,8 @@ Options parse(int argc, char **argv)
 			}
 		} else if (arg == "--switch-every") {
 			o.switchEvery = std::strtoul(value(), nullptr, 10);
+		} else if (arg == "--cycle") {
+			o.cycle = std::strtoul(value(), nullptr, 10);
 		} else if (arg == "--fps") {
 			o.fps = std::strtod(value(), nullptr);
 		} else if (arg == "--frames") {
@@ -169,6 +175,7 @@ int send(const Options &o)
 			    frameshare::sendStateText(sender.GetSendState()),
 			    sender.GetLastErrorText());
 	std::vector<uint8_t> pixels;
+	std::vector<std::vector<uint8_t>> made;
 	frameshare::SendState lastState = frameshare::SendState::Idle;
 	uint32_t lastGeneration = 0;
 	timespec next;
@@ -181,7 +188,19 @@ int send(const Options &o)
 		unsigned w = o.sizes[which].first;
 		unsigned h = o.sizes[which].second;
 		pixels.resize((size_t)w * h * 4);
-		if (o.solid) {
+		const uint8_t *frame = pixels.data();
+		if (o.cycle && !o.solid) {
+			// Keyed by the size too: one cycle per size.
+			size_t slot = which * o.cycle + k % o.cycle;
+			if (made.size() <= slot)
+				made.resize(slot + 1);
+			if (made[slot].empty()) {
+				made[slot].resize((size_t)w * h * 4);
+				frameshare::fillPattern(made[slot].data(), w, h,
+							uint32_t(k % o.cycle) + 1);
+			}
+			frame = made[slot].data();
+		} else if (o.solid) {
 			auto *p = reinterpret_cast<uint32_t *>(pixels.data());
 			for (size_t i = 0; i < (size_t)w * h; i++)
 				p[i] = o.solidPixel;
@@ -189,7 +208,7 @@ int send(const Options &o)
 			frameshare::fillPattern(pixels.data(), w, h,
 						(uint32_t)k + 1);
 		}
-		if (sender.SendImage(pixels.data(), w, h))
+		if (sender.SendImage(frame, w, h))
 			sent++;
 		frameshare::SendState state = sender.GetSendState();
 		if (state != lastState) {
