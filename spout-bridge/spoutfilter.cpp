@@ -200,11 +200,8 @@ void mainRender(void *data, uint32_t, uint32_t)
     context->render_requested = false;
 
     if (!context->initialized) {
-        // The sender reads textures back through staging surfaces of
-        // GS_BGRA, and the OpenGL back end stages only between equal
-        // formats; the bytes are the same as those of GS_BGRA_UNORM.
-        context->current_render = gs_texrender_create(GS_BGRA, GS_ZS_NONE);
-        context->previous_render = gs_texrender_create(GS_BGRA, GS_ZS_NONE);
+        context->current_render = gs_texrender_create(GS_BGRA_UNORM, GS_ZS_NONE);
+        context->previous_render = gs_texrender_create(GS_BGRA_UNORM, GS_ZS_NONE);
         context->scene_render = gs_texrender_create(GS_BGRA, GS_ZS_NONE);
         context->initialized = true;
     }
