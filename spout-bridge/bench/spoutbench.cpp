@@ -7,8 +7,9 @@
 //           copied into the shared frame file);
 //   raw:    a raw video callback asks libobs for BGRA frames at 1920x1080
 //           and copies each one into a buffer of its own;
-// and measure the CPU time of the whole process per rendered frame. The
-// medians of the two are compared.
+// and measure the CPU time of the whole process per rendered frame (frames
+// libobs skipped while lagging are not counted). The medians of the two are
+// compared.
 //
 //   spout_bench [seconds per round=3] [rounds per kind=5]
 //
@@ -65,7 +66,9 @@ Round measure(double seconds)
     Round round;
     round.frames = obs_get_total_frames() - frames0;
     round.lagged = obs_get_lagged_frames() - lagged0;
-    round.cpuMsPerFrame = round.frames ? (processCpuNs() - cpu0) / 1e6 / round.frames : 0;
+    // A lagging libobs counts a frame it did not render as lagged.
+    const uint32_t rendered = round.frames - std::min(round.lagged, round.frames);
+    round.cpuMsPerFrame = rendered ? (processCpuNs() - cpu0) / 1e6 / rendered : 0;
     return round;
 }
 
