@@ -1,0 +1,200 @@
+// "spout_capture" in a real libobs, showing senders of the peer program;
+// the picture is read back from the program output.
+
+#include "spoutbridgetest.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class SpoutCaptureTest : public SpoutBridgeTest {
+protected:
+    // A capture source of the sender (or the first one) on the output.
+    OBSSourceAutoRelease showCapture(const std::string &sender = "",
+                                     long long compositeMode = 0,
+                                     long long interval = 100)
+    {
+        OBSDataAutoRelease settings = obs_data_create();
+        if (!sender.empty())
+            obs_data_set_string(settings, "spoutsenders", sender.c_str());
+        if (compositeMode)
+            obs_data_set_int(settings, "compositemode", compositeMode);
+        obs_data_set_int(settings, "tickspeedlimit", interval);
+        OBSSourceAutoRelease capture =
+            obs_source_create("spout_capture", "capture", settings, nullptr);
+        obs_set_output_source(0, capture);
+        return capture;
+    }
+
+    std::unique_ptr<ChildProcess> sendSolid(const std::string &name, const char *bgra,
+                                            const char *size = "320x180",
+                                            const std::string &output = "peer.txt")
+    {
+        return startPeer({"send", "--name", name, "--solid", bgra, "--size", size}, output);
+    }
+
+    bool waitForPixel(uint32_t x, uint32_t y, bool (*matches)(Bgra))
+    {
+        return waitUntil([&]() { return matches(reader.pixel(x, y)); }, 10s);
+    }
+
+    FrameReader reader;
+};
+
+constexpr const char *kRed = "0000ffff";
+constexpr const char *kBlue = "ff0000ff";
+
+TEST_F(SpoutCaptureTest, WithoutSenderReportsOnceAndShowsTheFirstThatComes)
+{
+    OBSSourceAutoRelease capture = showCapture("", 0, 1);
+    ASSERT_TRUE(reader.waitFrames(45, 10s));
+    EXPECT_EQ(logLinesWith("[win_spout] [capture] No active Spout cameras"), 1);
+    EXPECT_EQ(obs_source_get_width(capture), 100u);
+    EXPECT_EQ(obs_source_get_height(capture), 100u);
+    EXPECT_TRUE(isBlack(reader.centre())) << describe(reader.centre());
+
+    auto peer = sendSolid("Late", kRed);
+    ASSERT_TRUE(waitForPixel(160, 90, isRed)) << describe(reader.centre());
+    EXPECT_EQ(obs_source_get_width(capture), 320u);
+    EXPECT_EQ(obs_source_get_height(capture), 180u);
+    EXPECT_EQ(logLinesWith("[win_spout] [capture] Sender Late is of dimensions 320 x 180"), 1);
+}
+
+TEST_F(SpoutCaptureTest, NamedSenderIsFoundOnlyByItsExactName)
+{
+    const std::string longest(255, 'x');
+    auto camera = sendSolid("Camera", kRed, "320x180", "camera.txt");
+    auto other = sendSolid(longest, kBlue, "320x180", "longest.txt");
+    ASSERT_TRUE(waitForSender("Camera"));
+    ASSERT_TRUE(waitForSender(longest));
+
+    struct Case {
+        std::string configured;
+        bool (*shows)(Bgra);
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"Camera", isRed, "Sender Camera is of dimensions 320 x 180"},
+        {"camera", isBlack, "Sorry, Sender Name camera not found"},
+        {"CAMERA", isBlack, "Sorry, Sender Name CAMERA not found"},
+        {longest, isBlue, "xxx is of dimensions 320 x 180"},
+        // Cut to 255 bytes it would name the other sender.
+        {longest + "yyy", isBlack, "Sender name of 258 bytes refused"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.configured.substr(0, 12));
+        OBSSourceAutoRelease capture = showCapture(c.configured);
+        ASSERT_TRUE(reader.waitFrames(20, 10s));
+        EXPECT_TRUE(waitForPixel(160, 90, c.shows)) << describe(reader.centre());
+        EXPECT_EQ(logLinesWith(c.logged), 1);
+        obs_set_output_source(0, nullptr);
+    }
+}
+
+TEST_F(SpoutCaptureTest, FollowsTheSenderThroughSizeChanges)
+{
+    auto peer = startPeer({"send", "--name", "Cam", "--solid", kRed, "--size",
+                           "320x180,160x90", "--switch-every", "30"});
+    OBSSourceAutoRelease capture = showCapture("Cam");
+    for (uint32_t width : {320u, 160u, 320u}) {
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(waitUntil(
+            [&]() {
+                return obs_source_get_width(capture) == width &&
+                       obs_source_get_height(capture) == width * 9 / 16;
+            },
+            5s));
+        ASSERT_TRUE(reader.waitFrames(3, 5s));
+        EXPECT_TRUE(waitForPixel(width / 2 - 10, 40, isRed)) << describe(reader.pixel(width / 2 - 10, 40));
+    }
+    EXPECT_GE(logLinesWith("Sender Cam has changed / gone away. Resetting "), 2);
+}
+
+TEST_F(SpoutCaptureTest, SenderKilledAndStartedAgainAtTheSameSizeIsShown)
+{
+    auto first = sendSolid("Cam", kRed, "64x64", "first.txt");
+    OBSSourceAutoRelease capture = showCapture("Cam");
+    ASSERT_TRUE(waitForPixel(32, 32, isRed)) << describe(reader.pixel(32, 32));
+
+    first->signal(SIGKILL);
+    first->waitForExit(5s);
+    auto second = sendSolid("Cam", kBlue, "64x64", "second.txt");
+    EXPECT_TRUE(waitForPixel(32, 32, isBlue)) << describe(reader.pixel(32, 32));
+    EXPECT_EQ(obs_source_get_width(capture), 64u);
+}
+
+TEST_F(SpoutCaptureTest, CompositeModesDrawAlphaAsChosen)
+{
+    // Red 150 at alpha 128 over black on the left and white on the right.
+    auto peer = sendSolid("Glass", "00009680");
+    registerColourSource();
+    OBSSceneAutoRelease scene = obs_scene_create("composite");
+    OBSSourceAutoRelease white = createColourSource(0xFFFFFFFF, 160, 180);
+    vec2 right{160.0f, 0.0f};
+    obs_sceneitem_set_pos(obs_scene_add(scene, white), &right);
+    obs_set_output_source(0, obs_scene_get_source(scene));
+
+    struct Case {
+        long long mode;
+        int leftRed, rightRed, rightGreen;
+    };
+    const Case cases[] = {
+        {1, 150, 150, 0},   // opaque: alpha ignored
+        {2, 128, 255, 127}, // colour divided by alpha, then blended
+        {3, 75, 202, 127},  // straight alpha
+        {4, 150, 255, 127}, // premultiplied: added to what lies below
+        {0, 150, 150, 0},   // never chosen: opaque
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "spoutsenders", "Glass");
+        obs_data_set_int(settings, "compositemode", c.mode);
+        OBSSourceAutoRelease capture =
+            obs_source_create("spout_capture", "capture", settings, nullptr);
+        obs_sceneitem_t *item = obs_scene_add(scene, capture);
+        auto close = [](int value, int wanted) { return std::abs(value - wanted) <= 6; };
+        EXPECT_TRUE(waitUntil(
+            [&]() {
+                const Bgra l = reader.pixel(80, 90), r = reader.pixel(240, 90);
+                return close(l.r, c.leftRed) && close(l.g, 0) && close(r.r, c.rightRed) &&
+                       close(r.g, c.rightGreen);
+            },
+            5s))
+            << describe(reader.pixel(80, 90)) << " " << describe(reader.pixel(240, 90));
+        obs_sceneitem_remove(item);
+    }
+}
+
+TEST_F(SpoutCaptureTest, PropertiesListTheSendersOldestFirst)
+{
+    // The properties of the type, without an instance.
+    obs_properties_t *typeProps = obs_get_source_properties("spout_capture");
+    ASSERT_NE(typeProps, nullptr);
+    obs_property_t *list = obs_properties_get(typeProps, "spoutsenders");
+    ASSERT_EQ(obs_property_list_item_count(list), 1u);
+    EXPECT_STREQ(obs_property_list_item_string(list, 0), "usefirstavailablesender");
+    obs_properties_destroy(typeProps);
+
+    auto older = sendSolid("Zeta", kRed, "64x64", "zeta.txt");
+    ASSERT_TRUE(waitForSender("Zeta"));
+    auto newer = sendSolid("Alpha", kBlue, "64x64", "alpha.txt");
+    ASSERT_TRUE(waitForSender("Alpha"));
+    OBSSourceAutoRelease capture = showCapture();
+    obs_properties_t *props = obs_source_properties(capture);
+    list = obs_properties_get(props, "spoutsenders");
+    ASSERT_EQ(obs_property_list_item_count(list), 3u);
+    EXPECT_STREQ(obs_property_list_item_string(list, 1), "Zeta");
+    EXPECT_STREQ(obs_property_list_item_string(list, 2), "Alpha");
+    EXPECT_STREQ(obs_property_list_item_name(list, 2), "Alpha");
+    obs_properties_destroy(props);
+    // First available is the oldest.
+    EXPECT_TRUE(waitForPixel(32, 32, isRed)) << describe(reader.pixel(32, 32));
+}
+
+} // namespace
