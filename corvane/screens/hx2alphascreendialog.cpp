@@ -117,6 +117,11 @@ Hx2AlphaScreenDialog::~Hx2AlphaScreenDialog()
     delete display;
 }
 
+ScreenshotObj *Hx2AlphaScreenDialog::capture() const
+{
+    return screenshot;
+}
+
 void Hx2AlphaScreenDialog::drawOpaque(uint32_t cx, uint32_t cy)
 {
     const uint32_t w = obs_source_get_width(sceneSource);

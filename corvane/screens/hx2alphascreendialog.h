@@ -52,7 +52,7 @@ public:
     MonitorOverlay *overlay() const { return statistics; }
     // Transparent mode: the capture and its quality rules (null otherwise,
     // and the capture once the window is closing).
-    ScreenshotObj *capture() const { return screenshot; }
+    ScreenshotObj *capture() const;
     const ProjectorQuality *quality() const { return adaptiveQuality.get(); }
 
 protected:
