@@ -9,6 +9,7 @@
 #include "preview/obsqtdisplay.h"
 #include "preview/programpreview.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -285,7 +286,10 @@ void Hx2AlphaScreenDialog::enterEvent(QEvent *event)
 
 void Hx2AlphaScreenDialog::leaveEvent(QEvent *event)
 {
-    ui->hintLabel->hide();
+    // The opaque picture is a window of its own: moving onto it or its
+    // appearing under the pointer may report a leave that is none.
+    if (!rect().contains(mapFromGlobal(QCursor::pos())))
+        ui->hintLabel->hide();
     QDialog::leaveEvent(event);
 }
 
