@@ -1,9 +1,15 @@
 #include "screenshotobj.h"
 
 #include <util/platform.h>
+#include <util/profiler.h>
 
 #include <algorithm>
 #include <cstring>
+
+namespace {
+// The profiler tells entries apart by this pointer.
+const char *const captureProfileName = "ScreenshotObj::capture";
+} // namespace
 
 ScreenshotObj::ScreenshotObj(obs_source_t *source, int viewWidth, int viewHeight, QObject *parent)
     : QObject(parent), source(source),
@@ -94,16 +100,18 @@ void ScreenshotObj::capture()
     }
     lastCaptureNs = now;
 
+    profile_start(captureProfileName);
     const QSize size = captureSizeFor(canvas, currentScale.load());
     QImage image = renderAndRead(size);
-    if (image.isNull())
-        return;
-    {
-        std::lock_guard<std::mutex> lock(sizesMutex);
-        captured = size;
+    if (!image.isNull()) {
+        {
+            std::lock_guard<std::mutex> lock(sizesMutex);
+            captured = size;
+        }
+        if (!frameInFlight.exchange(true))
+            emit paintAction(image);
     }
-    if (!frameInFlight.exchange(true))
-        emit paintAction(image);
+    profile_end(captureProfileName);
 }
 
 QImage ScreenshotObj::renderAndRead(const QSize &size)
