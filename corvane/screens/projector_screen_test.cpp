@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -125,6 +127,32 @@ TEST_F(ProjectorScreenTest, TransparentProjectorShowsTheDesktopThroughTheScene)
     EXPECT_TRUE(showsSoon(redPoint, 255, 0, 0));
     EXPECT_TRUE(showsSoon(emptyPoint, 0, 200, 0));
     EXPECT_TRUE(showsSoon(halfBluePoint, 0, 100, 128));
+}
+
+// The picture follows the window when it grows beyond the screen's saved
+// size (a shortcut opens it over the whole monitor) and when told of a live
+// change.
+TEST_F(ProjectorScreenTest, PictureFillsTheWindowAfterItsSizeChanges)
+{
+    for (bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent ? "transparent" : "opaque");
+        std::unique_ptr<Compositor> compositor;
+        if (transparent) {
+            compositor = std::make_unique<Compositor>();
+            ASSERT_TRUE(compositor->running());
+        }
+        window = openProjector(scene.source(), transparent, projectorArea);
+        EXPECT_TRUE(showsSoon(redPoint, 255, 0, 0));
+        // Red spans the left third, now 0 ... 300 of 900 x 600.
+        window->setGeometry(0, 0, 900, 600);
+        EXPECT_TRUE(showsSoon({250, 550}, 255, 0, 0));
+        window->setGeometry(0, 0, 960, 660);
+        window->resizeView(960, 660);
+        EXPECT_TRUE(showsSoon({200, 640}, 255, 0, 0));
+        EXPECT_EQ(window->record().width, 960);
+        delete window;
+        processFor(100ms);
+    }
 }
 
 // Without a compositing manager the window opens all the same and says why
