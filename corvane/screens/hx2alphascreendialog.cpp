@@ -98,6 +98,8 @@ void Hx2AlphaScreenDialog::setUpOpaque()
 {
     display = new OBSQTDisplay(this);
     display->setGeometry(0, 0, screen.width, screen.height);
+    // Its moves reach this window, which shows the hint.
+    display->setMouseTracking(true);
     new DisplayDrawing(display, [this](uint32_t cx, uint32_t cy) { drawOpaque(cx, cy); });
     display->show();
     // The display is a window of its own: what shows above it must be too.
@@ -274,14 +276,28 @@ void Hx2AlphaScreenDialog::placeHint()
     ui->hintLabel->move((width() - ui->hintLabel->width()) / 2, 10);
 }
 
-void Hx2AlphaScreenDialog::enterEvent(QEvent *event)
+void Hx2AlphaScreenDialog::showHint()
 {
     placeHint();
     ui->hintLabel->show();
     ui->hintLabel->raise();
     activateWindow();
     setFocus();
+}
+
+void Hx2AlphaScreenDialog::enterEvent(QEvent *event)
+{
+    showHint();
     QDialog::enterEvent(event);
+}
+
+void Hx2AlphaScreenDialog::mouseMoveEvent(QMouseEvent *event)
+{
+    // The pointer may come in without an enter being reported (straight
+    // onto the opaque picture's own window).
+    if (!ui->hintLabel->isVisible())
+        showHint();
+    QDialog::mouseMoveEvent(event);
 }
 
 void Hx2AlphaScreenDialog::leaveEvent(QEvent *event)

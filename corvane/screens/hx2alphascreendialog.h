@@ -60,6 +60,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -73,6 +74,7 @@ private:
     void updateOverlay();
     void closeProjector();
     void placeHint();
+    void showHint();
 
     std::unique_ptr<Ui::Hx2AlphaScreenDialogClass> ui;
     ScreenRecord screen;

@@ -130,6 +130,7 @@ TEST_F(ProjectorTest, ClosedByDoubleClickEscapeWithTheHintOrTheMenu)
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.name) + (transparent ? ", transparent" : ", opaque"));
             QCursor::setPos(0, 0);
+            processFor(100ms);
             window = openProjector(scene->source(), transparent, projectorArea);
             QPointer<Hx2AlphaScreenDialog> projector = window;
             ASSERT_TRUE(QTest::qWaitForWindowExposed(projector));
@@ -138,6 +139,9 @@ TEST_F(ProjectorTest, ClosedByDoubleClickEscapeWithTheHintOrTheMenu)
             ASSERT_NE(hint, nullptr);
             EXPECT_FALSE(hint->isVisible());
             if (c.action == EscapeWithHint || c.action == OtherKeyWithHint) {
+                // In from the edge, as a hand would move it.
+                QCursor::setPos(projectorArea.topLeft() + QPoint(2, 100));
+                processFor(50ms);
                 QCursor::setPos(projectorArea.center());
                 ASSERT_TRUE(waitProcessing([&] { return hint->isVisible(); }, 3s));
                 EXPECT_EQ(hint->text(), QStringLiteral(" 双击或按ESC键关闭 "));
