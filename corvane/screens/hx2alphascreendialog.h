@@ -8,8 +8,24 @@
 #include "store/screenrecord.h"
 
 #include <QDialog>
+#include <QImage>
+#include <QPointer>
 
-#include <obs.h>
+#include <obs.hpp>
+
+#include <atomic>
+#include <memory>
+
+namespace Ui {
+class Hx2AlphaScreenDialogClass;
+}
+
+class DisplayDrawing;
+class MonitorOverlay;
+class OBSQTDisplay;
+class ProjectorQuality;
+class QTimer;
+class ScreenshotObj;
 
 class Hx2AlphaScreenDialog : public QDialog {
     Q_OBJECT
@@ -32,7 +48,52 @@ public:
     // Shows or hides the statistics overlay.
     void toggleOverlay();
 
+    bool overlayShown() const { return overlayVisible; }
+    MonitorOverlay *overlay() const { return statistics; }
+    // Transparent mode: the capture and its quality rules (null otherwise,
+    // and the capture once the window is closing).
+    ScreenshotObj *capture() const;
+    const ProjectorQuality *quality() const { return adaptiveQuality.get(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    void setUpTransparent();
+    void setUpOpaque();
+    void drawOpaque(uint32_t cx, uint32_t cy);
+    void receiveImage(const QImage &image);
+    void checkQuality();
+    void updateOverlay();
+    void closeProjector();
+    void placeHint();
+    void showHint();
+
+    std::unique_ptr<Ui::Hx2AlphaScreenDialogClass> ui;
     ScreenRecord screen;
-    bool transparent;
+    const bool transparent;
+    OBSSource sceneSource;
+    std::atomic<int> brightness;
+
+    // Transparent mode.
+    QPointer<ScreenshotObj> screenshot;
+    std::unique_ptr<ProjectorQuality> adaptiveQuality;
+    QTimer *qualityTimer = nullptr;
+    QImage pendingImage;
+    QImage shownImage;
+
+    // Opaque mode.
+    OBSQTDisplay *display = nullptr;
+    std::atomic<int> displayFrames{0};
+
+    MonitorOverlay *statistics = nullptr;
+    QTimer *overlayTimer = nullptr;
+    std::atomic<bool> overlayVisible{false};
 };
