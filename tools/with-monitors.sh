@@ -86,6 +86,10 @@ xrandr --output DUMMY0 --mode 1280x720 --pos 0x0 --primary \
 # A full query makes the driver probe its outputs again: until then the
 # server's current state (what Qt reads) still has DUMMY1 disconnected.
 xrandr --query >/dev/null
+# A desktop at 100 %: without a set DPI the program would take one from the
+# made-up physical size of the screen, a hair above 96, and scale by it
+# (a 1280 pixels wide monitor would come out 1279 wide).
+echo 'Xft.dpi: 96' | xrdb -merge
 
 "$@" &
 child=$!
