@@ -16,15 +16,18 @@ Hx2OutputItemWidget::Hx2OutputItemWidget(bool state, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::Hx2OutputItemWidgetClass>()), on(state)
 {
     ui->setupUi(this);
-    setAutoFillBackground(true);
-
     const ThemeStore &theme = ThemeStore::instance();
     const Palette &palette = theme.palette();
+    // Outside the rounded corners the panel shows.
+    QPalette background = this->palette();
+    background.setColor(QPalette::Window, palette.color(Role::Panel));
+    setPalette(background);
+    setAutoFillBackground(true);
+
     ui->horizontalWidget_2->setStyleSheet(
         QStringLiteral("background-color: %1; border-radius:5px;")
             .arg(palette.color(outputrowlooks::sourceBoxRole(theme.themeId())).name()));
     const QString text = QStringLiteral("background:transparent;color:%1;");
-    ui->nameLabel->setStyleSheet(text.arg(palette.color(Role::Text).name()));
     ui->label_3->setStyleSheet(text.arg(palette.color(Role::SecondaryText).name()));
     ui->sourceNameLabel->setStyleSheet(text.arg(palette.color(Role::Text).name()));
     ui->copyButton->setIcon(QIcon(QStringLiteral(":/res/img2/copy.png")));
@@ -79,6 +82,10 @@ void Hx2OutputItemWidget::showState()
         QIcon(on ? QStringLiteral(":/res/img2/screen_open.png")
                  : QStringLiteral(":/res/img2/screen_close.png"))
             .pixmap(16, 16));
+    // The label stays readable on the fill of a running output.
+    const Palette &palette = ThemeStore::instance().palette();
+    ui->nameLabel->setStyleSheet(QStringLiteral("background:transparent;color:%1;")
+                                     .arg(palette.color(on ? Role::AccentText : Role::Text).name()));
     update();
 }
 

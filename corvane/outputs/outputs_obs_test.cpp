@@ -378,7 +378,8 @@ TEST_F(OutputsTest, CopyButtonPutsTheSenderNameOnTheClipboardWithAToast)
 }
 
 // What the operator sees of a row: its fill says whether the output is
-// on, the box around the sender name keeps its own colour.
+// on, the box around the sender name keeps its own colour, and the panel
+// shows outside the rounded corners.
 TEST_F(OutputsTest, RowFillFollowsTheSwitch)
 {
     registerNdiStandIn();
@@ -387,12 +388,25 @@ TEST_F(OutputsTest, RowFillFollowsTheSwitch)
     const Palette &palette = ThemeStore::instance().palette();
     ASSERT_EQ(ThemeStore::instance().themeId(), QStringLiteral("lmneoncyan"));
     QWidget *box = row->findChild<QWidget *>(QStringLiteral("horizontalWidget_2"));
+    // The corner pixel, partly covered, lies between the panel and the fill.
+    auto blended = [&](const QColor &corner, const QColor &fill) {
+        const QColor panelColour = palette.color(Role::Panel);
+        for (auto channel : {&QColor::red, &QColor::green, &QColor::blue}) {
+            const int a = (panelColour.*channel)(), b = (fill.*channel)();
+            const int c = (corner.*channel)();
+            if (c < std::min(a, b) || c > std::max(a, b))
+                return false;
+        }
+        return true;
+    };
     auto look = [&] {
         processFor(50ms);
         const QImage image = row->grab().toImage();
         const QPoint inBox = box->mapTo(row, QPoint(3, box->height() / 2));
-        return std::pair{image.pixelColor(3, row->height() / 2).rgb(),
-                         image.pixelColor(inBox).rgb()};
+        const QColor fill = image.pixelColor(3, row->height() / 2);
+        EXPECT_TRUE(blended(image.pixelColor(0, 0), fill))
+            << image.pixelColor(0, 0).name().toStdString();
+        return std::pair{fill.rgb(), image.pixelColor(inBox).rgb()};
     };
     EXPECT_EQ(look(), std::pair(palette.color(Role::ControlHighlight).rgb(),
                                 palette.color(Role::Item).rgb()));
