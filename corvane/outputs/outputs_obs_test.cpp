@@ -82,6 +82,7 @@ class OutputsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        standInPublishes = true;
         ASSERT_TRUE(dir.isValid());
         setenv("FRAMESHARE_DIR", dir.path().toUtf8().constData(), 1);
         ASSERT_TRUE(engine.started());
