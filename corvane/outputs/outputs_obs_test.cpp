@@ -326,6 +326,13 @@ TEST_F(OutputsTest, OutputThatCannotPublishShowsItsBoxAndSwitchesOff)
         EXPECT_EQ(filtersNamed(c.spout ? "VQ-SPOUT" : "VQ-NDI"), 0);
         EXPECT_FALSE(c.spout ? panel->spoutActive() : panel->ndiActive());
         EXPECT_FALSE(c.spout ? panel->spoutRunning() : panel->ndiRunning());
+
+        // Started from outside the rows (as after a video reset), the same.
+        row->setState(true);
+        c.spout ? panel->startSpout() : panel->startNdi();
+        EXPECT_EQ(boxes.size(), 2u);
+        EXPECT_FALSE(row->isOn());
+        EXPECT_FALSE(c.spout ? panel->spoutActive() : panel->ndiActive());
     }
     // The holder still has its name.
     const auto lines = runPeer({"receive", "--name", "VQ-SPOUT", "--frames", "1",

@@ -74,10 +74,15 @@ void OutputsPanel::switchOutput(Output &o, int state)
 void OutputsPanel::restart(Output &o)
 {
     o.output.stop();
-    o.output.start(o.output.kind().senderName);
+    start(o, o.output.kind().senderName);
+}
+
+void OutputsPanel::start(Output &o, const std::string &name)
+{
+    o.output.start(name);
     o.status = o.output.isRunning();
-    if (!o.status && o.row)
-        o.row->setState(false);
+    if (o.row)
+        o.row->setState(o.status);
 }
 
 Hx2OutputItemWidget *OutputsPanel::ndiRow() const
@@ -92,7 +97,7 @@ Hx2OutputItemWidget *OutputsPanel::spoutRow() const
 
 void OutputsPanel::startNdi(const std::string &name)
 {
-    ndi.output.start(name);
+    start(ndi, name);
 }
 
 void OutputsPanel::stopNdi()
@@ -102,7 +107,7 @@ void OutputsPanel::stopNdi()
 
 void OutputsPanel::startSpout()
 {
-    spout.output.start(spout.output.kind().senderName);
+    start(spout, spout.output.kind().senderName);
 }
 
 void OutputsPanel::stopSpout()

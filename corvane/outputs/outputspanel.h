@@ -34,6 +34,9 @@ public:
     bool ndiActive() const { return ndi.status; }
     bool spoutActive() const { return spout.status; }
 
+    // Starting from outside the rows (after a video reset) keeps the
+    // switch and its state in step with what came of it; stopping leaves
+    // them, so that a stop for a moment is not stored as off.
     void startNdi(const std::string &name = MainOutputKind::ndi.senderName);
     void stopNdi();
     void startSpout();
@@ -57,8 +60,9 @@ private:
 
     void setUpRow(Output &o);
     void switchOutput(Output &o, int state);
-    // Starts o afresh; the status and the row follow what came of it.
+    // Starts o (afresh); the status and the row follow what came of it.
     void restart(Output &o);
+    void start(Output &o, const std::string &name);
 
     QWidget *rows;
     PanelContext context;
