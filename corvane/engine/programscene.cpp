@@ -42,6 +42,16 @@ const char *latestInputType(const char *unversionedId)
     return found ? obs_get_latest_input_type_id(unversionedId) : nullptr;
 }
 
+bool filterTypeRegistered(const char *id)
+{
+    const char *registered = nullptr;
+    for (size_t i = 0; obs_enum_filter_types(i, &registered); ++i) {
+        if (registered && strcmp(registered, id) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string uniqueSourceName(const std::string &base,
@@ -299,4 +309,35 @@ void ProgramScene::removeWebPageForShutdown()
 {
     removeWebPage();
     webrenderers::endOwnRenderers();
+}
+
+OBSSourceAutoRelease ProgramScene::addFilter(const char *id, const char *name,
+                                             obs_data_t *settings)
+{
+    // libobs makes a placeholder for a type it does not know, which would
+    // look like a filter that was made.
+    obs_source_t *parent = sceneSource();
+    if (!parent || !filterTypeRegistered(id))
+        return nullptr;
+    OBSSourceAutoRelease filter = obs_source_create(id, name, settings, nullptr);
+    if (filter)
+        obs_source_filter_add(parent, filter);
+    return filter;
+}
+
+OBSSourceAutoRelease ProgramScene::findFilter(const char *name) const
+{
+    obs_source_t *parent = sceneSource();
+    return parent ? obs_source_get_filter_by_name(parent, name) : nullptr;
+}
+
+bool ProgramScene::removeFilter(obs_source_t *filter)
+{
+    obs_source_t *parent = sceneSource();
+    if (!parent || !filter)
+        return false;
+    if (obs_filter_get_parent(filter) != parent) // not a reference
+        return false;
+    obs_source_filter_remove(parent, filter);
+    return true;
 }

@@ -73,6 +73,17 @@ public:
     // Shows or hides the item showing a source of this name.
     void setItemVisible(const char *name, bool visible);
 
+    // Filters on the scene's source: the program outputs publish the
+    // picture through them. addFilter creates a filter of type id named
+    // name with settings and attaches it; it gives nothing (and creates
+    // nothing) without a scene or when no filter of that type is
+    // registered.
+    OBSSourceAutoRelease addFilter(const char *id, const char *name, obs_data_t *settings);
+    // The first filter of that name on the scene's source, if any.
+    OBSSourceAutoRelease findFilter(const char *name) const;
+    // Takes filter off the scene's source; false when it was not on it.
+    bool removeFilter(obs_source_t *filter);
+
     obs_scene_t *scene() const { return programScene; }
     // The scene as a source (what projectors and outputs render); null
     // before create().

@@ -120,6 +120,7 @@ Hx2MainWindow::~Hx2MainWindow()
     serverFiles.reset();
     if (backgroundSetter)
         backgroundSetter->stop();
+    outputs->stopAll();
     if (program)
         program->removeWebPageForShutdown();
     program.reset();
@@ -330,7 +331,7 @@ void Hx2MainWindow::setUpPanels()
     auto *overlayShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Tab")), this);
     overlayShortcut->setContext(Qt::ApplicationShortcut);
     connect(overlayShortcut, &QShortcut::activated, screenLists, &ScreenLists::toggleOverlays);
-    outputs = new OutputsPanel(ui->outputItemWidgetPanel);
+    outputs = new OutputsPanel(ui->outputItemWidgetPanel, context);
 
     // What the form needs with its panels set up (the style sheets take part).
     ensurePolished();
@@ -396,6 +397,8 @@ void Hx2MainWindow::showStep()
         program->create(page);
     else
         program->setWebPageUrl(page.url); // a new sign-in may bring another account's page
+    // The outputs publish the scene: their rows come once it is there.
+    outputs->setUp();
 
     menus->rebuild(AppInfo::instance());
     service->requestPanels();

@@ -8,6 +8,7 @@
 #include "engine/programscene.h"
 #include "material/hx2fileitemwidget.h"
 #include "material/materialplayback.h"
+#include "outputs/hx2outputitemwidget.h"
 #include "screens/hx2alphascreendialog.h"
 #include "screens/hx2screenitemwidget.h"
 #include "screens/screenlists.h"
@@ -16,11 +17,13 @@
 #include "uikit/resources.h"
 #include "uikit/stylesheets.h"
 
+#include "testsupport/childprocess.h"
 #include "testsupport/devservice.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/sceneitems.h"
 #include "testsupport/temphome.h"
+#include "testsupport/textfiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,6 +40,7 @@
 #include <QScrollBar>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -549,3 +553,83 @@ TEST_F(MainWindowTest, ConnectingNoticeStaysUntilTheServiceAnswers)
         [this] { return window->loginDialog() && window->loginDialog()->isVisible(); }, 60s));
     EXPECT_EQ(notice(), nullptr);
 }
+
+namespace {
+
+// Spout was on when the program last closed; held tells whether another
+// program holds the sender name this time.
+class OutputStateTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    std::vector<std::string> peer(const std::vector<std::string> &arguments)
+    {
+        ChildProcess run(FRAMESHARE_PEER, arguments, peerEnvironment(), path("run.txt"));
+        if (!run.waitForExit(20s).has_value())
+            return {};
+        return readLines(path("run.txt"));
+    }
+    bool published(const std::string &name)
+    {
+        for (const std::string &line : peer({"list"}))
+            if (line.substr(0, line.find('\t')) == name)
+                return true;
+        return false;
+    }
+    std::map<std::string, std::string> peerEnvironment() const
+    {
+        return {{"FRAMESHARE_DIR", shared.path().toStdString()}};
+    }
+    std::string path(const std::string &name) const
+    {
+        return shared.filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    QTemporaryDir shared;
+};
+
+} // namespace
+
+// What the close step stores is what ran, not what was asked for, and the
+// outputs stop when the window goes.
+TEST_P(OutputStateTest, ClosingStoresTheOutputStatesThatRan)
+{
+    const bool held = GetParam();
+    ASSERT_TRUE(shared.isValid());
+    qputenv("FRAMESHARE_DIR", shared.path().toUtf8());
+    std::unique_ptr<ChildProcess> holder;
+    if (held) {
+        holder = std::make_unique<ChildProcess>(
+            FRAMESHARE_PEER, std::vector<std::string>{"send", "--name", "VQ-SPOUT"},
+            peerEnvironment(), path("holder.txt"));
+        ASSERT_TRUE(waitUntil([&] { return published("VQ-SPOUT"); }, 10s));
+    }
+    start(true, QString(), [](DevService &) {
+        ConfigStore &config = ConfigStore::instance();
+        config.setValue(QStringLiteral("ndiStatus"), QStringLiteral("0"));
+        config.setValue(QStringLiteral("spoutStatus"), QStringLiteral("1"));
+    });
+    ASSERT_TRUE(shown());
+    QList<Hx2OutputItemWidget *> rows = window->findChildren<Hx2OutputItemWidget *>();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1]->sourceName(), QStringLiteral("VQ-SPOUT"));
+    EXPECT_EQ(rows[1]->isOn(), !held);
+    EXPECT_EQ(messages.contains(QStringLiteral("提示")), held);
+    EXPECT_TRUE(published("VQ-SPOUT"));
+
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(window.isNull());
+    const QString file = ConfigStore::storeDirectory() + QStringLiteral("/run_config.ini");
+    const QStringList lines = QString::fromUtf8(
+        QByteArray::fromStdString(readTextFile(file.toStdString()))).split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ndiStatus=0"))) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines.contains(held ? QStringLiteral("spoutStatus=0")
+                                    : QStringLiteral("spoutStatus=1")))
+        << lines.join(QLatin1Char('|')).toStdString();
+    if (!held)
+        EXPECT_TRUE(waitUntil([&] { return !published("VQ-SPOUT"); }, 10s));
+}
+
+INSTANTIATE_TEST_SUITE_P(SpoutName, OutputStateTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "HeldElsewhere" : "Free");
+                         });

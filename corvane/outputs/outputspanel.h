@@ -1,24 +1,72 @@
 #pragma once
 
-// The program outputs of the "视频输出" fold: whether the picture is
-// published over the network (NDI) and to local programs (Spout). Both are
-// off until their rows exist; the main window stores the state on close.
+// The program outputs of the "视频输出" fold: a row for NDI (the picture on
+// the network) and one for Spout (to programs on this machine), each with
+// its switch. The set-up restores the switches stored in run_config.ini
+// ("ndiStatus", "spoutStatus") and starts what was on; the main window
+// stores the states when it closes.
+
+#include "mainoutput.h"
+
+#include "uikit/panelcontext.h"
 
 #include <QObject>
+#include <QPointer>
 
+#include <string>
+
+class Hx2OutputItemWidget;
 class QWidget;
 
 class OutputsPanel : public QObject {
     Q_OBJECT
 
 public:
-    explicit OutputsPanel(QWidget *rows);
+    // rows is the fold's list; context gives the program scene, the store
+    // and the message boxes.
+    OutputsPanel(QWidget *rows, const PanelContext &context);
 
-    bool ndiActive() const { return ndi; }
-    bool spoutActive() const { return spout; }
+    // Builds both rows, restores the stored states and starts what was
+    // on. Runs once: later calls (a second sign-in) do nothing.
+    void setUp();
+
+    // The switch states to store.
+    bool ndiActive() const { return ndi.status; }
+    bool spoutActive() const { return spout.status; }
+
+    // Starting from outside the rows (after a video reset) keeps the
+    // switch and its state in step with what came of it; stopping leaves
+    // them, so that a stop for a moment is not stored as off.
+    void startNdi(const std::string &name = MainOutputKind::ndi.senderName);
+    void stopNdi();
+    void startSpout();
+    void stopSpout();
+    bool ndiRunning() const { return ndi.output.isRunning(); }
+    bool spoutRunning() const { return spout.output.isRunning(); }
+    // Takes both filters off (the window goes); the states stay.
+    void stopAll();
+
+    Hx2OutputItemWidget *ndiRow() const;
+    Hx2OutputItemWidget *spoutRow() const;
 
 private:
+    struct Output {
+        MainOutput output;
+        const char *statusKey;
+        QString label;
+        bool status = false;
+        QPointer<Hx2OutputItemWidget> row;
+    };
+
+    void setUpRow(Output &o);
+    void switchOutput(Output &o, int state);
+    // Starts o (afresh); the status and the row follow what came of it.
+    void restart(Output &o);
+    void start(Output &o, const std::string &name);
+
     QWidget *rows;
-    bool ndi = false;
-    bool spout = false;
+    PanelContext context;
+    Output ndi;
+    Output spout;
+    bool built = false;
 };
