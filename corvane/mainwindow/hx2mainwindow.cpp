@@ -45,6 +45,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QShortcut>
 #include <QTimer>
 
@@ -246,6 +247,37 @@ QScrollArea *Hx2MainWindow::letMaterialPagesScroll()
     return scroll;
 }
 
+// The projection panel grows with its rows (outputs, monitors): it scrolls
+// when they need more height than the window has, instead of making the
+// window taller than the screen. Returns the widget that now holds the
+// panel's contents.
+QWidget *Hx2MainWindow::letProjectionPanelScroll()
+{
+    QWidget *panel = ui->projectionScreenPanelWidget;
+    auto *outer = static_cast<QVBoxLayout *>(panel->layout());
+    auto *contents = new QWidget;
+    contents->setObjectName(QStringLiteral("projectionScreenPanelContents"));
+    auto *inner = new QVBoxLayout(contents);
+    inner->setContentsMargins(outer->contentsMargins());
+    inner->setSpacing(outer->spacing());
+    while (QLayoutItem *item = outer->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->setParent(contents);
+        inner->addItem(item);
+    }
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(panel);
+    scroll->setObjectName(QStringLiteral("projectionPanelScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(contents);
+    contents->setAutoFillBackground(false); // the panel's background shows through
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    return contents;
+}
+
 void Hx2MainWindow::placeOnScreen(const QSize &least, QScrollArea *materialPages)
 {
     // 1100 x 758 or what the form needs at the least, centred on the
@@ -315,7 +347,7 @@ void Hx2MainWindow::setUpPanels()
     connect(serverFiles.get(), &ServerFilesPanel::downloadsFinished, materialPlayback,
             &MaterialPlayback::downloadsFinished);
 
-    screens = new ScreenPanel({ui->projectionScreenPanelWidget, ui->screenModelWidgetPanel,
+    screens = new ScreenPanel({letProjectionPanelScroll(), ui->screenModelWidgetPanel,
                                ui->outputItemWidgetPanel, ui->localScreenWidgetPanel,
                                ui->scrollArea, ui->screenThemeWidget},
                               context);

@@ -108,6 +108,7 @@ private:
     void setUpPanels();
     // Puts the material pages into a scroll area; returns it.
     QScrollArea *letMaterialPagesScroll();
+    QWidget *letProjectionPanelScroll();
     void placeOnScreen(const QSize &least, QScrollArea *materialPages);
     void connectService();
     // Signs out and asks for the program to start again (switching the

@@ -187,15 +187,26 @@ TEST_F(MainWindowTest, SignedInTheLivePageTabShowsTheServicePresets)
     EXPECT_EQ(child<QPushButton>(window, "addWebButton")->text(), QStringLiteral("添加直播网站"));
 }
 
-// At 144 DPI a 1920 x 1080 screen offers 1280 x 720 (scaled) pixels, less
-// than the window's usual height.
-TEST_F(MainWindowTest, OnAScaledDesktopTheWindowStaysOnTheScreen)
+// On a scaled desktop the screen offers fewer (scaled) pixels than the
+// window usually takes: 1280 x 720 of a 1920 x 1080 screen at 144 DPI, and
+// 960 x 540 at 192 DPI, less than the side panel's rows need. The window
+// stays on the screen and its panels scroll.
+class ScaledDesktopTest : public MainWindowTest,
+                          public ::testing::WithParamInterface<std::pair<const char *, double>> {
+};
+
+TEST_P(ScaledDesktopTest, TheWindowStaysOnTheScreen)
 {
-    start(true, QString(), {}, "144");
+    const auto [dpi, ratio] = GetParam();
+    start(true, QString(), {}, dpi);
     ASSERT_TRUE(shown()) << messages.join(QLatin1Char(',')).toStdString();
     QScreen *screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
-    ASSERT_DOUBLE_EQ(screen->devicePixelRatio(), 1.5);
+    ASSERT_DOUBLE_EQ(screen->devicePixelRatio(), ratio);
+    // The side panel's rows are all there: the output rows, the monitors and
+    // the service's screen themes (which come last).
+    ASSERT_TRUE(waitProcessing(
+        [this] { return window->findChildren<QRadioButton *>().size() == 4; }, 30s));
     processFor(300ms);
     const QRect available = screen->availableGeometry();
     auto text = [](const QRect &r) {
@@ -204,9 +215,13 @@ TEST_F(MainWindowTest, OnAScaledDesktopTheWindowStaysOnTheScreen)
     };
     EXPECT_TRUE(available.contains(window->frameGeometry()))
         << text(window->frameGeometry()) << " on " << text(available);
-    EXPECT_EQ(window->width(), 1100);
+    EXPECT_EQ(window->width(), qMin(1100, available.width()));
     EXPECT_EQ(window->height(), available.height());
 }
+
+INSTANTIATE_TEST_SUITE_P(Dpi, ScaledDesktopTest,
+                         ::testing::Values(std::make_pair("144", 1.5), std::make_pair("192", 2.0)),
+                         [](const auto &info) { return std::string("dpi") + info.param.first; });
 
 // With room on the screen the material pages show whole, as the form lays
 // them out: nothing scrolls, whichever tab is open.
