@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -54,25 +53,30 @@ PublishState askPublishing(obs_source_t *filter)
     return answer;
 }
 
-// A sender claims its name with the first frames it sends: a filter just
-// added is given about twenty frames of the canvas (half a second to two)
-// before its answer counts.
-milliseconds firstFramesWait()
-{
-    obs_video_info ovi{};
-    double frameMs = 1000.0 / 30.0;
-    if (obs_get_video_info(&ovi) && ovi.fps_num > 0)
-        frameMs = 1000.0 * ovi.fps_den / ovi.fps_num;
-    return std::clamp(milliseconds(int(20 * frameMs)), milliseconds(500), milliseconds(2000));
-}
+// A sender claims its name with the first frames it sends, one frame after
+// it has rendered them, and a large first frame takes a while (the shared
+// files are made): a filter just added is given thirty frames that libobs
+// really renders (a loaded machine renders fewer than the frame rate says)
+// and at least a second before its answer counts, and five seconds at the
+// most should rendering stall.
+const uint32_t firstFrames = 30;
+const milliseconds leastWait(1000);
+const milliseconds mostWait(5000);
 
 // Whether filter publishes; a filter without the question is taken at its
 // word that it was made.
 PublishState waitForPublishing(obs_source_t *filter)
 {
-    const auto deadline = steady_clock::now() + firstFramesWait();
+    const auto start = steady_clock::now();
+    const uint32_t framesAtStart = obs_get_total_frames();
+    auto waitedEnough = [&] {
+        const auto waited = steady_clock::now() - start;
+        return waited >= mostWait ||
+               (waited >= leastWait &&
+                uint32_t(obs_get_total_frames() - framesAtStart) >= firstFrames);
+    };
     PublishState answer = askPublishing(filter);
-    while (answer.answered && !answer.sending && steady_clock::now() < deadline) {
+    while (answer.answered && !answer.sending && !waitedEnough()) {
         std::this_thread::sleep_for(milliseconds(10));
         answer = askPublishing(filter);
     }

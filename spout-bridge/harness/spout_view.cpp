@@ -92,7 +92,11 @@ int main(int argc, char **argv)
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_string(settings, "spoutsenders", *name ? name : "usefirstavailablesender");
         capture = obs_source_create_private("spout_capture", "spout view capture", settings);
-        obs_scene_add(shown, capture);
+        // Whatever the sender's size, fitted to the canvas.
+        obs_sceneitem_t *item = obs_scene_add(shown, capture);
+        const vec2 bounds{float(canvasWidth), float(canvasHeight)};
+        obs_sceneitem_set_bounds_type(item, OBS_BOUNDS_SCALE_INNER);
+        obs_sceneitem_set_bounds(item, &bounds);
         obs_set_output_source(0, obs_scene_get_source(shown));
     }
 
