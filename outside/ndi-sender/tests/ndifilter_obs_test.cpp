@@ -3,6 +3,7 @@
 
 #include "ndisendertest.h"
 
+#include "testsupport/mediafixtures.h"
 #include "testsupport/textfiles.h"
 
 #include <gtest/gtest.h>
@@ -69,19 +70,33 @@ protected:
     }
 };
 
-TEST_F(NdiFilterTest, SrtReceiverDecodesTheScenePictureAndItsSound)
+// Where the filter sits: on the scene, whose sound is libobs's mix of what
+// it shows, or on a media source inside it, which has sound of its own.
+class NdiStreamTest : public NdiFilterTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NdiStreamTest, SrtReceiverDecodesThePictureAndSoundOfTheParent)
 {
+    const bool onScene = GetParam();
     obs_source_t *stage = showScene(kRed, kBlue);
-    addTone();
+    obs_source_t *parent = stage;
+    uint32_t top = kRed, bottom = kBlue;
+    if (onScene) {
+        ASSERT_NE(addPlayer(makeTone()), nullptr);
+    } else {
+        makeColourClip(path("clip.mp4"), "lime", 4, true);
+        parent = addPlayer(path("clip.mp4"));
+        ASSERT_NE(parent, nullptr);
+        top = bottom = kGreen;
+    }
     const int port = freePort();
-    OBSSourceAutoRelease filter = addFilter(stage, "Stage", port);
+    OBSSourceAutoRelease filter = addFilter(parent, "Stage", port);
     ASSERT_TRUE(waitSending(filter));
 
     receive(port, 3, true);
 
     const RgbPicture picture = lastRgbFrame(path("video.rgb"), 320, 180);
     ASSERT_EQ(picture.width, 320) << "no whole 320x180 picture came";
-    for (const auto &[y, colour] : {std::pair{30, kRed}, {150, kBlue}}) {
+    for (const auto &[y, colour] : {std::pair{30, top}, {150, bottom}}) {
         for (int x : {20, 160, 300})
             EXPECT_TRUE(near(picture.at(x, y), colour))
                 << x << "," << y << " is " << describe(picture.at(x, y));
@@ -101,6 +116,11 @@ TEST_F(NdiFilterTest, SrtReceiverDecodesTheScenePictureAndItsSound)
     EXPECT_NEAR(crossings, 880, 40);
     EXPECT_GT(std::sqrt(energy / second.size()), 0.05 * 32768);
 }
+
+INSTANTIATE_TEST_SUITE_P(Parents, NdiStreamTest, ::testing::Values(true, false),
+                         [](const auto &info) {
+                             return std::string(info.param ? "OnTheScene" : "OnAMediaSource");
+                         });
 
 TEST_F(NdiFilterTest, LocalReceiverGetsRawFramesApartFromTheOtherNamespace)
 {

@@ -55,21 +55,29 @@ obs_source_t *NdiSenderTest::showScene(uint32_t top, uint32_t bottom)
     return obs_scene_get_source(scene);
 }
 
-void NdiSenderTest::addTone()
+std::string NdiSenderTest::makeTone()
 {
-    ASSERT_TRUE(engine.loadModule("media-sources"));
     const std::string tone = path("tone.wav");
     makeMedia({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4",
                "-c:a", "pcm_s16le"},
               tone);
+    return tone;
+}
+
+obs_source_t *NdiSenderTest::addPlayer(const std::string &file)
+{
+    if (!engine.loadModule("media-sources"))
+        return nullptr;
     OBSDataAutoRelease settings = obs_data_create();
     obs_data_set_bool(settings, "is_local_file", true);
-    obs_data_set_string(settings, "local_file", tone.c_str());
+    obs_data_set_string(settings, "local_file", file.c_str());
     obs_data_set_bool(settings, "looping", true);
     OBSSourceAutoRelease player =
-        obs_source_create("ffmpeg_source", "tone", settings, nullptr);
-    ASSERT_NE(player.Get(), nullptr);
+        obs_source_create("ffmpeg_source", "player", settings, nullptr);
+    if (!player)
+        return nullptr;
     obs_scene_add(scene, player);
+    return player; // the scene holds it
 }
 
 OBSSourceAutoRelease NdiSenderTest::addFilter(obs_source_t *parent, const std::string &name,

@@ -25,9 +25,10 @@ protected:
     // A scene on output channel 0 filled with one colour (0xAARRGGBB), or
     // with top over bottom when bottom is given.
     obs_source_t *showScene(uint32_t top, uint32_t bottom = 0);
-    // Adds a looping 440 Hz tone (a file played by "ffmpeg_source") to the
-    // scene.
-    void addTone();
+    // Adds a looping "ffmpeg_source" playing file to the scene.
+    obs_source_t *addPlayer(const std::string &file);
+    // A file of a 440 Hz tone.
+    std::string makeTone();
 
     // An "ndi_filter" on parent publishing as name on port of 127.0.0.1.
     OBSSourceAutoRelease addFilter(obs_source_t *parent, const std::string &name, int port);
