@@ -135,7 +135,12 @@ bool TsEncoder::open(AVIOContext *io, int width, int height)
     avcodec_parameters_from_context(audioStream->codecpar, audio);
     videoStream->time_base = video->time_base;
     audioStream->time_base = audio->time_base;
-    result = avformat_write_header(muxer, nullptr);
+    // With the length in each picture's header, receivers hand a picture
+    // on when it has come, not when the next one starts.
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "omit_video_pes_length", "0", 0);
+    result = avformat_write_header(muxer, &options);
+    av_dict_free(&options);
     if (result < 0)
         return fail("the stream header could not be written", result);
     return true;
