@@ -110,7 +110,7 @@ bool NdiSenderTest::waitSending(obs_source_t *filter, bool sending)
     return waitUntil([&]() { return isSending(filter) == sending; }, 10s);
 }
 
-int NdiSenderTest::freePort()
+int freePort()
 {
     const int probe = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in where{};
@@ -135,7 +135,7 @@ bool portHeld(int port)
     return held;
 }
 
-std::string NdiSenderTest::srtUrl(int port)
+std::string srtUrl(int port)
 {
     return "srt://127.0.0.1:" + std::to_string(port) + "?mode=caller";
 }

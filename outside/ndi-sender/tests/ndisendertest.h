@@ -35,9 +35,6 @@ protected:
     static bool isSending(obs_source_t *filter, std::string *state = nullptr);
     static bool waitSending(obs_source_t *filter, bool sending = true);
 
-    // A UDP port of 127.0.0.1 that nothing uses now.
-    static int freePort();
-    static std::string srtUrl(int port);
 
     // A process of this test's folder with its output in outputName.
     std::unique_ptr<ChildProcess> start(const std::string &program,
@@ -53,6 +50,11 @@ protected:
     ObsTestEngine engine;
     OBSSceneAutoRelease scene;
 };
+
+// A UDP port of 127.0.0.1 that nothing uses now.
+int freePort();
+// The URL an SRT receiver calls port of 127.0.0.1 with.
+std::string srtUrl(int port);
 
 // Whether a socket sits on the UDP port of 127.0.0.1 (a bind without
 // SO_REUSEADDR fails).
