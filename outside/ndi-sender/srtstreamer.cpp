@@ -10,7 +10,9 @@ extern "C" {
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@ namespace {
 
 constexpr size_t kMaxQueuedSounds = 64; // about 1.4 s at 48 kHz
 constexpr int kRetryMs = 2000;
+constexpr int kEncoderNice = 5;
 // A drop run ends after this long without a drop.
 constexpr uint64_t kDropQuietNs = 1000000000ull;
 
@@ -171,6 +174,10 @@ void SrtStreamer::clearQueues()
 void SrtStreamer::run()
 {
     os_set_thread_name("ndi-encoder");
+    // Below libobs's threads, so that on a busy machine the picture on the
+    // screens keeps its pace and the stream drops pictures instead; the
+    // encoder's worker threads inherit it.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kEncoderNice);
     const std::string url = "srt://" + listenAddress(settings.address) + ":" +
                             std::to_string(settings.port) +
                             "?mode=listener&transtype=live&pkt_size=1316&latency=" +

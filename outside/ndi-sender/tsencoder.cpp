@@ -10,6 +10,7 @@ extern "C" {
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -55,7 +56,7 @@ AVCodecContext *makeVideoEncoder(const TsEncoderSettings &settings, int width,
     context->color_trc = AVCOL_TRC_BT709;
     context->color_range = AVCOL_RANGE_MPEG;
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "preset", "veryfast", 0);
+    av_dict_set(&options, "preset", "superfast", 0);
     av_dict_set(&options, "tune", "zerolatency", 0);
     const int result = avcodec_open2(context, codec, &options);
     av_dict_free(&options);
@@ -85,6 +86,18 @@ AVCodecContext *makeAudioEncoder(const TsEncoderSettings &settings, std::string 
         avcodec_free_context(&context);
     }
     return context;
+}
+
+// Ends a picture with the delimiter that starts the next one. Receivers
+// that cut the stream into pictures at the next picture's start (FFmpeg's
+// among them) then hand each picture on as soon as it has come, not a
+// frame later.
+void appendAccessUnitDelimiter(AVPacket *packet)
+{
+    static const uint8_t delimiter[] = {0, 0, 0, 1, 9, 0xF0};
+    const int size = packet->size;
+    if (av_grow_packet(packet, sizeof(delimiter)) == 0)
+        std::memcpy(packet->data + size, delimiter, sizeof(delimiter));
 }
 
 } // namespace
@@ -225,6 +238,8 @@ bool TsEncoder::drain(AVCodecContext *encoder, AVStream *stream, AVFrame *frame)
     AVPacket *packet = av_packet_alloc();
     while ((result = avcodec_receive_packet(encoder, packet)) >= 0) {
         packet->stream_index = stream->index;
+        if (encoder == video)
+            appendAccessUnitDelimiter(packet);
         av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
         // Room for the sound encoder's priming samples, which come before
         // the first picture.

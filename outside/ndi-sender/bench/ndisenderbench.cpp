@@ -135,9 +135,88 @@ Stats stats(obs_source_t *filter)
     return s;
 }
 
+// Centre pixels of pictures as they came, and when.
+class PictureLog {
+public:
+    void record(const uint8_t rgb[3])
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.push_back({Clock::now(), {rgb[0], rgb[1], rgb[2]}});
+        if (seen.size() > 600)
+            seen.erase(seen.begin(), seen.begin() + 300);
+        count++;
+    }
+    int frames() const { return count; }
+    // Waits for a picture whose centre is near rgb that came after since.
+    bool waitFor(const uint8_t rgb[3], Clock::time_point since, Clock::time_point *when,
+                 std::chrono::milliseconds timeout)
+    {
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                for (const auto &[time, pixel] : seen) {
+                    if (time < since)
+                        continue;
+                    bool near = true;
+                    for (int i = 0; i < 3; ++i)
+                        near = near && std::abs(int(pixel[i]) - int(rgb[i])) < 50;
+                    if (near) {
+                        *when = time;
+                        return true;
+                    }
+                }
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+
+private:
+    std::atomic<int> count{0};
+    std::mutex mutex;
+    std::vector<std::pair<Clock::time_point, std::array<uint8_t, 3>>> seen;
+};
+
+// The local sender's frames, read as they come.
+class LocalWatcher : public PictureLog {
+public:
+    LocalWatcher()
+    {
+        reader = std::thread([this]() {
+            SpoutLibrary *library = GetSpout("ndi");
+            std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+            uint64_t last = 0;
+            while (!stopping) {
+                uint64_t number = 0;
+                if (library->ReceiveImage(kName, pixels.data(), kWidth, kHeight, 0, &number) &&
+                    number != last) {
+                    last = number;
+                    const uint8_t *c =
+                        pixels.data() + (size_t(kHeight / 2) * kWidth + kWidth / 2) * 4;
+                    const uint8_t rgb[3] = {c[2], c[1], c[0]};
+                    record(rgb);
+                } else {
+                    std::this_thread::sleep_for(1ms);
+                }
+            }
+            library->Release();
+        });
+    }
+    ~LocalWatcher()
+    {
+        stopping = true;
+        reader.join();
+    }
+
+private:
+    std::atomic<bool> stopping{false};
+    std::thread reader;
+};
+
 // FFmpeg receiving the stream, its decoded pictures read on a thread: the
 // centre pixel of each and when it came.
-class Receiver {
+class Receiver : public PictureLog {
 public:
     explicit Receiver(int port)
     {
@@ -179,32 +258,6 @@ public:
             fclose(pipe);
     }
 
-    int frames() const { return count; }
-    // Waits for a picture whose centre is near rgb that came after since.
-    bool waitFor(const uint8_t rgb[3], Clock::time_point since, Clock::time_point *when,
-                 std::chrono::milliseconds timeout)
-    {
-        const auto deadline = Clock::now() + timeout;
-        while (Clock::now() < deadline) {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                for (const auto &[time, pixel] : seen) {
-                    if (time < since)
-                        continue;
-                    bool near = true;
-                    for (int i = 0; i < 3; ++i)
-                        near = near && std::abs(int(pixel[i]) - int(rgb[i])) < 50;
-                    if (near) {
-                        *when = time;
-                        return true;
-                    }
-                }
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
-    }
-
 private:
     void read()
     {
@@ -212,20 +265,13 @@ private:
         while (pipe && fread(frame.data(), 1, frame.size(), pipe) == frame.size()) {
             const uint8_t *c =
                 frame.data() + (size_t(kSmallHeight / 2) * kSmallWidth + kSmallWidth / 2) * 3;
-            std::lock_guard<std::mutex> lock(mutex);
-            seen.push_back({Clock::now(), {c[0], c[1], c[2]}});
-            if (seen.size() > 600)
-                seen.erase(seen.begin(), seen.begin() + 300);
-            count++;
+            record(c);
         }
     }
 
     FILE *pipe = nullptr;
     pid_t child = -1;
     std::thread reader;
-    std::atomic<int> count{0};
-    std::mutex mutex;
-    std::vector<std::pair<Clock::time_point, std::array<uint8_t, 3>>> seen;
 };
 
 // Records frames of the local sender into file, BGRA one after another.
@@ -345,7 +391,7 @@ int main(int argc, char **argv)
     ChildProcess cli(kFfmpeg,
                      {"-nostdin", "-loglevel", "error", "-re", "-f", "rawvideo", "-pix_fmt",
                       "bgra", "-s", "1280x720", "-r", "30", "-i", frames, "-c:v", "libx264",
-                      "-preset", "veryfast", "-tune", "zerolatency", "-g", "30", "-bf", "0",
+                      "-preset", "superfast", "-tune", "zerolatency", "-g", "30", "-bf", "0",
                       "-b:v", "6000k", "-maxrate", "6000k", "-bufsize", "6000k", "-pix_fmt",
                       "yuv420p", "-f", "mpegts", "-y", "/dev/null"},
                      {});
@@ -354,8 +400,9 @@ int main(int argc, char **argv)
     const double cpuRatio = cliMs > 0 ? senderMs / cliMs : 0;
 
     // 3: latency of colour changes.
-    std::vector<double> latencies;
+    std::vector<double> latencies, localLatencies;
     int missed = 0;
+    LocalWatcher local;
     for (int i = 0; i < changes; ++i) {
         const bool toBlue = i % 2 == 0;
         static const uint8_t redRgb[3] = {255, 0, 0}, blueRgb[3] = {0, 0, 255};
@@ -363,7 +410,10 @@ int main(int argc, char **argv)
         std::this_thread::sleep_for(300ms);
         const auto changed = Clock::now();
         obs_sceneitem_set_visible(blueItem, toBlue);
-        Clock::time_point seen;
+        Clock::time_point seen, seenLocally;
+        if (local.waitFor(toBlue ? blueRgb : redRgb, changed, &seenLocally, 3s))
+            localLatencies.push_back(
+                std::chrono::duration<double, std::milli>(seenLocally - changed).count());
         if (receiver->waitFor(toBlue ? blueRgb : redRgb, changed, &seen, 3s)) {
             latencies.push_back(std::chrono::duration<double, std::milli>(seen - changed).count());
         } else {
@@ -393,6 +443,8 @@ int main(int argc, char **argv)
                 "%d missed (goal < 300 ms)  %s\n",
                 median(latencies), worst, latencies.size(), missed,
                 latencyOk ? "ok" : "FAILED");
+    std::printf("  of which to the local receiver: median %.0f ms over %zu changes\n",
+                median(localLatencies), localLatencies.size());
     obs_source_filter_remove(obs_scene_get_source(scene), filter);
     return renderOk && cpuOk && latencyOk ? 0 : 2;
 }
