@@ -47,12 +47,13 @@ struct ndi_filter_data {
     SendState logged_local;   // (L) the local state last logged
 
     // The sound followed: the parent's own, or libobs's first mix for a
-    // parent that mixes others (a scene). Changed under sound_lock, never
-    // while lock is held (the sound callbacks take lock under libobs's
-    // own locks).
+    // parent that mixes others (a scene). Changed under sound_lock, which
+    // is taken before lock, never while lock is held (the sound callbacks
+    // take lock under libobs's own locks).
     pthread_mutex_t sound_lock;
     obs_source_t *sound_parent;
     bool mix_connected;
+    bool sound_expected; // the parent has sound (or mixes others)
 
     // Graphics thread only.
     gs_texrender_t *capture;
@@ -154,6 +155,10 @@ void filterUpdate(void *data, obs_data_t *settings)
         return;
     }
     auto *network = new SrtStreamer(streamerSettings(name, settings));
+    pthread_mutex_lock(&context->sound_lock);
+    if (context->sound_parent)
+        network->setSoundExpected(context->sound_expected);
+    pthread_mutex_unlock(&context->sound_lock);
     MdnsAnnouncer *announcer = nullptr;
     if (network->isUp())
         announcer = new MdnsAnnouncer(name, int(obs_data_get_int(settings, "port")));
@@ -246,6 +251,13 @@ void followSound(ndi_filter_data *context, obs_source_t *parent)
         else if (flags & OBS_SOURCE_AUDIO)
             obs_source_add_audio_capture_callback(parent, parentSound, context);
         context->sound_parent = parent;
+        context->sound_expected = (flags & (OBS_SOURCE_COMPOSITE | OBS_SOURCE_AUDIO)) != 0;
+        // A parent without sound gets a stream without sound, which
+        // receivers need not wait for.
+        pthread_mutex_lock(&context->lock);
+        if (context->network)
+            context->network->setSoundExpected(context->sound_expected);
+        pthread_mutex_unlock(&context->lock);
     }
     pthread_mutex_unlock(&context->sound_lock);
 }

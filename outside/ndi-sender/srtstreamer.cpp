@@ -269,7 +269,8 @@ void SrtStreamer::serve(AVIOContext *io)
         bool ok = true;
         if (havePicture) {
             if (!opened) {
-                ok = opened = encoder.open(io, int(picture.width), int(picture.height));
+                ok = opened = encoder.open(io, int(picture.width), int(picture.height),
+                                           soundExpected);
                 if (!opened)
                     setState(NetworkState::EncoderFailed, encoder.error());
             }

@@ -53,6 +53,9 @@ public:
     // Queues a BGRA picture shown at timeNs (libobs's clock).
     void pushVideo(const uint8_t *bgra, uint32_t linesize, uint32_t width,
                    uint32_t height, uint64_t timeNs);
+    // Whether the next stream carries sound (true at first); a receiver
+    // already connected keeps what it got.
+    void setSoundExpected(bool expected) { soundExpected = expected; }
     // Queues planar float sound; channels beyond the encoder's are left out.
     void pushAudio(const float *const *planes, int channels, uint32_t frames,
                    uint64_t timeNs);
@@ -107,6 +110,7 @@ private:
     bool stateLogged = false;                       // (M)
     std::atomic<bool> stopping{false};
     std::atomic<bool> connected{false};
+    std::atomic<bool> soundExpected{true};
     std::atomic<uint64_t> sent{0};
     std::atomic<uint64_t> dropped{0};
 };

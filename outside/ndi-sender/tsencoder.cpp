@@ -128,7 +128,7 @@ bool TsEncoder::fail(const char *what, int code)
     return false;
 }
 
-bool TsEncoder::open(AVIOContext *io, int width, int height)
+bool TsEncoder::open(AVIOContext *io, int width, int height, bool withSound)
 {
     close();
     int result = avformat_alloc_output_context2(&muxer, nullptr, "mpegts", nullptr);
@@ -140,14 +140,16 @@ bool TsEncoder::open(AVIOContext *io, int width, int height)
     if (!settings.serviceName.empty())
         av_dict_set(&muxer->metadata, "service_name", settings.serviceName.c_str(), 0);
 
-    if (!openVideo(width, height) || !openAudio())
+    if (!openVideo(width, height) || (withSound && !openAudio()))
         return false;
     videoStream = avformat_new_stream(muxer, nullptr);
-    audioStream = avformat_new_stream(muxer, nullptr);
     avcodec_parameters_from_context(videoStream->codecpar, video);
-    avcodec_parameters_from_context(audioStream->codecpar, audio);
     videoStream->time_base = video->time_base;
-    audioStream->time_base = audio->time_base;
+    if (withSound) {
+        audioStream = avformat_new_stream(muxer, nullptr);
+        avcodec_parameters_from_context(audioStream->codecpar, audio);
+        audioStream->time_base = audio->time_base;
+    }
     // With the length in each picture's header, receivers hand a picture
     // on when it has come, not when the next one starts.
     AVDictionary *options = nullptr;
@@ -291,7 +293,7 @@ bool TsEncoder::writeVideo(const uint8_t *bgra, int linesize, int width, int hei
 
 bool TsEncoder::writeAudio(const float *const *planes, int frames, uint64_t timeNs)
 {
-    if (!muxer || !started || frames <= 0)
+    if (!muxer || !audio || !started || frames <= 0)
         return muxer != nullptr;
     const int rate = settings.sampleRate;
     int64_t position = ticksSince(startNs, timeNs, rate);

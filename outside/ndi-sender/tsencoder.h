@@ -33,10 +33,11 @@ public:
     TsEncoder(const TsEncoder &) = delete;
     TsEncoder &operator=(const TsEncoder &) = delete;
 
-    // Opens both encoders for width x height pictures and writes the
-    // stream header into io (which stays the caller's). False with
-    // error() set when an encoder or the muxer refuses.
-    bool open(AVIOContext *io, int width, int height);
+    // Opens the encoders for width x height pictures (and sound, when
+    // withSound) and writes the stream header into io (which stays the
+    // caller's). False with error() set when an encoder or the muxer
+    // refuses.
+    bool open(AVIOContext *io, int width, int height, bool withSound);
 
     // Encodes one BGRA picture shown at timeNs (libobs's clock) and writes
     // what comes out. A picture of another size reopens the picture
@@ -44,7 +45,8 @@ public:
     bool writeVideo(const uint8_t *bgra, int linesize, int width, int height,
                     uint64_t timeNs);
     // Encodes planar float sound (channels planes of frames samples)
-    // starting at timeNs. Sound before the first picture is ignored.
+    // starting at timeNs. Sound before the first picture, or in a stream
+    // opened without sound, is ignored.
     bool writeAudio(const float *const *planes, int frames, uint64_t timeNs);
 
     // Writes the trailer and frees everything; the io stays open.

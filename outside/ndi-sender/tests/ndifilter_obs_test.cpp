@@ -122,6 +122,26 @@ INSTANTIATE_TEST_SUITE_P(Parents, NdiStreamTest, ::testing::Values(true, false),
                              return std::string(info.param ? "OnTheScene" : "OnAMediaSource");
                          });
 
+TEST_F(NdiFilterTest, ParentWithoutSoundGivesAStreamOfPicturesOnly)
+{
+    showScene(kGreen);
+    OBSSourceAutoRelease colour = createColourSource(kRed, 320, 180);
+    obs_scene_add(scene, colour);
+    const int port = freePort();
+    OBSSourceAutoRelease filter = addFilter(colour, "Colour", port);
+    ASSERT_TRUE(waitSending(filter));
+
+    auto probe = start("/usr/bin/ffprobe",
+                       {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0",
+                        srtUrl(port)},
+                       "probe.txt");
+    ASSERT_EQ(probe->waitForExit(30s), 0) << readTextFile(path("probe.txt"));
+    // Streams are listed once for the program and once on their own.
+    const auto kinds = readLines(path("probe.txt"));
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), "video"), kinds.end());
+    EXPECT_EQ(std::find(kinds.begin(), kinds.end(), "audio"), kinds.end());
+}
+
 TEST_F(NdiFilterTest, LocalReceiverGetsRawFramesApartFromTheOtherNamespace)
 {
     obs_source_t *stage = showScene(kGreen);
