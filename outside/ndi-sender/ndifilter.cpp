@@ -13,9 +13,10 @@
 //     sending: a frame went out under the filter's name on this machine and
 //     the network listener is up; state: what stops it, in words.
 //   get_stats(out int pictures_sent, out int pictures_dropped,
-//             out bool receiver)
-//     pictures encoded for and dropped before the network receiver, and
-//     whether one is connected.
+//             out bool receiver, out int capture_cpu_ns)
+//     pictures encoded for and dropped before the network receiver,
+//     whether one is connected, and the graphics thread's time spent
+//     capturing and publishing.
 #include "mdnsannouncer.h"
 #include "ndisender.h"
 #include "srtstreamer.h"
@@ -30,6 +31,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+
+#include <time.h>
 
 namespace {
 
@@ -61,6 +64,7 @@ struct ndi_filter_data {
     uint64_t staged_time[2]; // 0: nothing staged
     int next_stage;
     uint64_t last_frame_time;
+    uint64_t capture_cpu_ns; // (L) graphics thread time spent capturing
 };
 
 const char *filterGetName(void *)
@@ -200,6 +204,7 @@ void getStats(void *data, calldata_t *cd)
     calldata_set_int(cd, "pictures_dropped",
                      network ? (long long)network->picturesDropped() : 0);
     calldata_set_bool(cd, "receiver", network && network->receiverConnected());
+    calldata_set_int(cd, "capture_cpu_ns", (long long)context->capture_cpu_ns);
     pthread_mutex_unlock(&context->lock);
 }
 
@@ -310,11 +315,18 @@ void *filterCreate(obs_data_t *settings, obs_source_t *source)
                      context);
     proc_handler_add(procs,
                      "void get_stats(out int pictures_sent, out int pictures_dropped, "
-                     "out bool receiver)",
+                     "out bool receiver, out int capture_cpu_ns)",
                      getStats, context);
 
     filterUpdate(context, settings);
     return context;
+}
+
+uint64_t threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
 }
 
 // Reads back the frame staged the frame before and publishes it.
@@ -378,6 +390,7 @@ void filterVideoRender(void *data, gs_effect_t *)
     }
     context->last_frame_time = frameTime;
 
+    const uint64_t cpuStart = threadCpuNs();
     if (!obs_source_process_filter_begin(context->source, GS_BGRA, OBS_NO_DIRECT_RENDERING))
         return;
     gs_effect_t *effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
@@ -400,6 +413,10 @@ void filterVideoRender(void *data, gs_effect_t *)
 
     publishStaged(context);
     stageCapture(context, width, height, frameTime);
+    const uint64_t cpuUsed = threadCpuNs() - cpuStart;
+    pthread_mutex_lock(&context->lock);
+    context->capture_cpu_ns += cpuUsed;
+    pthread_mutex_unlock(&context->lock);
     if (obs_source_t *parent = obs_filter_get_parent(context->source))
         followSound(context, parent);
 }

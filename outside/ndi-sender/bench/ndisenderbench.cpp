@@ -5,8 +5,9 @@
 // decodes it into small raw pictures that this program reads.
 //   1. rendering: the share of frames libobs rendered in time (goal: at
 //      least 0.97), and pictures the encoder thread dropped;
-//   2. cost: CPU time per picture of the sender's encoder threads (the
-//      encoding thread and the encoder's own workers), against the FFmpeg
+//   2. cost: CPU time per picture of the sender: its encoder threads (the
+//      encoding thread and the encoder's own workers) and its capture and
+//      publishing on libobs's graphics thread, against the FFmpeg
 //      command line encoding the same pictures (read from this machine's
 //      local sender) at the same settings, paced at 30 fps (goal: at most
 //      1.2 times);
@@ -123,6 +124,7 @@ uint64_t childrenCpuNs()
 struct Stats {
     long long sent = 0, dropped = 0;
     bool receiver = false;
+    long long captureCpuNs = 0;
 };
 
 Stats stats(obs_source_t *filter)
@@ -130,7 +132,7 @@ Stats stats(obs_source_t *filter)
     calldata_t cd = {};
     proc_handler_call(obs_source_get_proc_handler(filter), "get_stats", &cd);
     Stats s{calldata_int(&cd, "pictures_sent"), calldata_int(&cd, "pictures_dropped"),
-            calldata_bool(&cd, "receiver")};
+            calldata_bool(&cd, "receiver"), calldata_int(&cd, "capture_cpu_ns")};
     calldata_free(&cd);
     return s;
 }
@@ -383,7 +385,11 @@ int main(int argc, char **argv)
     const long long sent = stats1.sent - stats0.sent;
     const long long dropped = stats1.dropped - stats0.dropped;
     const double renderedShare = total ? double(total - lagged) / total : 0;
-    const double senderMs = sent ? senderCpu / 1e6 / double(sent) : 0;
+    const uint32_t captured = total - lagged;
+    const double captureMs =
+        captured ? double(stats1.captureCpuNs - stats0.captureCpuNs) / 1e6 / captured : 0;
+    const double encoderMs = sent ? senderCpu / 1e6 / double(sent) : 0;
+    const double senderMs = encoderMs + captureMs;
 
     const std::string frames = dir.path().toStdString() + "/frames.bgra";
     const int recorded = recordLocalFrames(frames, 150);
@@ -436,9 +442,11 @@ int main(int argc, char **argv)
                 "%lld pictures sent, %lld dropped, %d decoded by the receiver  %s\n",
                 total - lagged, total, renderedShare, sent, dropped, received,
                 renderOk ? "ok" : "FAILED");
-    std::printf("encoder CPU a picture sender %.2f ms, ffmpeg CLI %.2f ms over %d pictures; "
-                "ratio %.2f (goal <= 1.2)  %s\n",
-                senderMs, cliMs, recorded, cpuRatio, cpuOk ? "ok" : "FAILED");
+    std::printf("CPU a picture: sender %.2f ms (encoder threads %.2f, capture and "
+                "publishing on the graphics thread %.2f), ffmpeg CLI %.2f ms over %d "
+                "pictures; ratio %.2f (goal <= 1.2)  %s\n",
+                senderMs, encoderMs, captureMs, cliMs, recorded, cpuRatio,
+                cpuOk ? "ok" : "FAILED");
     std::printf("colour change latency median %.0f ms, worst %.0f ms over %zu changes, "
                 "%d missed (goal < 300 ms)  %s\n",
                 median(latencies), worst, latencies.size(), missed,
