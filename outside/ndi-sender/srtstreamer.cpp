@@ -205,12 +205,13 @@ void SrtStreamer::run()
             continue;
         }
         setState(NetworkState::Connected);
-        serve(io);
+        const std::string ended = serve(io);
         connected = false;
         clearQueues();
         avio_closep(&io);
         if (!stopping)
-            blog(LOG_INFO, "[ndi-sender] '%s': the receiver left", settings.name.c_str());
+            blog(LOG_INFO, "[ndi-sender] '%s': the receiver left (%s)", settings.name.c_str(),
+                 ended.c_str());
     }
 }
 
@@ -234,8 +235,9 @@ void SrtStreamer::logDrops(DropLog &log)
     }
 }
 
-void SrtStreamer::serve(AVIOContext *io)
+std::string SrtStreamer::serve(AVIOContext *io)
 {
+    std::string ended = "the sender stopped";
     TsEncoder encoder(settings.encoder);
     bool opened = false;
     DropLog drops;
@@ -290,15 +292,14 @@ void SrtStreamer::serve(AVIOContext *io)
             ok = encoder.writeAudio(planes, int(sound.frames), sound.timeNs);
         }
         if (!ok) {
-            if (opened)
-                blog(LOG_INFO, "[ndi-sender] '%s': streaming stopped: %s",
-                     settings.name.c_str(), encoder.error().c_str());
+            ended = encoder.error();
             break;
         }
     }
     if (drops.dropping)
         blog(LOG_INFO, "[ndi-sender] '%s': %llu pictures dropped in all",
              settings.name.c_str(), static_cast<unsigned long long>(uint64_t(dropped)));
+    return ended;
 }
 
 void SrtStreamer::pushVideo(const uint8_t *bgra, uint32_t linesize, uint32_t width,

@@ -85,7 +85,9 @@ private:
     };
 
     void run();
-    void serve(struct AVIOContext *io);
+    // Streams to the receiver on io until it leaves or the streamer stops;
+    // says why it ended.
+    std::string serve(struct AVIOContext *io);
     bool waitForStop(int milliseconds);
     void setState(NetworkState next, const std::string &why = "");
     void clearQueues();

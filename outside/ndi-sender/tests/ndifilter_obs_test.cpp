@@ -142,6 +142,38 @@ TEST_F(NdiFilterTest, ParentWithoutSoundGivesAStreamOfPicturesOnly)
     EXPECT_EQ(std::find(kinds.begin(), kinds.end(), "audio"), kinds.end());
 }
 
+TEST_F(NdiFilterTest, ParentThatChangesSizeKeepsItsReceiver)
+{
+    showScene(kGreen);
+    OBSSourceAutoRelease colour = createColourSource(kRed, 320, 180);
+    obs_scene_add(scene, colour);
+    const int port = freePort();
+    OBSSourceAutoRelease filter = addFilter(colour, "Colour", port);
+    ASSERT_TRUE(waitSending(filter));
+
+    std::thread resize([&]() {
+        waitUntil([&]() { return stats(filter).sent > 20; }, 20s);
+        OBSDataAutoRelease smaller = obs_data_create();
+        obs_data_set_int(smaller, "width", 160);
+        obs_data_set_int(smaller, "height", 90);
+        obs_source_update(colour, smaller);
+    });
+    receive(port, 4, false);
+    resize.join();
+
+    // FFmpeg scales the smaller pictures to the size it started with.
+    const auto size = std::ifstream(path("video.rgb"), std::ios::ate).tellg();
+    EXPECT_GE(size / (320 * 180 * 3), 110) << "pictures stopped coming";
+    const RgbPicture picture = lastRgbFrame(path("video.rgb"), 320, 180);
+    ASSERT_EQ(picture.width, 320);
+    for (const auto &[x, y] : {std::pair{10, 10}, {160, 90}, {310, 170}})
+        EXPECT_TRUE(near(picture.at(x, y), kRed)) << x << "," << y;
+    // The receiver left once, when it had what it wanted.
+    EXPECT_TRUE(waitUntil([&]() { return !stats(filter).receiver; }, 10s));
+    EXPECT_EQ(logLinesWith("the receiver left"), 1);
+    EXPECT_EQ(runPeer({"list", "--ns", "ndi"}).at(0).rfind("Colour\t160x90", 0), 0u);
+}
+
 TEST_F(NdiFilterTest, LocalReceiverGetsRawFramesApartFromTheOtherNamespace)
 {
     obs_source_t *stage = showScene(kGreen);
