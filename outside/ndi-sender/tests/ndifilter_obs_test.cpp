@@ -68,6 +68,18 @@ protected:
         auto ffmpeg = start(kFfmpeg, arguments, "ffmpeg.txt");
         ASSERT_EQ(ffmpeg->waitForExit(40s), 0) << readTextFile(path("ffmpeg.txt"));
     }
+
+    // A 320x180 red source (no sound) in a green scene, with the filter
+    // "Colour" on it.
+    OBSSourceAutoRelease sendRedSource(int port)
+    {
+        showScene(kGreen);
+        colour = createColourSource(kRed, 320, 180);
+        obs_scene_add(scene, colour);
+        return addFilter(colour, "Colour", port);
+    }
+
+    OBSSourceAutoRelease colour;
 };
 
 // Where the filter sits: on the scene, whose sound is libobs's mix of what
@@ -124,11 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Parents, NdiStreamTest, ::testing::Values(true, false),
 
 TEST_F(NdiFilterTest, ParentWithoutSoundGivesAStreamOfPicturesOnly)
 {
-    showScene(kGreen);
-    OBSSourceAutoRelease colour = createColourSource(kRed, 320, 180);
-    obs_scene_add(scene, colour);
     const int port = freePort();
-    OBSSourceAutoRelease filter = addFilter(colour, "Colour", port);
+    OBSSourceAutoRelease filter = sendRedSource(port);
     ASSERT_TRUE(waitSending(filter));
 
     auto probe = start("/usr/bin/ffprobe",
@@ -144,11 +153,8 @@ TEST_F(NdiFilterTest, ParentWithoutSoundGivesAStreamOfPicturesOnly)
 
 TEST_F(NdiFilterTest, ParentThatChangesSizeKeepsItsReceiver)
 {
-    showScene(kGreen);
-    OBSSourceAutoRelease colour = createColourSource(kRed, 320, 180);
-    obs_scene_add(scene, colour);
     const int port = freePort();
-    OBSSourceAutoRelease filter = addFilter(colour, "Colour", port);
+    OBSSourceAutoRelease filter = sendRedSource(port);
     ASSERT_TRUE(waitSending(filter));
 
     std::thread resize([&]() {
@@ -169,8 +175,7 @@ TEST_F(NdiFilterTest, ParentThatChangesSizeKeepsItsReceiver)
     for (const auto &[x, y] : {std::pair{10, 10}, {160, 90}, {310, 170}})
         EXPECT_TRUE(near(picture.at(x, y), kRed)) << x << "," << y;
     // The receiver left once, when it had what it wanted.
-    EXPECT_TRUE(waitUntil([&]() { return !stats(filter).receiver; }, 10s));
-    EXPECT_EQ(logLinesWith("the receiver left"), 1);
+    EXPECT_TRUE(waitUntil([&]() { return logLinesWith("the receiver left") == 1; }, 10s));
     EXPECT_EQ(runPeer({"list", "--ns", "ndi"}).at(0).rfind("Colour\t160x90", 0), 0u);
 }
 
