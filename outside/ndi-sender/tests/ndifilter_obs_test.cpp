@@ -278,19 +278,25 @@ TEST_F(NdiFilterTest, StalledReceiverNeitherSlowsRenderingNorBlocksTheNextOne)
     EXPECT_TRUE(near(picture.at(160, 90), kRed)) << describe(picture.at(160, 90));
 }
 
-TEST_F(NdiFilterTest, RemovalStopsPublishingAndFreesThePort)
+TEST_F(NdiFilterTest, RemovalEndsTheReceiversStreamAndFreesThePort)
 {
     obs_source_t *stage = showScene(kGreen);
     const int port = freePort();
     OBSSourceAutoRelease filter = addFilter(stage, "Stage", port);
     ASSERT_TRUE(waitSending(filter));
+    auto receiver = start(kFfmpeg,
+                          {"-nostdin", "-loglevel", "error", "-i", srtUrl(port), "-f", "null",
+                           "-"},
+                          "receiver.txt");
+    ASSERT_TRUE(waitUntil([&]() { return stats(filter).receiver; }, 15s));
     ASSERT_EQ(runPeer({"list", "--ns", "ndi"}).size(), 1u);
-    ASSERT_TRUE(portHeld(port));
 
     obs_source_filter_remove(stage, filter);
     filter = nullptr;
     EXPECT_TRUE(waitUntil([&]() { return runPeer({"list", "--ns", "ndi"}).empty(); }, 10s));
     EXPECT_TRUE(waitUntil([&]() { return !portHeld(port); }, 10s));
+    // The receiver sees the stream end, rather than waiting for more.
+    EXPECT_TRUE(receiver->waitForExit(10s).has_value());
 }
 
 TEST_F(NdiFilterTest, EmptyNameIsNotSending)
