@@ -17,7 +17,6 @@
 //     pictures encoded for and dropped before the network receiver,
 //     whether one is connected, and the graphics thread's time spent
 //     capturing and publishing.
-#include "mdnsannouncer.h"
 #include "ndisender.h"
 #include "srtstreamer.h"
 
@@ -45,7 +44,6 @@ struct ndi_filter_data {
     pthread_mutex_t lock;
     spoutDX *local;           // (L) every call under the lock
     SrtStreamer *network;     // (L) null without a name
-    MdnsAnnouncer *announcer; // (L) null while not listening
     char *name;               // (L) the name last applied, own copy
     SendState logged_local;   // (L) the local state last logged
 
@@ -137,9 +135,7 @@ void filterUpdate(void *data, obs_data_t *settings)
 
     pthread_mutex_lock(&context->lock);
     SrtStreamer *oldNetwork = context->network;
-    MdnsAnnouncer *oldAnnouncer = context->announcer;
     context->network = nullptr;
-    context->announcer = nullptr;
     context->local->ReleaseSender();
     bfree(context->name);
     context->name = name;
@@ -151,7 +147,6 @@ void filterUpdate(void *data, obs_data_t *settings)
     pthread_mutex_unlock(&context->lock);
 
     // The old listener lets go of its port before the new one takes it.
-    delete oldAnnouncer;
     delete oldNetwork;
     if (!named) {
         blog(LOG_WARNING, "[ndi-sender] sender name '%s' refused: it must have 1 to %u bytes",
@@ -163,13 +158,9 @@ void filterUpdate(void *data, obs_data_t *settings)
     if (context->sound_parent)
         network->setSoundExpected(context->sound_expected);
     pthread_mutex_unlock(&context->sound_lock);
-    MdnsAnnouncer *announcer = nullptr;
-    if (network->isUp())
-        announcer = new MdnsAnnouncer(name, int(obs_data_get_int(settings, "port")));
 
     pthread_mutex_lock(&context->lock);
     context->network = network;
-    context->announcer = announcer;
     pthread_mutex_unlock(&context->lock);
 }
 
@@ -279,7 +270,6 @@ void filterDestroy(void *data)
 {
     auto *context = static_cast<ndi_filter_data *>(data);
     filterRemove(context, nullptr);
-    delete context->announcer;
     delete context->network;
 
     obs_enter_graphics();

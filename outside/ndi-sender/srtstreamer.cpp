@@ -191,6 +191,8 @@ void SrtStreamer::run()
             continue;
         }
         setState(NetworkState::Listening);
+        if (!announcer)
+            announcer = std::make_unique<MdnsAnnouncer>(settings.name, settings.port);
         AVIOContext *io = nullptr;
         // Waits for a receiver (or until stopping).
         const int result = avio_open2(&io, url.c_str(), AVIO_FLAG_WRITE, &interrupt, nullptr);

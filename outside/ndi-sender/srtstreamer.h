@@ -2,18 +2,21 @@
 
 // Streams pictures and sound to one network receiver at a time: an SRT
 // listener on a port, MPEG-TS with H.264 and AAC (see TsEncoder), encoded on
-// a thread of its own.
+// a thread of its own. Once the listener is up the sender is announced by
+// mDNS (see MdnsAnnouncer).
 //
 // Producers (libobs's graphics and audio threads) only copy into bounded
 // queues and never wait for the network: when the queue is full the picture
 // is dropped and counted. Nothing is queued while no receiver is connected.
 
+#include "mdnsannouncer.h"
 #include "tsencoder.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -101,6 +104,7 @@ private:
     static int interrupted(void *self);
 
     const SrtStreamerSettings settings;
+    std::unique_ptr<MdnsAnnouncer> announcer; // made on the worker
     std::thread worker;
     mutable std::mutex mutex;
     std::condition_variable wake;
