@@ -28,7 +28,6 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include <time.h>
@@ -118,8 +117,10 @@ SrtStreamerSettings streamerSettings(const char *name, obs_data_t *settings)
         out.encoder.videoKbps = kDefaultBitrateKbps;
 
     obs_video_info ovi{};
-    if (obs_get_video_info(&ovi) && ovi.fps_den > 0)
-        out.encoder.fps = std::max(1, int(std::lround(double(ovi.fps_num) / ovi.fps_den)));
+    if (obs_get_video_info(&ovi) && ovi.fps_num > 0 && ovi.fps_den > 0) {
+        out.encoder.fpsNum = int(ovi.fps_num);
+        out.encoder.fpsDen = int(ovi.fps_den);
+    }
     obs_audio_info oai{};
     if (obs_get_audio_info(&oai)) {
         out.encoder.sampleRate = int(oai.samples_per_sec);

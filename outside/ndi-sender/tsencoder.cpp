@@ -8,6 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +26,11 @@ std::string errorText(int code)
     return text;
 }
 
-// Position of timeNs after startNs in units of rate a second.
-int64_t ticksSince(uint64_t startNs, uint64_t timeNs, int rate)
+// Position of timeNs after startNs in units of rateDen / rateNum seconds.
+int64_t ticksSince(uint64_t startNs, uint64_t timeNs, int rateNum, int rateDen = 1)
 {
     const double seconds = (double(timeNs) - double(startNs)) / 1e9;
-    return llround(seconds * rate);
+    return llround(seconds * rateNum / rateDen);
 }
 
 AVCodecContext *makeVideoEncoder(const TsEncoderSettings &settings, int width,
@@ -44,9 +45,10 @@ AVCodecContext *makeVideoEncoder(const TsEncoderSettings &settings, int width,
     context->width = width;
     context->height = height;
     context->pix_fmt = AV_PIX_FMT_YUV420P;
-    context->time_base = {1, settings.fps};
-    context->framerate = {settings.fps, 1};
-    context->gop_size = settings.fps;
+    context->time_base = {settings.fpsDen, settings.fpsNum};
+    context->framerate = {settings.fpsNum, settings.fpsDen};
+    // A key frame a second.
+    context->gop_size = std::max(1, int(std::lround(double(settings.fpsNum) / settings.fpsDen)));
     context->max_b_frames = 0;
     context->bit_rate = int64_t(settings.videoKbps) * 1000;
     context->rc_max_rate = context->bit_rate;
@@ -277,7 +279,7 @@ bool TsEncoder::writeVideo(const uint8_t *bgra, int linesize, int width, int hei
         started = true;
         startNs = timeNs;
     }
-    int64_t pts = ticksSince(startNs, timeNs, settings.fps);
+    int64_t pts = ticksSince(startNs, timeNs, settings.fpsNum, settings.fpsDen);
     if (pts <= lastVideoPts)
         pts = lastVideoPts + 1;
     lastVideoPts = pts;

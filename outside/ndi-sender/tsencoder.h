@@ -18,7 +18,7 @@ struct AVStream;
 struct SwsContext;
 
 struct TsEncoderSettings {
-    int fps = 30;
+    int fpsNum = 30, fpsDen = 1; // frame rate, e.g. 30000/1001
     int videoKbps = 6000;
     int audioKbps = 160;
     int sampleRate = 48000;
