@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <time.h>
 
@@ -216,8 +217,16 @@ void queueSound(ndi_filter_data *context, const audio_data *sound)
 
 void parentSound(void *data, obs_source_t *, const audio_data *sound, bool muted)
 {
-    if (!muted)
+    if (!muted) {
         queueSound(static_cast<ndi_filter_data *>(data), sound);
+        return;
+    }
+    // A muted source sends silence, so that the sound track goes on.
+    std::vector<float> silence(sound->frames, 0.0f);
+    audio_data quiet = *sound;
+    for (auto &plane : quiet.data)
+        plane = reinterpret_cast<uint8_t *>(silence.data());
+    queueSound(static_cast<ndi_filter_data *>(data), &quiet);
 }
 
 void mixSound(void *data, size_t, audio_data *sound)
