@@ -83,21 +83,24 @@ protected:
 };
 
 // Where the filter sits: on the scene, whose sound is libobs's mix of what
-// it shows, or on a media source inside it, which has sound of its own.
-class NdiStreamTest : public NdiFilterTest, public ::testing::WithParamInterface<bool> {};
+// it shows, or on a media source inside it, which has sound of its own
+// (muted or not).
+enum class Parent { Scene, MediaSource, MutedMediaSource };
+
+class NdiStreamTest : public NdiFilterTest, public ::testing::WithParamInterface<Parent> {};
 
 TEST_P(NdiStreamTest, SrtReceiverDecodesThePictureAndSoundOfTheParent)
 {
-    const bool onScene = GetParam();
     obs_source_t *stage = showScene(kRed, kBlue);
     obs_source_t *parent = stage;
     uint32_t top = kRed, bottom = kBlue;
-    if (onScene) {
+    if (GetParam() == Parent::Scene) {
         ASSERT_NE(addPlayer(makeTone()), nullptr);
     } else {
         makeColourClip(path("clip.mp4"), "lime", 4, true);
         parent = addPlayer(path("clip.mp4"));
         ASSERT_NE(parent, nullptr);
+        obs_source_set_muted(parent, GetParam() == Parent::MutedMediaSource);
         top = bottom = kGreen;
     }
     const int port = freePort();
@@ -114,8 +117,8 @@ TEST_P(NdiStreamTest, SrtReceiverDecodesThePictureAndSoundOfTheParent)
                 << x << "," << y << " is " << describe(picture.at(x, y));
     }
 
-    // The last second of sound is the 440 Hz tone: about 880 sign changes
-    // and well above silence.
+    // The last second of sound is the 440 Hz tone (about 880 sign changes
+    // and well above silence), or silence while muted.
     const std::vector<int16_t> samples = readSamples(path("sound.pcm"));
     ASSERT_GE(samples.size(), 48000u * 2) << "less than 2 s of sound came";
     const std::vector<int16_t> second(samples.end() - 48000, samples.end());
@@ -125,13 +128,27 @@ TEST_P(NdiStreamTest, SrtReceiverDecodesThePictureAndSoundOfTheParent)
         crossings += (second[i - 1] < 0) != (second[i] < 0);
         energy += double(second[i]) * second[i];
     }
-    EXPECT_NEAR(crossings, 880, 40);
-    EXPECT_GT(std::sqrt(energy / second.size()), 0.05 * 32768);
+    const double level = std::sqrt(energy / second.size()) / 32768;
+    if (GetParam() == Parent::MutedMediaSource) {
+        EXPECT_LT(level, 0.001);
+    } else {
+        EXPECT_NEAR(crossings, 880, 40);
+        EXPECT_GT(level, 0.05);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Parents, NdiStreamTest, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(Parents, NdiStreamTest,
+                         ::testing::Values(Parent::Scene, Parent::MediaSource,
+                                           Parent::MutedMediaSource),
                          [](const auto &info) {
-                             return std::string(info.param ? "OnTheScene" : "OnAMediaSource");
+                             switch (info.param) {
+                             case Parent::Scene:
+                                 return std::string("OnTheScene");
+                             case Parent::MediaSource:
+                                 return std::string("OnAMediaSource");
+                             default:
+                                 return std::string("OnAMutedMediaSource");
+                             }
                          });
 
 TEST_F(NdiFilterTest, ParentWithoutSoundGivesAStreamOfPicturesOnly)
