@@ -135,9 +135,19 @@ void SrtStreamer::setState(NetworkState next, const std::string &why)
     std::lock_guard<std::mutex> lock(mutex);
     if (stateLogged && next == current && why == reason)
         return;
+    // A listener that keeps failing the same way is retried quietly: one
+    // line for the failure, none for each retry.
+    const bool quiet = (next == NetworkState::Listening && current == NetworkState::ListenFailed) ||
+                       (next == NetworkState::ListenFailed && why == lastListenFailure);
+    if (next == NetworkState::ListenFailed)
+        lastListenFailure = why;
+    else if (next == NetworkState::Connected)
+        lastListenFailure.clear();
     stateLogged = true;
     current = next;
     reason = why;
+    if (quiet)
+        return;
     const char *name = settings.name.c_str();
     switch (next) {
     case NetworkState::Listening:

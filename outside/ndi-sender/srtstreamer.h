@@ -114,6 +114,7 @@ private:
     NetworkState current = NetworkState::Listening; // (M)
     std::string reason;                             // (M)
     bool stateLogged = false;                       // (M)
+    std::string lastListenFailure;                  // (M)
     std::atomic<bool> stopping{false};
     std::atomic<bool> connected{false};
     std::atomic<bool> soundExpected{true};
