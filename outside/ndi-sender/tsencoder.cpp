@@ -1,11 +1,12 @@
 #include "tsencoder.h"
 
+#include "bgraconvert.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -44,7 +45,7 @@ AVCodecContext *makeVideoEncoder(const TsEncoderSettings &settings, int width,
     AVCodecContext *context = avcodec_alloc_context3(codec);
     context->width = width;
     context->height = height;
-    context->pix_fmt = AV_PIX_FMT_YUV420P;
+    context->pix_fmt = AV_PIX_FMT_NV12;
     context->time_base = {settings.fpsDen, settings.fpsNum};
     context->framerate = {settings.fpsNum, settings.fpsDen};
     // A key frame a second.
@@ -170,18 +171,11 @@ bool TsEncoder::openVideo(int width, int height)
     if (!video)
         return false;
     picture = av_frame_alloc();
-    picture->format = AV_PIX_FMT_YUV420P;
+    picture->format = AV_PIX_FMT_NV12;
     picture->width = width;
     picture->height = height;
     if (av_frame_get_buffer(picture, 0) < 0)
         return fail("no memory for a picture", AVERROR(ENOMEM));
-    scaler = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height,
-                            AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!scaler)
-        return fail("no colour conversion", AVERROR(EINVAL));
-    // Full-range RGB in, BT.709 limited range out, as the stream is tagged.
-    sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_ITU709), 1,
-                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
     videoWidth = width;
     videoHeight = height;
     return true;
@@ -191,8 +185,6 @@ void TsEncoder::closeVideo()
 {
     avcodec_free_context(&video);
     av_frame_free(&picture);
-    sws_freeContext(scaler);
-    scaler = nullptr;
     videoWidth = videoHeight = 0;
 }
 
@@ -270,8 +262,12 @@ bool TsEncoder::writeVideo(const uint8_t *bgra, int linesize, int width, int hei
 {
     if (!muxer)
         return false;
-    if (width != videoWidth || height != videoHeight) {
-        if (!openVideo(width, height))
+    // 4:2:0 needs even sides: an odd last column or row is left out.
+    const int evenWidth = width & ~1, evenHeight = height & ~1;
+    if (evenWidth < 2 || evenHeight < 2)
+        return true;
+    if (evenWidth != videoWidth || evenHeight != videoHeight) {
+        if (!openVideo(evenWidth, evenHeight))
             return false;
         avcodec_parameters_from_context(videoStream->codecpar, video);
     }
@@ -286,9 +282,8 @@ bool TsEncoder::writeVideo(const uint8_t *bgra, int linesize, int width, int hei
 
     if (av_frame_make_writable(picture) < 0)
         return fail("no memory for a picture", AVERROR(ENOMEM));
-    const uint8_t *source[1] = {bgra};
-    const int sourceLinesize[1] = {linesize};
-    sws_scale(scaler, source, sourceLinesize, 0, height, picture->data, picture->linesize);
+    bgraToNv12(bgra, linesize, evenWidth, evenHeight, picture->data[0], picture->linesize[0],
+               picture->data[1], picture->linesize[1]);
     picture->pts = pts;
     return drain(video, videoStream, picture);
 }

@@ -15,7 +15,6 @@ struct AVFrame;
 struct AVIOContext;
 struct AVAudioFifo;
 struct AVStream;
-struct SwsContext;
 
 struct TsEncoderSettings {
     int fpsNum = 30, fpsDen = 1; // frame rate, e.g. 30000/1001
@@ -41,7 +40,7 @@ public:
 
     // Encodes one BGRA picture shown at timeNs (libobs's clock) and writes
     // what comes out. A picture of another size reopens the picture
-    // encoder. False when writing fails (the receiver went away).
+    // encoder; an odd last column or row is left out. False when writing fails (the receiver went away).
     bool writeVideo(const uint8_t *bgra, int linesize, int width, int height,
                     uint64_t timeNs);
     // Encodes planar float sound (channels planes of frames samples)
@@ -76,7 +75,6 @@ private:
     AVFrame *picture = nullptr;
     AVFrame *sound = nullptr;
     AVAudioFifo *soundQueue = nullptr;
-    SwsContext *scaler = nullptr;
     int videoWidth = 0, videoHeight = 0;
     bool started = false;      // the first picture fixed the start time
     uint64_t startNs = 0;

@@ -177,8 +177,9 @@ TEST_F(NdiFilterTest, ParentThatChangesSizeKeepsItsReceiver)
     std::thread resize([&]() {
         waitUntil([&]() { return stats(filter).sent > 20; }, 20s);
         OBSDataAutoRelease smaller = obs_data_create();
-        obs_data_set_int(smaller, "width", 160);
-        obs_data_set_int(smaller, "height", 90);
+        // Odd sides: 4:2:0 pictures need even ones.
+        obs_data_set_int(smaller, "width", 161);
+        obs_data_set_int(smaller, "height", 91);
         obs_source_update(colour, smaller);
     });
     receive(port, 4, false);
@@ -193,7 +194,7 @@ TEST_F(NdiFilterTest, ParentThatChangesSizeKeepsItsReceiver)
         EXPECT_TRUE(near(picture.at(x, y), kRed)) << x << "," << y;
     // The receiver left once, when it had what it wanted.
     EXPECT_TRUE(waitUntil([&]() { return logLinesWith("the receiver left") == 1; }, 10s));
-    EXPECT_EQ(runPeer({"list", "--ns", "ndi"}).at(0).rfind("Colour\t160x90", 0), 0u);
+    EXPECT_EQ(runPeer({"list", "--ns", "ndi"}).at(0).rfind("Colour\t161x91", 0), 0u);
 }
 
 TEST_F(NdiFilterTest, LocalReceiverGetsRawFramesApartFromTheOtherNamespace)
