@@ -30,12 +30,14 @@ QString systemText(const sysinfo::OperatingSystem &os)
     return text;
 }
 
-// Whole gigabytes as the page shows them; cards below one gigabyte in
-// megabytes so they do not read as "0GB".
+// Video memory in whole gigabytes, to the nearest one: drivers report what
+// is left after their own reservations (a 16 GB card tells 15.98 GB).
+// Cards below one gigabyte in megabytes so they do not read as "0GB".
 QString memoryAmount(uint64_t bytes)
 {
-    if (bytes >= (uint64_t(1) << 30))
-        return QStringLiteral("%1GB").arg(bytes >> 30);
+    const uint64_t gigabyte = uint64_t(1) << 30;
+    if (bytes >= gigabyte)
+        return QStringLiteral("%1GB").arg((bytes + gigabyte / 2) / gigabyte);
     return QStringLiteral("%1MB").arg(bytes >> 20);
 }
 
