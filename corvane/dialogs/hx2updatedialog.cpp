@@ -33,7 +33,7 @@ Hx2UpdateDialog::Hx2UpdateDialog(ConfigStore &config, QWidget *parent)
 
     // What the service named at sign-in; until then the program counts as
     // current.
-    show(updatecheck::outcomeForOffered(AppInfo::instance().app_version, currentVersion));
+    showOutcome(updatecheck::outcomeForOffered(AppInfo::instance().app_version, currentVersion));
     connect(ui->checkUpdateButton, &QPushButton::clicked, this, &Hx2UpdateDialog::checkForUpdate);
 }
 
@@ -54,18 +54,18 @@ void Hx2UpdateDialog::checkForUpdate()
         const updatecheck::Outcome outcome = updatecheck::outcomeOfReply(content, currentVersion);
         if (outcome.kind == updatecheck::Outcome::ServiceFailed)
             blog(LOG_WARNING, "[HX2] update check: the service named no version");
-        show(outcome);
+        showOutcome(outcome);
     });
     connect(request, &HttpHandler::failed, this, [this](const QString &error) {
         blog(LOG_WARNING, "[HX2] update check failed: %s", error.toUtf8().constData());
-        show({updatecheck::Outcome::NetworkFailed, QString()});
+        showOutcome({updatecheck::Outcome::NetworkFailed, QString()});
     });
-    show({updatecheck::Outcome::Checking, QString()});
+    showOutcome({updatecheck::Outcome::Checking, QString()});
     request->setRawHeader(QStringLiteral("token"), config.accountToken());
     request->get(config.host() + QStringLiteral("/screen/app/main"));
 }
 
-void Hx2UpdateDialog::show(const updatecheck::Outcome &outcome)
+void Hx2UpdateDialog::showOutcome(const updatecheck::Outcome &outcome)
 {
     ui->verLabel->setText(updatecheck::text(outcome, currentVersion));
     ui->checkUpdateButton->setEnabled(outcome.kind != updatecheck::Outcome::Checking);

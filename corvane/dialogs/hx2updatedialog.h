@@ -29,7 +29,7 @@ public Q_SLOTS:
     void checkForUpdate();
 
 private:
-    void show(const updatecheck::Outcome &outcome);
+    void showOutcome(const updatecheck::Outcome &outcome);
 
     std::unique_ptr<Ui::Hx2UpdateDialogClass> ui;
     ConfigStore &config;
