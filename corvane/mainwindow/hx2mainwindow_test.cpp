@@ -316,8 +316,9 @@ TEST_F(MainWindowTest, ExpiredLoginAndASecondShowStepAddNothingTwice)
 // account with its password; only the token goes.
 TEST_F(MainWindowTest, AccountPopupShowsTheSecondShopAfterAnotherSignIn)
 {
-    start(true);
-    ASSERT_TRUE(shown());
+    start(false);
+    signInThroughTheDialog();
+    ASSERT_TRUE(shown()) << messages.join(QLatin1Char(',')).toStdString();
     auto *accountButton = child<QPushButton>(window, "userIconButton");
     const auto popUp = [&]() -> Hx2UserInfoDialog * {
         accountButton->click();
