@@ -160,7 +160,9 @@ SystemInfoTexts systemInfoTexts()
         // what the graphics context runs on instead.
         const GpuFacts gpu = gpuprobe::probeDefaultAdapter();
         renderer.renderer = QString::fromStdString(gpu.renderer);
-        if (gpu.adapterKnown)
+        // A software rasteriser works in system memory: it has no video
+        // memory to show.
+        if (gpu.adapterKnown && !gpu.softwareRenderer)
             renderer.videoMemoryBytes = gpu.dedicatedVideoMemory;
     }
     return composeSystemInfoTexts(facts, monitors, renderer);
