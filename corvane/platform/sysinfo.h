@@ -21,7 +21,7 @@ struct DisplayAdapter {
     std::string slot;     // PCI address, "0000:03:00.0"
     uint16_t vendorId = 0;
     uint16_t deviceId = 0;
-    std::string vendor;   // name from the PCI id list, empty when unknown
+    std::string vendor;   // name from the PCI id list (or of a well-known maker)
     std::string device;   // name from the PCI id list, empty when unknown
     std::string driver;   // kernel driver bound to it, empty when none
     std::string driverVersion; // the driver module's version where it states one

@@ -125,6 +125,17 @@ private:
     std::ifstream file;
 };
 
+// The makers of most display adapters, for machines without the id list.
+std::string knownVendor(uint16_t vendorId)
+{
+    switch (vendorId) {
+    case 0x1002: return "AMD";
+    case 0x10de: return "NVIDIA";
+    case 0x8086: return "Intel";
+    default: return std::string();
+    }
+}
+
 // The driver's own figure for the memory on the card, where it gives one.
 uint64_t videoMemoryOf(const fs::path &device)
 {
@@ -182,6 +193,8 @@ std::vector<DisplayAdapter> readDisplayAdapters(const std::string &rootText)
         adapter.vendorId = uint16_t(hexValue(firstLine(device / "vendor")));
         adapter.deviceId = uint16_t(hexValue(firstLine(device / "device")));
         names.lookUp(adapter.vendorId, adapter.deviceId, adapter.vendor, adapter.device);
+        if (adapter.vendor.empty())
+            adapter.vendor = knownVendor(adapter.vendorId);
         const fs::path driverLink = fs::read_symlink(device / "driver", error);
         if (!error) {
             adapter.driver = driverLink.filename().string();

@@ -147,11 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
                   monitorText,
               ryzen, QStringLiteral("15 GB")}},
         // os-release only under usr/lib, an integrated card whose driver
-        // names no memory and states its module version, two processor
-        // packages without core counts, and no meminfo.
+        // names no memory and states its module version, an id list that
+        // does not know it, two processor packages without core counts, and
+        // no meminfo.
         Case{"IntelCardWithoutVideoMemory",
              with(machine("", cpuinfoTwoPackages),
                   {{"etc/os-release", "->../usr/lib/os-release"},
+                   {"usr/share/misc/pci.ids", "8086  Intel Corporation\n"},
                    {"usr/lib/os-release", "PRETTY_NAME='Ubuntu 24.04 LTS'\n"},
                    {"proc/meminfo", ""},
                    {"sys/bus/pci/devices/0000:00:02.0/class", "0x030000\n"},
@@ -162,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"sys/bus/pci/devices/0000:00:02.0/driver", "->../../../bus/drivers/i915"}}),
              {QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)"), 0},
              {QStringLiteral("Ubuntu 24.04 LTS (Linux 6.1.0-18-amd64) x86_64"),
-              QStringLiteral("名称: Intel Corporation AlderLake-S GT1 [UHD Graphics 770]\n"
+              QStringLiteral("名称: Intel Corporation\n"
                              "驱动: i915 1.6.0\n"
                              "设备: PCI 0000:00:02.0 [8086:4680]\n\n") +
                   monitorText,
@@ -177,6 +179,18 @@ INSTANTIATE_TEST_SUITE_P(
              {QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)"), 512ull << 20},
              {QStringLiteral("Fedora Linux 40 (Workstation Edition) (Linux 6.1.0-18-amd64) x86_64"),
               QStringLiteral("名称: llvmpipe (LLVM 15.0.6, 256 bits) | VRAM: 512MB\n\n") + monitorText,
+              ryzen, QStringLiteral("15 GB")}},
+        Case{"NoIdList",
+             with(machine("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", cpuinfoTwoThreads),
+                  {{"usr/share/misc/pci.ids", "->nowhere"},
+                   {"sys/bus/pci/devices/0000:0a:00.0/class", "0x030000\n"},
+                   {"sys/bus/pci/devices/0000:0a:00.0/vendor", "0x1002\n"},
+                   {"sys/bus/pci/devices/0000:0a:00.0/device", "0x73ff\n"},
+                   {"sys/bus/pci/devices/0000:0a:00.0/mem_info_vram_total", "8573157376\n"}}),
+             {},
+             {QStringLiteral("Debian GNU/Linux 12 (bookworm) (Linux 6.1.0-18-amd64) x86_64"),
+              QStringLiteral("名称: AMD | VRAM: 8GB\n驱动: 无\n设备: PCI 0000:0a:00.0 [1002:73ff]\n\n") +
+                  monitorText,
               ryzen, QStringLiteral("15 GB")}},
         Case{"UnknownCardWithoutDriver",
              with(machine("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", cpuinfoTwoThreads),
