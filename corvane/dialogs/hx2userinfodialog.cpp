@@ -62,9 +62,14 @@ void Hx2UserInfoDialog::refresh()
     config.loadAccountInfo(account);
     ui->userNameLabel->setText(account.shop_name);
     ui->mobileLabel->setText(config.accountValue(QStringLiteral("phone")));
+    // The same picture stays on screen rather than blinking while it is
+    // fetched again; a picture that did not arrive is asked for again.
+    if (account.shop_logo == shownLogo && !ui->logoLabel->pixmap(Qt::ReturnByValue).isNull())
+        return;
+    shownLogo = account.shop_logo;
     ui->logoLabel->clearImage();
-    if (!account.shop_logo.isEmpty())
-        ui->logoLabel->loadImage(account.shop_logo, QString(), true);
+    if (!shownLogo.isEmpty())
+        ui->logoLabel->loadImage(shownLogo, QString(), true);
 }
 
 void Hx2UserInfoDialog::leaveAccount()

@@ -7,6 +7,7 @@
 #include "uikit/framelessdialog.h"
 
 #include <QPoint>
+#include <QString>
 #include <QRect>
 
 #include <memory>
@@ -45,4 +46,5 @@ private:
 
     std::unique_ptr<Ui::Hx2UserInfoDialogClass> ui;
     ConfigStore &config;
+    QString shownLogo; // the address of the picture on show
 };
