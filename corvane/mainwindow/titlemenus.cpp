@@ -117,13 +117,17 @@ void TitleMenus::rebuild(const AppInfo &app)
     });
     // Its dialog comes with the settings window.
     settings->addAction(QStringLiteral("偏好设置"))->setEnabled(false);
+    // Made anew each time; they go when closed (also when the window is
+    // torn down while they run).
     settings->addAction(QStringLiteral("检查更新"), this, [this] {
-        Hx2UpdateDialog dialog(*context.store, context.window);
-        dialog.exec();
+        auto *dialog = new Hx2UpdateDialog(*context.store, context.window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->exec();
     });
     settings->addAction(QStringLiteral("关于我们"), this, [this] {
-        Hx2AboutDialog dialog(context.window);
-        dialog.exec();
+        auto *dialog = new Hx2AboutDialog(context.window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->exec();
     });
 }
 

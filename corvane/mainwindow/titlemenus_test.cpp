@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -105,6 +106,9 @@ TEST(TitleMenus, ListsAreShownOnceAndRebuildingAddsNothing)
         });
         entries[d.entry]->trigger();
         EXPECT_EQ(opened, QLatin1String(d.window));
+        // Closed, it goes: opening it again and again piles nothing up.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.findChildren<QDialog *>().isEmpty());
     }
 
     const auto gameButtons = menuBar->findChildren<QPushButton *>(QStringLiteral("gameButton"));
