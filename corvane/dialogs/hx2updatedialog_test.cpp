@@ -47,6 +47,13 @@ struct UpdateCase {
     QString expected;
 };
 
+// The case by its name in test listings.
+void PrintTo(const UpdateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+
 class UpdateDialogTest : public ::testing::TestWithParam<UpdateCase> {
 protected:
     void SetUp() override

@@ -25,6 +25,13 @@ struct ButtonCase {
     void (Hx2UserInfoDialog::*signal)();
 };
 
+// The case by its name in test listings.
+void PrintTo(const ButtonCase &c, std::ostream *os)
+{
+    *os << c.button;
+}
+
+
 class UserInfoButtonTest : public ::testing::TestWithParam<ButtonCase> {
 protected:
     TempHome home; // first: the store lives in it

@@ -101,6 +101,13 @@ struct Case {
     SystemInfoTexts expected;
 };
 
+// The case by its name in test listings.
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+
 const QList<MonitorFacts> monitors = {{QStringLiteral("DUMMY0"), QRect(0, 0, 1280, 720), 60.0},
                                       {QStringLiteral("DUMMY1"), QRect(1280, 0, 1024, 768), 59.94}};
 
