@@ -227,7 +227,7 @@ std::vector<Processor> readProcessors(const std::string &rootText)
             return;
         Package &package = packages[physicalId];
         if (package.model.empty())
-            package.model = model.empty() ? fallbackModel : model;
+            package.model = model;
         package.logical += 1;
         if (cores > 0)
             package.cores = cores;
@@ -250,8 +250,12 @@ std::vector<Processor> readProcessors(const std::string &rootText)
             inBlock = true;
         } else if (key == "model name") {
             model = value;
-        } else if (key == "Hardware" || key == "cpu model" || key == "uarch") {
-            fallbackModel = value;
+        } else if (key == "Processor" || key == "Hardware" || key == "cpu model"
+                   || key == "uarch") {
+            // What ARM, MIPS and RISC-V kernels name the processor by (the
+            // first of them; on ARM it may follow the last block).
+            if (fallbackModel.empty())
+                fallbackModel = value;
         } else if (key == "physical id") {
             physicalId = std::atoi(value.c_str());
         } else if (key == "cpu cores") {
@@ -262,7 +266,7 @@ std::vector<Processor> readProcessors(const std::string &rootText)
     std::vector<Processor> processors;
     for (const auto &[id, package] : packages) {
         Processor processor;
-        processor.model = package.model;
+        processor.model = package.model.empty() ? fallbackModel : package.model;
         processor.logicalProcessors = package.logical;
         // Without a core count (virtual machines, some ARM kernels) each
         // logical processor is counted as a core.

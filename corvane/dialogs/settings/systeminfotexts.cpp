@@ -100,7 +100,8 @@ QString processorText(const std::vector<sysinfo::Processor> &processors)
 {
     QString text;
     for (const sysinfo::Processor &processor : processors) {
-        text += QStringLiteral("型号: %1\n").arg(fromStd(processor.model));
+        const QString model = fromStd(processor.model);
+        text += QStringLiteral("型号: %1\n").arg(model.isEmpty() ? QStringLiteral("未知") : model);
         text += QStringLiteral("内核:") + QString::number(processor.cores) + QStringLiteral("\n");
         text += QStringLiteral("逻辑处理器:") + QString::number(processor.logicalProcessors)
                 + QStringLiteral("\n");

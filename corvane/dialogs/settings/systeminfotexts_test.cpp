@@ -68,6 +68,20 @@ const char *const cpuinfoTwoPackages = "processor\t: 0\n"
                                        "physical id\t: 1\n"
                                        "\n";
 
+// An ARM board: no model names in the blocks, the chip named after them.
+const char *const cpuinfoArmBoard = "processor\t: 0\n"
+                                    "BogoMIPS\t: 108.00\n"
+                                    "CPU implementer\t: 0x41\n"
+                                    "CPU part\t: 0xd08\n"
+                                    "\n"
+                                    "processor\t: 1\n"
+                                    "BogoMIPS\t: 108.00\n"
+                                    "CPU implementer\t: 0x41\n"
+                                    "CPU part\t: 0xd08\n"
+                                    "\n"
+                                    "Hardware\t: BCM2835\n"
+                                    "Model\t\t: Raspberry Pi 4 Model B Rev 1.4\n";
+
 Tree machine(const std::string &osRelease, const std::string &cpuinfo)
 {
     return {{"etc/os-release", osRelease},
@@ -178,15 +192,17 @@ INSTANTIATE_TEST_SUITE_P(
               QStringLiteral("型号: Intel(R) Xeon(R) Gold 6230 CPU @ 2.10GHz\n内核:1\n逻辑处理器:1\n"
                              "型号: Intel(R) Xeon(R) Gold 6230 CPU @ 2.10GHz\n内核:1\n逻辑处理器:1\n"),
               QString()}},
-        // No display adapter on the bus (a virtual machine): the renderer
-        // the graphics context reported stands in. An unknown card without
-        // a name in the id list and without a driver is shown by its ids.
+        // No display adapter on the bus (an ARM board): the renderer the
+        // graphics context reported stands in.
         Case{"NoAdapterShowsTheRenderer",
-             machine("PRETTY_NAME=\"Fedora Linux 40 (Workstation Edition)\"\n", cpuinfoTwoThreads),
-             {QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)"), 512ull << 20},
-             {QStringLiteral("Fedora Linux 40 (Workstation Edition) (Linux 6.1.0-18-amd64) x86_64"),
-              QStringLiteral("名称: llvmpipe (LLVM 15.0.6, 256 bits) | VRAM: 512MB\n\n") + monitorText,
-              ryzen, QStringLiteral("15 GB")}},
+             with(machine("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", cpuinfoArmBoard),
+                  {{"proc/sys/kernel/arch", "aarch64\n"}}),
+             {QStringLiteral("V3D 4.2"), 512ull << 20},
+             {QStringLiteral("Debian GNU/Linux 12 (bookworm) (Linux 6.1.0-18-amd64) aarch64"),
+              QStringLiteral("名称: V3D 4.2 | VRAM: 512MB\n\n") + monitorText,
+              QStringLiteral("型号: BCM2835\n内核:2\n逻辑处理器:2\n"), QStringLiteral("15 GB")}},
+        // An unknown card without a name in the id list and without a
+        // driver is shown by its ids.
         Case{"NoIdList",
              with(machine("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", cpuinfoTwoThreads),
                   {{"usr/share/misc/pci.ids", "->nowhere"},
