@@ -4,6 +4,7 @@
 #include "hx2mainwindow.h"
 
 #include "app/hxapp.h"
+#include "dialogs/hx2userinfodialog.h"
 #include "dialogs/hxlogindialog.h"
 #include "engine/programscene.h"
 #include "material/hx2fileitemwidget.h"
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -117,13 +119,14 @@ protected:
         return parent->findChild<T *>(QLatin1String(name));
     }
 
-    void signInThroughTheDialog()
+    void signInThroughTheDialog(const QString &name = QLatin1String(DevService::demoAccount),
+                                const char *password = DevService::demoPassword)
     {
         ASSERT_TRUE(waitProcessing(
             [this] { return window->loginDialog() && window->loginDialog()->isVisible(); }, 60s));
         HxLoginDialog *dialog = window->loginDialog();
-        child<QComboBox>(dialog, "userNameCombox")->setEditText(account);
-        child<QLineEdit>(dialog, "passwordEdit")->setText(QLatin1String(DevService::demoPassword));
+        child<QComboBox>(dialog, "userNameCombox")->setEditText(name);
+        child<QLineEdit>(dialog, "passwordEdit")->setText(QLatin1String(password));
         child<QCheckBox>(dialog, "checkBox")->setChecked(true);
         child<QPushButton>(dialog, "loginButton")->click();
     }
@@ -306,6 +309,61 @@ TEST_F(MainWindowTest, ExpiredLoginAndASecondShowStepAddNothingTwice)
     EXPECT_EQ(builtCounts(), first);
     EXPECT_EQ(window->programScene(), scene);
     EXPECT_EQ(window->findChildren<QRadioButton *>().size(), 4);
+}
+
+// The account popup shows the shop signed in when it opens: after another
+// sign-in in the same run, the second shop. Signing out there keeps the
+// account with its password; only the token goes.
+TEST_F(MainWindowTest, AccountPopupShowsTheSecondShopAfterAnotherSignIn)
+{
+    start(false);
+    signInThroughTheDialog();
+    ASSERT_TRUE(shown()) << messages.join(QLatin1Char(',')).toStdString();
+    auto *accountButton = child<QPushButton>(window, "userIconButton");
+    const auto popUp = [&]() -> Hx2UserInfoDialog * {
+        accountButton->click();
+        const auto popups = window->findChildren<Hx2UserInfoDialog *>();
+        EXPECT_EQ(popups.size(), 1);
+        if (popups.isEmpty() || !waitProcessing([&] { return popups[0]->isVisible(); }, 5s))
+            return nullptr;
+        EXPECT_EQ(popups[0]->pos(), Hx2UserInfoDialog::placeFor(window->frameGeometry()));
+        return popups[0];
+    };
+    const auto pictureOf = [](Hx2UserInfoDialog *popup) {
+        auto *logo = popup->findChild<QLabel *>(QStringLiteral("logoLabel"));
+        waitProcessing([&] { return !logo->pixmap(Qt::ReturnByValue).isNull(); }, 10s);
+        return logo->pixmap(Qt::ReturnByValue).toImage();
+    };
+
+    Hx2UserInfoDialog *popup = popUp();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(child<QLabel>(popup, "userNameLabel")->text(), QStringLiteral("演示门店"));
+    EXPECT_EQ(child<QLabel>(popup, "mobileLabel")->text(), account);
+    const QImage firstPicture = pictureOf(popup);
+    ASSERT_FALSE(firstPicture.isNull());
+    popup->hide();
+
+    service->expireTokens();
+    window->serviceController()->requestPanels();
+    ASSERT_TRUE(waitProcessing([this] { return !window->isVisible(); }, 30s));
+    const QString second = QLatin1String(DevService::secondAccount);
+    signInThroughTheDialog(second, DevService::secondPassword);
+    ASSERT_TRUE(shown()) << messages.join(QLatin1Char(',')).toStdString();
+
+    ASSERT_EQ(popUp(), popup);
+    EXPECT_EQ(child<QLabel>(popup, "userNameLabel")->text(), QStringLiteral("第二门店"));
+    EXPECT_EQ(child<QLabel>(popup, "mobileLabel")->text(), second);
+    EXPECT_TRUE(waitProcessing([&] { return pictureOf(popup) != firstPicture; }, 10s));
+
+    QSignalSpy restart(window.data(), &Hx2MainWindow::restartRequested);
+    child<QPushButton>(popup, "signOutButton")->click();
+    EXPECT_EQ(restart.size(), 1);
+    EXPECT_FALSE(popup->isVisible());
+    ConfigStore &config = ConfigStore::instance();
+    EXPECT_TRUE(config.accountValueOf(second, QStringLiteral("token")).isEmpty());
+    EXPECT_EQ(config.active(), second);
+    EXPECT_FALSE(config.passwordOf(second).isEmpty());
+    EXPECT_FALSE(config.accountValueOf(account, QStringLiteral("shop_name")).isEmpty());
 }
 
 TEST_F(MainWindowTest, EscapeOnlyFoldsTheProjectionPanelUnderThePointer)

@@ -1,5 +1,6 @@
 // The title bar's menus on real widgets: built from the service's lists
-// without repeats, rebuilt without growing, and a game button reaching the
+// without repeats, rebuilt without growing, the update and about entries
+// opening their windows, and a game button reaching the
 // development service.
 
 #include "titlemenus.h"
@@ -12,13 +13,16 @@
 #include "testsupport/qtwait.h"
 #include "testsupport/temphome.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +63,7 @@ TEST(TitleMenus, ListsAreShownOnceAndRebuildingAddsNothing)
     PanelContext context;
     context.window = &window;
     context.service = &controller;
+    context.store = &config;
     auto *menus = new TitleMenus({menuBar, navigation, games, &help, &settings, &account}, context);
 
     AppInfo app;
@@ -83,8 +88,28 @@ TEST(TitleMenus, ListsAreShownOnceAndRebuildingAddsNothing)
     const QList<QAction *> entries = menus->settingsMenu()->actions();
     EXPECT_EQ(entries[0]->text(), QStringLiteral("刷新Corvane"));
     EXPECT_TRUE(entries[0]->isEnabled());
-    for (int i = 1; i < entries.size(); ++i)
-        EXPECT_FALSE(entries[i]->isEnabled()) << entries[i]->text().toStdString();
+    // The update and about entries each run their window modally.
+    const struct {
+        int entry;
+        const char *text, *window;
+    } dialogs[] = {{2, "检查更新", "updateDialog"}, {3, "关于我们", "aboutDialog"}};
+    for (const auto &d : dialogs) {
+        EXPECT_EQ(entries[d.entry]->text(), QString::fromUtf8(d.text));
+        EXPECT_TRUE(entries[d.entry]->isEnabled());
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            waitProcessing([] { return QApplication::activeModalWidget() != nullptr; }, 5s);
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = modal->objectName();
+                modal->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+            }
+        });
+        entries[d.entry]->trigger();
+        EXPECT_EQ(opened, QLatin1String(d.window));
+        // Closed, it goes: opening it again and again piles nothing up.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.findChildren<QDialog *>().isEmpty());
+    }
 
     const auto gameButtons = menuBar->findChildren<QPushButton *>(QStringLiteral("gameButton"));
     QPushButton *second = nullptr;

@@ -69,8 +69,11 @@ int main(int argc, char **argv)
         return 1;
     }
     printf("%u\n", unsigned(chosen));
-    fprintf(stderr, "devservice: http://127.0.0.1:%u (demo account %s, password %s)\n",
-            unsigned(chosen), AccountService::demoAccount, AccountService::demoPassword);
+    fprintf(stderr,
+            "devservice: http://127.0.0.1:%u (demo account %s, password %s; second account "
+            "%s, password %s)\n",
+            unsigned(chosen), AccountService::demoAccount, AccountService::demoPassword,
+            AccountService::secondAccount, AccountService::secondPassword);
     fflush(stdout);
     return app.exec();
 }
