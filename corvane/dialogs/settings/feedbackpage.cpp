@@ -40,7 +40,7 @@ void FeedbackPage::submit()
     const QString content = ui.content->toPlainText();
     const QString missing = FeedbackRules::missingField(name, contact, content);
     if (!missing.isEmpty()) {
-        new HxToast(missing, window());
+        (new HxToast(missing, window()))->show();
         return;
     }
 
@@ -80,7 +80,7 @@ void FeedbackPage::onReply(const QString &content)
         return;
     }
     ui.submitFeedbackButton->setEnabled(true);
-    new HxToast(FeedbackRules::acceptedText(), window());
+    (new HxToast(FeedbackRules::acceptedText(), window()))->show();
     ui.userName->clear();
     ui.contact->clear();
     ui.content->clear();

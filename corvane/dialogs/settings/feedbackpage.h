@@ -30,9 +30,6 @@ public:
 
     FeedbackPage(const Widgets &widgets, const PanelContext &context, QObject *parent);
 
-    // The folder "查看日志" opens and whose newest log goes with a feedback
-    // (tests point it elsewhere).
-    void setLogDirectory(const QString &directory) { logDirectory = directory; }
     // A shorter transfer time-out for the request (tests).
     void setTransferTimeout(int ms) { timeoutMs = ms; }
 
@@ -54,6 +51,8 @@ private:
 
     Widgets ui;
     PanelContext context;
+    // "lumora/logs": opened by "查看日志"; its newest file is the log that
+    // goes with a feedback.
     QString logDirectory;
     int timeoutMs = 0;
     QPointer<HttpMultiHandler> handler; // the last submission's
