@@ -85,20 +85,22 @@ void FeedbackPage::onReply(const QString &content)
     ui.contact->clear();
     ui.content->clear();
     ui.logCheckBox->setChecked(false);
-    emit submitted();
 }
 
 void FeedbackPage::fail(const QString &text)
 {
     ui.submitFeedbackButton->setEnabled(true);
-    emit submitFailed(text);
     context.presenter({nullptr, QStringLiteral("Error"), text, QStringLiteral(":/res/img2/info.png")});
 }
 
 void FeedbackPage::showLogFolder()
 {
+    // Before the first log of a new user tree the folder is not there yet.
     QDir().mkpath(logDirectory);
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(logDirectory)))
-        blog(LOG_WARNING, "[HX2] Could not open the log folder %s",
-             logDirectory.toUtf8().constData());
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(logDirectory)))
+        return;
+    // No file browser to hand it to: at least say where the logs are.
+    blog(LOG_WARNING, "[HX2] Could not open the log folder %s", logDirectory.toUtf8().constData());
+    context.presenter({window(), QStringLiteral("提示"), FeedbackRules::logFolderText(logDirectory),
+                       QStringLiteral(":/res/img2/info.png")});
 }

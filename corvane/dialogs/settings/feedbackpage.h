@@ -33,12 +33,6 @@ public:
     // A shorter transfer time-out for the request (tests).
     void setTransferTimeout(int ms) { timeoutMs = ms; }
 
-Q_SIGNALS:
-    // The service accepted a feedback (the form has been cleared).
-    void submitted();
-    // A feedback was refused or did not arrive; the form keeps its texts.
-    void submitFailed(const QString &text);
-
 public Q_SLOTS:
     void submit();
     void showLogFolder();

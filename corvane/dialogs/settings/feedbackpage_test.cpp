@@ -133,11 +133,11 @@ TEST_F(FeedbackPageTest, AnIncompleteFormNamesTheFirstMissingFieldAndSendsNothin
 
 TEST_F(FeedbackPageTest, TheServiceGetsTheFieldsTheTokenAndWhenAskedTheCurrentLog)
 {
-    // An older log and the current run's, which holds bytes that are not
-    // UTF-8 text.
+    // An older log, a note that is no log, and the current run's log, which
+    // holds bytes that are not UTF-8 text.
     ASSERT_TRUE(QDir().mkpath(logDirectory()));
-    writeTextFile(QDir(logDirectory()).filePath(QStringLiteral("2026-01-02_08-00-00.txt")).toStdString(),
-                  "old run\n");
+    for (const char *other : {"2026-01-02_08-00-00.txt", "notes.txt"})
+        writeTextFile(QDir(logDirectory()).filePath(QLatin1String(other)).toStdString(), "other\n");
     const QByteArray current = QByteArray("info: [HX2] 启动\r\n\xff\xfe raw\x00 end\n", 28);
     QFile log(QDir(logDirectory()).filePath(QStringLiteral("2026-12-13_09-30-00.txt")));
     ASSERT_TRUE(log.open(QIODevice::WriteOnly));
@@ -239,21 +239,31 @@ TEST_F(FeedbackPageTest, ClicksWhileAFeedbackIsUnderWaySendNothingMore)
 
 TEST_F(FeedbackPageTest, ShowLogOpensTheLogFolderInTheFileBrowser)
 {
-    // The desktop's opener is a script that notes what it was asked to open.
     const QString bin = home.path() + QStringLiteral("/bin");
     const QString opened = home.path() + QStringLiteral("/opened.txt");
     ASSERT_TRUE(QDir().mkpath(bin));
+    const QByteArray path = qgetenv("PATH");
+
+    // Without any program to open folders with, the operator is told where
+    // the logs are.
+    qputenv("PATH", bin.toLocal8Bit());
+    widgets.showLogButton->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("提示|无法打开日志文件夹，日志保存在：\n") + logDirectory()});
+    messages.clear();
+
+    // The desktop's opener is a script that notes what it was asked to open.
     writeTextFile((bin + QStringLiteral("/xdg-open")).toStdString(),
                   "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + opened.toStdString() + ".part'\n"
                   "mv '" + opened.toStdString() + ".part' '" + opened.toStdString() + "'\n");
     QFile::setPermissions(bin + QStringLiteral("/xdg-open"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("PATH", (bin + QLatin1Char(':')).toLocal8Bit() + qgetenv("PATH"));
-
+    qputenv("PATH", (bin + QLatin1Char(':')).toLocal8Bit() + path);
     widgets.showLogButton->click();
+    qputenv("PATH", path);
     ASSERT_TRUE(waitProcessing([&] { return QFile::exists(opened); }, 10s));
     const QString target = QString::fromStdString(readTextFile(opened.toStdString())).trimmed();
     EXPECT_EQ(QUrl(target).toLocalFile(), logDirectory()) << target.toStdString();
     // The folder exists even before the first log was written.
     EXPECT_TRUE(QDir(logDirectory()).exists());
+    EXPECT_TRUE(messages.isEmpty());
 }

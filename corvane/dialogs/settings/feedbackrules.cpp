@@ -3,6 +3,7 @@
 #include "service/replyenvelope.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 QString FeedbackRules::missingField(const QString &name, const QString &contact,
                                     const QString &content)
@@ -41,10 +42,19 @@ QString FeedbackRules::acceptedText()
     return QStringLiteral("提交成功!");
 }
 
+QString FeedbackRules::logFolderText(const QString &directory)
+{
+    return QStringLiteral("无法打开日志文件夹，日志保存在：\n%1").arg(QDir::toNativeSeparators(directory));
+}
+
 QString FeedbackRules::newestLog(const QString &directory)
 {
-    const QStringList names =
-        QDir(directory).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
-    // Dated names ("2024-05-06_21-30-00.txt") sort by time.
-    return names.isEmpty() ? QString() : QDir(directory).filePath(names.last());
+    static const QRegularExpression dated(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}\\.txt$"));
+    QString newest;
+    // Dated names sort by time; other files may sit beside them.
+    for (const QString &name : QDir(directory).entryList(QDir::Files, QDir::Name))
+        if (dated.match(name).hasMatch())
+            newest = name;
+    return newest.isEmpty() ? QString() : QDir(directory).filePath(newest);
 }

@@ -20,7 +20,10 @@ public:
     static QString requestFailedText();
     static QString acceptedText();
 
-    // The newest dated log file in directory (the current run's), "" when
-    // there is none.
+    // When the log folder cannot be shown in a file browser.
+    static QString logFolderText(const QString &directory);
+
+    // The newest dated log file ("2024-05-06_21-30-00.txt") in directory:
+    // the current run's. "" when there is none.
     static QString newestLog(const QString &directory);
 };
