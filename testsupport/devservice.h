@@ -45,6 +45,8 @@ public:
     // Requests received so far: {"method", "target", "headers", "body" (Base64)}.
     QJsonArray requests();
     int requestCount(const QString &target);
+    // Feedback received so far: one object per submission, its parts by
+    // name; a file part is {"filename", "data" (Base64)}.
     QJsonArray feedback();
 
     static const char *const demoAccount;

@@ -43,7 +43,8 @@ QMap<QString, QString> form(const QByteArray &body)
     return fields;
 }
 
-// The named text parts of a multipart form body.
+// The named parts of a multipart form body: text parts as their text, file
+// parts as {"filename", "data" (Base64)}.
 QJsonObject multipartFields(const QByteArray &contentType, const QByteArray &body)
 {
     QJsonObject fields;
@@ -69,7 +70,17 @@ QJsonObject multipartFields(const QByteArray &contentType, const QByteArray &bod
             QByteArray value = body.mid(headEnd + 4, next - headEnd - 4);
             if (value.endsWith("\r\n"))
                 value.chop(2);
-            fields.insert(name, QString::fromUtf8(value));
+            const int fileAt = headers.indexOf("filename=\"");
+            if (fileAt >= 0) {
+                // An uploaded file: its name and its bytes exactly.
+                const int fileEnd = headers.indexOf('"', fileAt + 10);
+                fields.insert(name, QJsonObject{
+                    {QStringLiteral("filename"),
+                     QString::fromUtf8(headers.mid(fileAt + 10, fileEnd - fileAt - 10))},
+                    {QStringLiteral("data"), QString::fromLatin1(value.toBase64())}});
+            } else {
+                fields.insert(name, QString::fromUtf8(value));
+            }
         }
     }
     return fields;

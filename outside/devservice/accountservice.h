@@ -14,7 +14,9 @@
 //   POST /_dev/reset   clears faults and the request log
 //   POST /_dev/expire  forgets every issued token
 //   GET  /_dev/requests the requests received so far (JSON)
-//   GET  /_dev/feedback the feedback submissions received so far (JSON)
+//   GET  /_dev/feedback the feedback submissions received so far (JSON: the
+//                      parts by name; a file part as {filename, data
+//                      (Base64)})
 //   POST /_dev/catalogue form: name ("demo" | "wide"); the categories and
 //                      files the account offers from now on ("wide": ids 65,
 //                      321 and 300, which share low bits)
