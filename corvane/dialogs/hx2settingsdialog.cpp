@@ -95,7 +95,7 @@ void Hx2SettingsDialog::setUpNavigation()
         group->addButton(button, page++);
     ui->localSettingButton->setChecked(true);
     ui->stackedWidget->setCurrentIndex(0);
-    connect(group, QOverload<int>::of(&QButtonGroup::buttonClicked), ui->stackedWidget,
+    connect(group, &QButtonGroup::idClicked, ui->stackedWidget,
             &QStackedWidget::setCurrentIndex);
 }
 

@@ -112,8 +112,9 @@ void TitleMenus::rebuild(const AppInfo &app)
         if (context.program)
             context.program->refreshWebPage();
     });
-    // Their dialogs come with the settings, update and about windows.
-    for (const char *later : {"偏好设置", "检查更新", "关于我们"})
+    settings->addAction(QStringLiteral("偏好设置"), this, &TitleMenus::preferencesRequested);
+    // Their dialogs come with the update and about windows.
+    for (const char *later : {"检查更新", "关于我们"})
         settings->addAction(QString::fromUtf8(later))->setEnabled(false);
 }
 

@@ -46,6 +46,8 @@ public:
 Q_SIGNALS:
     // "切换账号" or "退出登录": sign out and start again.
     void signOutRequested();
+    // "偏好设置": the preferences dialog.
+    void preferencesRequested();
 
 private:
     void openWebDialog(const WebLink &link, bool modal);

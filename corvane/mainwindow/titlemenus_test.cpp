@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,7 +84,12 @@ TEST(TitleMenus, ListsAreShownOnceAndRebuildingAddsNothing)
     const QList<QAction *> entries = menus->settingsMenu()->actions();
     EXPECT_EQ(entries[0]->text(), QStringLiteral("刷新Corvane"));
     EXPECT_TRUE(entries[0]->isEnabled());
-    for (int i = 1; i < entries.size(); ++i)
+    EXPECT_EQ(entries[1]->text(), QStringLiteral("偏好设置"));
+    EXPECT_TRUE(entries[1]->isEnabled());
+    QSignalSpy preferences(menus, &TitleMenus::preferencesRequested);
+    entries[1]->trigger();
+    EXPECT_EQ(preferences.count(), 1);
+    for (int i = 2; i < entries.size(); ++i)
         EXPECT_FALSE(entries[i]->isEnabled()) << entries[i]->text().toStdString();
 
     const auto gameButtons = menuBar->findChildren<QPushButton *>(QStringLiteral("gameButton"));
