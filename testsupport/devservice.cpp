@@ -12,6 +12,8 @@
 
 const char *const DevService::demoAccount = "13800000000";
 const char *const DevService::demoPassword = "corvane-demo";
+const char *const DevService::secondAccount = "13900000000";
+const char *const DevService::secondPassword = "corvane-second";
 
 QByteArray fetch(const QByteArray &method, const QString &url, const QByteArray &body, int *status)
 {
@@ -111,6 +113,11 @@ QString DevService::login()
         .toObject()
         .value(QStringLiteral("token"))
         .toString();
+}
+
+void DevService::offerVersion(const QString &version)
+{
+    call("POST", QStringLiteral("/_dev/version"), "version=" + QUrl::toPercentEncoding(version));
 }
 
 QJsonArray DevService::requests()

@@ -39,6 +39,9 @@ public:
     void expireTokens();
     // Signs in with the demo account; returns the token.
     QString login();
+    // The program version the app reply offers from now on ("2.2.0" at
+    // start).
+    void offerVersion(const QString &version);
     // Requests received so far: {"method", "target", "headers", "body" (Base64)}.
     QJsonArray requests();
     int requestCount(const QString &target);
@@ -46,6 +49,9 @@ public:
 
     static const char *const demoAccount;
     static const char *const demoPassword;
+    // A second shop ("第二门店"), for switching accounts.
+    static const char *const secondAccount;
+    static const char *const secondPassword;
 
 private:
     QByteArray call(const QByteArray &method, const QString &path, const QByteArray &body);

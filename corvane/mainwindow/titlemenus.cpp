@@ -1,5 +1,8 @@
 #include "titlemenus.h"
 
+#include "dialogs/hx2aboutdialog.h"
+#include "dialogs/hx2updatedialog.h"
+#include "dialogs/hx2userinfodialog.h"
 #include "dialogs/webdialogoptions.h"
 #include "engine/programscene.h"
 #include "service/appinfo.h"
@@ -40,11 +43,11 @@ TitleMenus::TitleMenus(const Widgets &widgets, const PanelContext &context)
 {
     connect(widgets.account, &QPushButton::clicked, this, [this] {
         if (!account) {
-            account = newPopupMenu(this->context.window);
-            account->addAction(QStringLiteral("切换账号"), this, &TitleMenus::signOutRequested);
-            account->addAction(QStringLiteral("退出登录"), this, &TitleMenus::signOutRequested);
+            account = new Hx2UserInfoDialog(*this->context.store, this->context.window);
+            connect(account, &Hx2UserInfoDialog::signOut, this, &TitleMenus::signOutRequested);
+            connect(account, &Hx2UserInfoDialog::switchUser, this, &TitleMenus::signOutRequested);
         }
-        popupBelow(account, this->widgets.account);
+        account->popUpFor(this->context.window);
     });
     connect(widgets.help, &QPushButton::clicked, this, [this] {
         if (help)
@@ -113,9 +116,14 @@ void TitleMenus::rebuild(const AppInfo &app)
             context.program->refreshWebPage();
     });
     settings->addAction(QStringLiteral("偏好设置"), this, &TitleMenus::preferencesRequested);
-    // Their dialogs come with the update and about windows.
-    for (const char *later : {"检查更新", "关于我们"})
-        settings->addAction(QString::fromUtf8(later))->setEnabled(false);
+    settings->addAction(QStringLiteral("检查更新"), this, [this] {
+        Hx2UpdateDialog dialog(*context.store, context.window);
+        dialog.exec();
+    });
+    settings->addAction(QStringLiteral("关于我们"), this, [this] {
+        Hx2AboutDialog dialog(context.window);
+        dialog.exec();
+    });
 }
 
 void TitleMenus::dropWebDialog()

@@ -2,9 +2,10 @@
 
 // The service's menus in the main window's title bar: a button per
 // navigation page and per game, the help menu, the settings menu and the
-// account menu. The lists grow with every sign-in of a run; each entry is
+// account popup. The lists grow with every sign-in of a run; each entry is
 // shown once.
 
+#include "dialogs/hx2userinfodialog.h"
 #include "uikit/hx2dialog.h"
 #include "uikit/panelcontext.h"
 
@@ -44,7 +45,8 @@ public:
     QMenu *settingsMenu() const { return settings; }
 
 Q_SIGNALS:
-    // "切换账号" or "退出登录": sign out and start again.
+    // The account popup's "退出登录" or switch button: sign out and start
+    // again.
     void signOutRequested();
     // "偏好设置": the preferences dialog.
     void preferencesRequested();
@@ -57,6 +59,6 @@ private:
     PanelContext context;
     QPointer<QMenu> help;
     QPointer<QMenu> settings;
-    QPointer<QMenu> account;
+    QPointer<Hx2UserInfoDialog> account;
     QPointer<Hx2Dialog> webDialog;
 };

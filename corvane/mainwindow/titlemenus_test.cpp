@@ -82,15 +82,16 @@ TEST(TitleMenus, ListsAreShownOnceAndRebuildingAddsNothing)
     EXPECT_EQ(counts(), (QList<int>{2, 2, 1, 4}));
 
     const QList<QAction *> entries = menus->settingsMenu()->actions();
-    EXPECT_EQ(entries[0]->text(), QStringLiteral("刷新Corvane"));
-    EXPECT_TRUE(entries[0]->isEnabled());
-    EXPECT_EQ(entries[1]->text(), QStringLiteral("偏好设置"));
-    EXPECT_TRUE(entries[1]->isEnabled());
+    QStringList texts;
+    for (QAction *entry : entries) {
+        texts << entry->text();
+        EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString();
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("刷新Corvane"), QStringLiteral("偏好设置"),
+                                  QStringLiteral("检查更新"), QStringLiteral("关于我们")}));
     QSignalSpy preferences(menus, &TitleMenus::preferencesRequested);
     entries[1]->trigger();
     EXPECT_EQ(preferences.count(), 1);
-    for (int i = 2; i < entries.size(); ++i)
-        EXPECT_FALSE(entries[i]->isEnabled()) << entries[i]->text().toStdString();
 
     const auto gameButtons = menuBar->findChildren<QPushButton *>(QStringLiteral("gameButton"));
     QPushButton *second = nullptr;

@@ -14,6 +14,8 @@
 
 const char *const AccountService::demoAccount = "13800000000";
 const char *const AccountService::demoPassword = "corvane-demo";
+const char *const AccountService::secondAccount = "13900000000";
+const char *const AccountService::secondPassword = "corvane-second";
 
 namespace {
 
@@ -314,6 +316,13 @@ bool AccountService::control(const HttpRequest &request, HttpResponder &responde
             responder.send(400, "text/plain", "bad resource");
             return true;
         }
+    } else if (path == QLatin1String("/_dev/version")) {
+        const QString version = form(request.body).value(QStringLiteral("version"));
+        if (version.isEmpty()) {
+            responder.send(400, "text/plain", "no version");
+            return true;
+        }
+        appVersion = version;
     } else if (path == QLatin1String("/_dev/requests")) {
         responder.send(200, jsonType, QJsonDocument(requestLog).toJson());
         return true;
@@ -373,20 +382,30 @@ void AccountService::route(const HttpRequest &request, HttpResponder &responder)
     }
     if (path == QLatin1String("/screen/public/login") && post) {
         const auto fields = form(request.body);
-        if (fields.value(QStringLiteral("phone")) != QLatin1String(demoAccount) ||
-            fields.value(QStringLiteral("password")) != QLatin1String(demoPassword)) {
-            responder.send(200, jsonType,
-                           json(QJsonValue(), 1001, QStringLiteral("账号或密码错误")));
+        // The demo shop, and a second shop for switching accounts.
+        struct Shop {
+            const char *phone, *password, *name, *logo;
+            int id;
+        };
+        static const Shop shops[] = {
+            {demoAccount, demoPassword, "演示门店", "/media/shop-logo.png", 1024},
+            {secondAccount, secondPassword, "第二门店", "/media/logo.png", 2048}};
+        const QString phone = fields.value(QStringLiteral("phone"));
+        const QString password = fields.value(QStringLiteral("password"));
+        for (const Shop &shop : shops) {
+            if (phone != QLatin1String(shop.phone) || password != QLatin1String(shop.password))
+                continue;
+            reply(QJsonObject{
+                {QStringLiteral("shop_id"), shop.id},
+                {QStringLiteral("shop_code"), QStringLiteral("CV-%1").arg(shop.id)},
+                {QStringLiteral("shop_name"), QString::fromUtf8(shop.name)},
+                {QStringLiteral("shop_logo"), base + QLatin1String(shop.logo)},
+                {QStringLiteral("url"), base + QStringLiteral("/pages/account.html")},
+                {QStringLiteral("phone"), phone},
+                {QStringLiteral("token"), issueToken()}});
             return;
         }
-        reply(QJsonObject{
-            {QStringLiteral("shop_id"), 1024},
-            {QStringLiteral("shop_code"), QStringLiteral("CV-1024")},
-            {QStringLiteral("shop_name"), QStringLiteral("演示门店")},
-            {QStringLiteral("shop_logo"), base + QStringLiteral("/media/shop-logo.png")},
-            {QStringLiteral("url"), base + QStringLiteral("/pages/account.html")},
-            {QStringLiteral("phone"), QLatin1String(demoAccount)},
-            {QStringLiteral("token"), issueToken()}});
+        responder.send(200, jsonType, json(QJsonValue(), 1001, QStringLiteral("账号或密码错误")));
         return;
     }
     if (path == QLatin1String("/screen/feedback") && post) {
@@ -462,7 +481,7 @@ QJsonObject AccountService::appData(const QString &base, bool main) const
     if (!main)
         return data;
     data.insert(QStringLiteral("copyright"), QStringLiteral("© 2026 Corvane 演示服务"));
-    data.insert(QStringLiteral("app_version"), QStringLiteral("2.2.0"));
+    data.insert(QStringLiteral("app_version"), appVersion);
     QJsonObject schedule = link(QStringLiteral("节目单"), base + QStringLiteral("/pages/schedule.html"), 800, 600);
     schedule.insert(QStringLiteral("icon"), base + QStringLiteral("/media/icon.png"));
     schedule.insert(QStringLiteral("icon_hover"), base + QStringLiteral("/media/icon-hover.png"));

@@ -20,6 +20,8 @@
 //                      321 and 300, which share low bits)
 //   POST /_dev/resource form: file, title, cat_id, data (Base64); adds a file
 //                      to the end of the account's file list
+//   POST /_dev/version form: version; the program version the app reply
+//                      offers from now on ("2.2.0" at start)
 
 #include "httpserver.h"
 
@@ -33,6 +35,9 @@ class AccountService : public QObject {
 public:
     static const char *const demoAccount;
     static const char *const demoPassword;
+    // A second shop, for switching accounts.
+    static const char *const secondAccount;
+    static const char *const secondPassword;
 
     AccountService(const QString &dataFolder, const QString &mediaFolder,
                    QObject *parent = nullptr);
@@ -88,4 +93,5 @@ private:
     QJsonArray requestLog;
     QJsonArray feedback;
     QString screenTheme = QStringLiteral("standard");
+    QString appVersion = QStringLiteral("2.2.0");
 };
