@@ -1,9 +1,12 @@
 #include "hx2settingsdialog.h"
 #include "ui_hx2settingsdialog.h"
 
+#include "settings/feedbackpage.h"
+#include "settings/systeminfotexts.h"
 #include "settings/systemsettingsrules.h"
 #include "settings/videostreamrules.h"
 
+#include "uikit/themedmessage.h"
 #include "uikit/themestore.h"
 
 #include <QButtonGroup>
@@ -20,11 +23,13 @@ const char *const restartQuestion =
 
 } // namespace
 
-Hx2SettingsDialog::Hx2SettingsDialog(config_t *basic, config_t *global, QWidget *parent)
+Hx2SettingsDialog::Hx2SettingsDialog(config_t *basic, config_t *global,
+                                     const PanelContext &context, QWidget *parent)
     : FramelessDialog(parent),
       ui(std::make_unique<Ui::Hx2SettingsDialogClass>()),
       video(std::make_unique<VideoStreamRules>(basic, global)),
       system(std::make_unique<SystemSettingsRules>(basic)),
+      presenter(context.presenter ? context.presenter : MessagePresenter(showThemedMessage)),
       chooseDirectory([](QWidget *owner, const QString &title, const QString &folder) {
           return QFileDialog::getExistingDirectory(owner, title, folder);
       })
@@ -41,6 +46,10 @@ Hx2SettingsDialog::Hx2SettingsDialog(config_t *basic, config_t *global, QWidget 
     setUpNavigation();
     setUpVideoStream();
     setUpSystemSettings();
+    showSystemInformation();
+    feedbackPage = new FeedbackPage({ui->userName, ui->contact, ui->content, ui->logCheckBox,
+                                     ui->showLogButton, ui->submitFeedbackButton},
+                                    context, this);
     applyLook();
 }
 
@@ -156,6 +165,21 @@ void Hx2SettingsDialog::setUpSystemSettings()
     });
 }
 
+void Hx2SettingsDialog::setTitle(const QString &title)
+{
+    setWindowTitle(title);
+    ui->titleNameLabel->setText(title);
+}
+
+void Hx2SettingsDialog::showSystemInformation()
+{
+    const SystemInfoTexts texts = systemInfoTexts();
+    ui->systemNameLabel->setText(texts.system);
+    ui->graphicsCardLabel->setText(texts.graphics);
+    ui->cpuLabel->setText(texts.cpu);
+    ui->memLabel->setText(texts.memory);
+}
+
 void Hx2SettingsDialog::selectMediaFolder()
 {
     const QString folder =
@@ -163,7 +187,7 @@ void Hx2SettingsDialog::selectMediaFolder()
     if (folder.isEmpty())
         return;
     if (!SystemSettingsRules::usableMediaFolder(folder)) {
-        presenter_({this, QStringLiteral("提示"),
+        presenter({this, QStringLiteral("提示"),
                     QStringLiteral("所选目录无法写入，请选择其他目录。"),
                     QStringLiteral(":/res/img2/info.png"), false});
         return;
@@ -192,6 +216,6 @@ void Hx2SettingsDialog::done(int result)
     question.question = true;
     question.acceptText = QStringLiteral("重启");
     question.rejectText = QStringLiteral("稍后");
-    if (presenter_(question))
+    if (presenter(question))
         Q_EMIT restartRequested();
 }

@@ -6,9 +6,8 @@
 // and feedback. Frame rate, preset and start with the session are stored
 // as soon as they change; the rest when the dialog closes.
 
-#include "base/messagepresenter.h"
 #include "uikit/framelessdialog.h"
-#include "uikit/themedmessage.h"
+#include "uikit/panelcontext.h"
 
 #include <functional>
 #include <memory>
@@ -17,6 +16,7 @@ namespace Ui {
 class Hx2SettingsDialogClass;
 }
 
+class FeedbackPage;
 class QCheckBox;
 class SystemSettingsRules;
 class VideoStreamRules;
@@ -28,16 +28,21 @@ class Hx2SettingsDialog : public FramelessDialog {
     Q_OBJECT
 
 public:
-    // basic is the profile's "basic.ini", global the global configuration.
-    Hx2SettingsDialog(config_t *basic, config_t *global, QWidget *parent = nullptr);
+    // basic is the profile's "basic.ini", global the global configuration;
+    // context gives the store (feedback) and the message boxes.
+    Hx2SettingsDialog(config_t *basic, config_t *global, const PanelContext &context,
+                      QWidget *parent = nullptr);
     ~Hx2SettingsDialog() override;
 
-    void setMessagePresenter(MessagePresenter presenter) { presenter_ = std::move(presenter); }
     // Asks for a folder (title, current folder); empty when cancelled.
     using DirectoryChooser = std::function<QString(QWidget *, const QString &, const QString &)>;
     void setDirectoryChooser(DirectoryChooser chooser) { chooseDirectory = std::move(chooser); }
 
+    // The title bar's text (and the window's title).
+    void setTitle(const QString &title);
+
     QCheckBox *hardwareAccelerationBox() const { return hwAccel; }
+    FeedbackPage *feedback() const { return feedbackPage; }
 
 Q_SIGNALS:
     // The stored frame rate changed: video needs a reset.
@@ -55,13 +60,15 @@ private:
     void setUpNavigation();
     void setUpVideoStream();
     void setUpSystemSettings();
+    void showSystemInformation();
     void selectMediaFolder();
 
     std::unique_ptr<Ui::Hx2SettingsDialogClass> ui;
     std::unique_ptr<VideoStreamRules> video;
     std::unique_ptr<SystemSettingsRules> system;
     QCheckBox *hwAccel = nullptr;
-    MessagePresenter presenter_ = showThemedMessage;
+    FeedbackPage *feedbackPage = nullptr;
+    MessagePresenter presenter;
     DirectoryChooser chooseDirectory;
     bool closing = false;
 };

@@ -484,9 +484,8 @@ void Hx2MainWindow::restartKeepingSignIn()
 void Hx2MainWindow::openPreferences()
 {
     runningVideo = VideoValues::of(basicConfig);
-    Hx2SettingsDialog dialog(basicConfig, globalConfig, this);
-    dialog.setWindowTitle(QStringLiteral("偏好设置"));
-    dialog.setMessagePresenter(presenter);
+    Hx2SettingsDialog dialog(basicConfig, globalConfig, context, this);
+    dialog.setTitle(QStringLiteral("偏好设置"));
     // A new frame rate shows at once.
     connect(&dialog, &Hx2SettingsDialog::videoResetRequested, this,
             [this] { resetVideo(runningVideo); }, Qt::QueuedConnection);

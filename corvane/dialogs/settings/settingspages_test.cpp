@@ -7,6 +7,7 @@
 
 #include "engine/engineinit.h"
 #include "platform/autostart.h"
+#include "store/configstore.h"
 #include "uikit/resources.h"
 
 #include "testsupport/inifile.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -49,12 +51,13 @@ protected:
 
     std::unique_ptr<Hx2SettingsDialog> openDialog()
     {
-        auto dialog = std::make_unique<Hx2SettingsDialog>(basic.config(), global.config());
-        dialog->setMessagePresenter([this](const MessageRequest &request) {
+        PanelContext context;
+        context.store = &ConfigStore::instance();
+        context.presenter = [this](const MessageRequest &request) {
             questions.append(request);
             return answer;
-        });
-        return dialog;
+        };
+        return std::make_unique<Hx2SettingsDialog>(basic.config(), global.config(), context);
     }
 
     template <typename T> T *find(QWidget *dialog, const char *name)
@@ -94,6 +97,13 @@ TEST_F(SettingsPagesTest, PagesFollowTheNavigationAndShowTheStoredValues)
         EXPECT_TRUE(button->isChecked()) << buttons[i];
         EXPECT_EQ(stack->currentIndex(), pages[i]) << buttons[i];
     }
+
+    // This machine's facts and the feedback form are in place.
+    for (const char *label : {"systemNameLabel", "graphicsCardLabel", "cpuLabel", "memLabel"})
+        EXPECT_FALSE(find<QLabel>(dialog.get(), label)->text().isEmpty()) << label;
+    EXPECT_NE(dialog->feedback(), nullptr);
+    EXPECT_EQ(find<QPushButton>(dialog.get(), "submitFeedbackButton")->text(),
+              QStringLiteral("提交反馈"));
 
     // FPSInt 25 is none of the choices.
     EXPECT_EQ(find<QComboBox>(dialog.get(), "videoFPSComboBox")->currentText(),
