@@ -13,10 +13,12 @@
 #include "testsupport/testhttpserver.h"
 #include "testsupport/textfiles.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -335,6 +337,76 @@ TEST(Restart, SigningOutStartsTheProgramAgainAfterTheShutDown)
         << readTextFile(home.path().toStdString() + "/next.txt");
     next.signal(SIGTERM);
     EXPECT_EQ(next.waitForExit(60s), std::optional<int>(0));
+}
+
+// Turning the web pages' hardware acceleration over and choosing "重启"
+// stores what closing the window stores, ends the run in order and only
+// then starts the program again, still signed in; the new value is stored.
+TEST(Restart, HardwareAccelerationRestartStoresTheWindowFirst)
+{
+    TempHome home;
+    TestHttpServer service;
+    serveSignedIn(service);
+    const QString data = home.path() + QStringLiteral("/.local/share/lumora");
+    QDir().mkpath(data);
+    const std::string runConfig = (data + QStringLiteral("/run_config.ini")).toStdString();
+    writeTextFile(runConfig, "[General]\nhost=" + service.url("") + "\n");
+    writeTextFile((data + QStringLiteral("/user.ini")).toStdString(), signedInUser);
+
+    struct AtRelaunch {
+        int calls = 0;
+        bool engineDown = false, appGone = false;
+        std::string runConfig, globalConfig;
+    } at;
+    StartupOptions options;
+    options.programDirectory = QString::fromStdString(runDir);
+    options.relaunch = [&](const std::string &) {
+        ++at.calls;
+        at.engineDown = !obs_initialized();
+        at.appGone = QCoreApplication::instance() == nullptr;
+        at.runConfig = readTextFile(runConfig);
+        at.globalConfig = readTextFile(home.configPath("lumora/global.ini"));
+    };
+
+    std::atomic<bool> asked{false};
+    QStringList questions;
+    std::thread driver(
+        whenMainWindowShown,
+        [&questions](Hx2MainWindow &window) {
+            window.setMessagePresenter([&questions](const MessageRequest &request) {
+                questions << request.text;
+                return request.acceptText == QStringLiteral("重启");
+            });
+            // The dialog runs modally: it is answered from inside its loop.
+            QTimer::singleShot(300, &window, [&window] {
+                auto *hwAccel = window.findChild<QCheckBox *>(QStringLiteral("hwAccelCheckBox"));
+                ASSERT_NE(hwAccel, nullptr);
+                hwAccel->toggle();
+                hwAccel->window()->close();
+            });
+            window.openPreferences();
+        },
+        std::ref(asked));
+    char name[] = "corvane";
+    char *argv[] = {name, nullptr};
+    const int exitCode = runProgram(1, argv, options);
+    asked = true;
+    driver.join();
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0],
+              QStringLiteral("硬件加速的改动需要重启软件后才能生效，是否现在重启程序？"));
+    ASSERT_EQ(at.calls, 1);
+    EXPECT_TRUE(at.engineDown);
+    EXPECT_TRUE(at.appGone);
+    for (const char *key : {"bgType=", "bgTab=", "ndiStatus=", "spoutStatus="})
+        EXPECT_NE(at.runConfig.find(key), std::string::npos) << key << " not stored";
+    EXPECT_NE(at.globalConfig.find("BrowserHWAccel=true"), std::string::npos)
+        << at.globalConfig;
+    EXPECT_NE(readTextFile((data + QStringLiteral("/user.ini")).toStdString()).find("t-1"),
+              std::string::npos)
+        << "the sign-in was dropped";
 }
 
 // A termination request while a message box runs its own event loop ends

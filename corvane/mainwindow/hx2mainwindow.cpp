@@ -477,6 +477,8 @@ void Hx2MainWindow::restartProgram()
 void Hx2MainWindow::restartKeepingSignIn()
 {
     restarting = true;
+    blog(LOG_INFO, "[HX2] A setting needs a new run: the window's state is stored and the "
+                   "program starts again once it has shut down");
     storeCloseState();
     Q_EMIT restartRequested();
 }
