@@ -268,6 +268,32 @@ void whenMainWindowShown(std::function<void(Hx2MainWindow &)> fn, std::atomic<bo
     }
 }
 
+// A home whose stored account is signed in at service; returns its data
+// directory.
+QString signedInHome(const TempHome &home, TestHttpServer &service)
+{
+    serveSignedIn(service);
+    const QString data = home.path() + QStringLiteral("/.local/share/lumora");
+    QDir().mkpath(data);
+    writeTextFile((data + QStringLiteral("/run_config.ini")).toStdString(),
+                  "[General]\nhost=" + service.url("") + "\n");
+    writeTextFile((data + QStringLiteral("/user.ini")).toStdString(), signedInUser);
+    return data;
+}
+
+// Runs the program in process; fn acts on the main window once it shows.
+int runWhenShown(const StartupOptions &options, std::function<void(Hx2MainWindow &)> fn)
+{
+    std::atomic<bool> done{false};
+    std::thread driver(whenMainWindowShown, std::move(fn), std::ref(done));
+    char name[] = "corvane";
+    char *argv[] = {name, nullptr};
+    const int exitCode = runProgram(1, argv, options);
+    done = true;
+    driver.join();
+    return exitCode;
+}
+
 } // namespace
 
 // Signing out ends the run in order and starts the program again as the
@@ -277,12 +303,7 @@ TEST(Restart, SigningOutStartsTheProgramAgainAfterTheShutDown)
 {
     TempHome home;
     TestHttpServer service;
-    serveSignedIn(service);
-    const QString data = home.path() + QStringLiteral("/.local/share/lumora");
-    QDir().mkpath(data);
-    writeTextFile((data + QStringLiteral("/run_config.ini")).toStdString(),
-                  "[General]\nhost=" + service.url("") + "\n");
-    writeTextFile((data + QStringLiteral("/user.ini")).toStdString(), signedInUser);
+    const QString data = signedInHome(home, service);
 
     struct AtRelaunch {
         int calls = 0;
@@ -302,21 +323,13 @@ TEST(Restart, SigningOutStartsTheProgramAgainAfterTheShutDown)
         at.dumpWritten = !onlyFile(home.configPath("lumora/profiler_data")).empty();
     };
 
-    std::atomic<bool> signedOut{false};
-    std::thread driver(whenMainWindowShown,
-                       [](Hx2MainWindow &window) {
-                           window.findChild<QPushButton *>(QStringLiteral("userIconButton"))->click();
-                           for (QMenu *menu : window.findChildren<QMenu *>())
-                               for (QAction *action : menu->actions())
-                                   if (action->text() == QStringLiteral("退出登录"))
-                                       action->trigger();
-                       },
-                       std::ref(signedOut));
-    char name[] = "corvane";
-    char *argv[] = {name, nullptr};
-    const int exitCode = runProgram(1, argv, options);
-    signedOut = true;
-    driver.join();
+    const int exitCode = runWhenShown(options, [](Hx2MainWindow &window) {
+        window.findChild<QPushButton *>(QStringLiteral("userIconButton"))->click();
+        for (QMenu *menu : window.findChildren<QMenu *>())
+            for (QAction *action : menu->actions())
+                if (action->text() == QStringLiteral("退出登录"))
+                    action->trigger();
+    });
 
     EXPECT_EQ(exitCode, 0);
     ASSERT_EQ(at.calls, 1);
@@ -346,12 +359,8 @@ TEST(Restart, HardwareAccelerationRestartStoresTheWindowFirst)
 {
     TempHome home;
     TestHttpServer service;
-    serveSignedIn(service);
-    const QString data = home.path() + QStringLiteral("/.local/share/lumora");
-    QDir().mkpath(data);
+    const QString data = signedInHome(home, service);
     const std::string runConfig = (data + QStringLiteral("/run_config.ini")).toStdString();
-    writeTextFile(runConfig, "[General]\nhost=" + service.url("") + "\n");
-    writeTextFile((data + QStringLiteral("/user.ini")).toStdString(), signedInUser);
 
     struct AtRelaunch {
         int calls = 0;
@@ -368,30 +377,21 @@ TEST(Restart, HardwareAccelerationRestartStoresTheWindowFirst)
         at.globalConfig = readTextFile(home.configPath("lumora/global.ini"));
     };
 
-    std::atomic<bool> asked{false};
     QStringList questions;
-    std::thread driver(
-        whenMainWindowShown,
-        [&questions](Hx2MainWindow &window) {
-            window.setMessagePresenter([&questions](const MessageRequest &request) {
-                questions << request.text;
-                return request.acceptText == QStringLiteral("重启");
-            });
-            // The dialog runs modally: it is answered from inside its loop.
-            QTimer::singleShot(300, &window, [&window] {
-                auto *hwAccel = window.findChild<QCheckBox *>(QStringLiteral("hwAccelCheckBox"));
-                ASSERT_NE(hwAccel, nullptr);
-                hwAccel->toggle();
-                hwAccel->window()->close();
-            });
-            window.openPreferences();
-        },
-        std::ref(asked));
-    char name[] = "corvane";
-    char *argv[] = {name, nullptr};
-    const int exitCode = runProgram(1, argv, options);
-    asked = true;
-    driver.join();
+    const int exitCode = runWhenShown(options, [&questions](Hx2MainWindow &window) {
+        window.setMessagePresenter([&questions](const MessageRequest &request) {
+            questions << request.text;
+            return request.acceptText == QStringLiteral("重启");
+        });
+        // The dialog runs modally: it is answered from inside its loop.
+        QTimer::singleShot(300, &window, [&window] {
+            auto *hwAccel = window.findChild<QCheckBox *>(QStringLiteral("hwAccelCheckBox"));
+            ASSERT_NE(hwAccel, nullptr);
+            hwAccel->toggle();
+            hwAccel->window()->close();
+        });
+        window.openPreferences();
+    });
 
     EXPECT_EQ(exitCode, 0);
     ASSERT_EQ(questions.size(), 1);
