@@ -4,6 +4,7 @@
 #include "hx2mainwindow.h"
 
 #include "app/hxapp.h"
+#include "dialogs/hx2settingsdialog.h"
 #include "dialogs/hxlogindialog.h"
 #include "engine/programscene.h"
 #include "material/hx2fileitemwidget.h"
@@ -19,6 +20,7 @@
 
 #include "testsupport/childprocess.h"
 #include "testsupport/devservice.h"
+#include "testsupport/logcapture.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/sceneitems.h"
@@ -42,6 +44,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -648,3 +651,77 @@ INSTANTIATE_TEST_SUITE_P(SpoutName, OutputStateTest, ::testing::Values(false, tr
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return std::string(info.param ? "HeldElsewhere" : "Free");
                          });
+
+namespace {
+
+// The preferences run from the settings menu; change acts on the open
+// dialog, which is then closed.
+void runPreferences(Hx2MainWindow &window, std::function<void(Hx2SettingsDialog &)> change)
+{
+    QTimer::singleShot(200, &window, [&window, change] {
+        auto *dialog = window.findChild<Hx2SettingsDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        change(*dialog);
+        dialog->close();
+    });
+    QAction *entry = nullptr;
+    for (QAction *action : window.findChild<QMenu *>(QStringLiteral("settingMenu"))->actions())
+        if (action->text() == QStringLiteral("偏好设置"))
+            entry = action;
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+}
+
+} // namespace
+
+// A new frame rate or preset resets video with the output stopped for the
+// reset and running again after it; closing without a change touches
+// nothing.
+TEST_F(MainWindowTest, PreferencesResetVideoOnlyWhenThePictureChanged)
+{
+    QTemporaryDir shared;
+    qputenv("FRAMESHARE_DIR", shared.path().toUtf8());
+    start(true, QString(), [](DevService &) {
+        ConfigStore::instance().setValue(QStringLiteral("spoutStatus"), QStringLiteral("1"));
+    });
+    ASSERT_TRUE(shown());
+    QList<Hx2OutputItemWidget *> rows = window->findChildren<Hx2OutputItemWidget *>();
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_TRUE(rows[1]->isOn());
+
+    const struct {
+        const char *name;
+        std::function<void(Hx2SettingsDialog &)> change;
+        bool reset;
+        uint32_t fps;
+    } cases[] = {
+        {"nothing", [](Hx2SettingsDialog &) {}, false, 30},
+        {"frame rate",
+         [](Hx2SettingsDialog &d) {
+             d.findChild<QComboBox *>(QStringLiteral("videoFPSComboBox"))
+                 ->setCurrentText(QStringLiteral("60"));
+         },
+         true, 60},
+        {"preset",
+         [](Hx2SettingsDialog &d) {
+             d.findChild<QComboBox *>(QStringLiteral("qualityPresetComboBox"))
+                 ->setCurrentText(QStringLiteral("质量优先"));
+         },
+         true, 60},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        runPreferences(*window, c.change);
+        EXPECT_EQ(log.contains("resetting video"), c.reset);
+        obs_video_info ovi{};
+        ASSERT_TRUE(obs_get_video_info(&ovi));
+        EXPECT_EQ(ovi.fps_num / ovi.fps_den, c.fps);
+        EXPECT_TRUE(rows[1]->isOn());
+        EXPECT_TRUE(waitProcessing(
+            [&] { return window->programScene()->findFilter("VQ-SPOUT") != nullptr; }, 5s))
+            << "the output did not come back";
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
