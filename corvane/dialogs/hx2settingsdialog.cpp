@@ -80,15 +80,23 @@ void Hx2SettingsDialog::applyLook()
             " border:1px solid %5; border-radius:5px; padding:4px 16px; }"
             "#showLogButton { background:%4; color:%1; border:none; border-radius:5px;"
             " padding:4px 12px; }"
-            "#closeButton { border:none; background:transparent; }")
+            "#closeButton { border:none; background:transparent; }"
+            "#localSettingScroll, #localSettingContents { background:transparent; }"
+            "QCheckBox::indicator { width:14px; height:14px; border:1px solid %3;"
+            " border-radius:2px; background:%2; }"
+            "QCheckBox::indicator:checked { image:url(:/res/img2/checkbox_checked.png); }")
             .arg(text, field, border, palette.color(Role::Control).name(),
                  palette.color(Role::Accent).name(), palette.color(Role::AccentText).name(),
                  palette.color(Role::Panel).name()));
-    QPalette placeholders = this->palette();
+    ui->localSettingScroll->viewport()->setAutoFillBackground(false);
+    ui->localSettingLayout->setColumnStretch(1, 1); // the facts take the width
     QColor hint = palette.color(Role::Text);
     hint.setAlphaF(0.5);
-    placeholders.setColor(QPalette::PlaceholderText, hint);
-    setPalette(placeholders);
+    for (QWidget *field : std::initializer_list<QWidget *>{ui->userName, ui->contact, ui->content}) {
+        QPalette p = field->palette();
+        p.setColor(QPalette::PlaceholderText, hint);
+        field->setPalette(p);
+    }
     setTitleBar(ui->titleBarWidget,
                 {palette.color(Role::DialogTitleA), palette.color(Role::DialogTitleB), 0, true});
     resize(760, 520);
