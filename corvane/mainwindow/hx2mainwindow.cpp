@@ -496,8 +496,6 @@ void Hx2MainWindow::openPreferences()
     dialog.exec();
     if (restarting)
         return;
-    // The monitors' windows take the sizes stored for them.
-    screenLists->enumeratePhysical();
     if (VideoValues::of(basicConfig) != runningVideo)
         resetVideo(runningVideo);
 }
@@ -525,6 +523,7 @@ void Hx2MainWindow::resetVideo(const VideoValues &since)
                    QStringLiteral(":/res/img2/info.png"), false});
     }
     runningVideo = VideoValues::of(basicConfig);
+    backgroundSetter->setCanvas({uint32_t(runningVideo.outputCX), uint32_t(runningVideo.outputCY)});
     if (program->scene())
         videochange::adaptSources(*program, backgroundSetter->source(), runningVideo,
                                   now.fpsInt != since.fpsInt);

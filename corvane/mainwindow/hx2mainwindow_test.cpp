@@ -709,6 +709,12 @@ TEST_F(MainWindowTest, PreferencesResetVideoOnlyWhenThePictureChanged)
                  ->setCurrentText(QStringLiteral("质量优先"));
          },
          true, 60},
+        {"canvas",
+         [](Hx2SettingsDialog &d) {
+             d.findChild<QLineEdit *>(QStringLiteral("videoWidthEdit"))->setText(QStringLiteral("800"));
+             d.findChild<QLineEdit *>(QStringLiteral("videoHeightEdit"))->setText(QStringLiteral("450"));
+         },
+         true, 60},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -718,10 +724,18 @@ TEST_F(MainWindowTest, PreferencesResetVideoOnlyWhenThePictureChanged)
         obs_video_info ovi{};
         ASSERT_TRUE(obs_get_video_info(&ovi));
         EXPECT_EQ(ovi.fps_num / ovi.fps_den, c.fps);
+        // The canvas and the account's page are the stored output size.
+        const Profile profile(window->Config());
+        EXPECT_EQ(ovi.base_width, profile.outputWidth());
+        EXPECT_EQ(ovi.output_height, profile.outputHeight());
+        OBSDataAutoRelease page = obs_source_get_settings(window->programScene()->webPage());
+        EXPECT_EQ(obs_data_get_int(page, "width"), int64_t(profile.outputWidth()));
+        EXPECT_EQ(obs_data_get_int(page, "height"), int64_t(profile.outputHeight()));
         EXPECT_TRUE(rows[1]->isOn());
         EXPECT_TRUE(waitProcessing(
             [&] { return window->programScene()->findFilter("VQ-SPOUT") != nullptr; }, 5s))
             << "the output did not come back";
     }
+    EXPECT_EQ(Profile(window->Config()).outputWidth(), 800u);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
