@@ -13,10 +13,12 @@
 #include "testsupport/testhttpserver.h"
 #include "testsupport/textfiles.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +268,32 @@ void whenMainWindowShown(std::function<void(Hx2MainWindow &)> fn, std::atomic<bo
     }
 }
 
+// A home whose stored account is signed in at service; returns its data
+// directory.
+QString signedInHome(const TempHome &home, TestHttpServer &service)
+{
+    serveSignedIn(service);
+    const QString data = home.path() + QStringLiteral("/.local/share/lumora");
+    QDir().mkpath(data);
+    writeTextFile((data + QStringLiteral("/run_config.ini")).toStdString(),
+                  "[General]\nhost=" + service.url("") + "\n");
+    writeTextFile((data + QStringLiteral("/user.ini")).toStdString(), signedInUser);
+    return data;
+}
+
+// Runs the program in process; fn acts on the main window once it shows.
+int runWhenShown(const StartupOptions &options, std::function<void(Hx2MainWindow &)> fn)
+{
+    std::atomic<bool> done{false};
+    std::thread driver(whenMainWindowShown, std::move(fn), std::ref(done));
+    char name[] = "corvane";
+    char *argv[] = {name, nullptr};
+    const int exitCode = runProgram(1, argv, options);
+    done = true;
+    driver.join();
+    return exitCode;
+}
+
 } // namespace
 
 // Signing out ends the run in order and starts the program again as the
@@ -275,12 +303,7 @@ TEST(Restart, SigningOutStartsTheProgramAgainAfterTheShutDown)
 {
     TempHome home;
     TestHttpServer service;
-    serveSignedIn(service);
-    const QString data = home.path() + QStringLiteral("/.local/share/lumora");
-    QDir().mkpath(data);
-    writeTextFile((data + QStringLiteral("/run_config.ini")).toStdString(),
-                  "[General]\nhost=" + service.url("") + "\n");
-    writeTextFile((data + QStringLiteral("/user.ini")).toStdString(), signedInUser);
+    const QString data = signedInHome(home, service);
 
     struct AtRelaunch {
         int calls = 0;
@@ -300,21 +323,13 @@ TEST(Restart, SigningOutStartsTheProgramAgainAfterTheShutDown)
         at.dumpWritten = !onlyFile(home.configPath("lumora/profiler_data")).empty();
     };
 
-    std::atomic<bool> signedOut{false};
-    std::thread driver(whenMainWindowShown,
-                       [](Hx2MainWindow &window) {
-                           window.findChild<QPushButton *>(QStringLiteral("userIconButton"))->click();
-                           for (QMenu *menu : window.findChildren<QMenu *>())
-                               for (QAction *action : menu->actions())
-                                   if (action->text() == QStringLiteral("退出登录"))
-                                       action->trigger();
-                       },
-                       std::ref(signedOut));
-    char name[] = "corvane";
-    char *argv[] = {name, nullptr};
-    const int exitCode = runProgram(1, argv, options);
-    signedOut = true;
-    driver.join();
+    const int exitCode = runWhenShown(options, [](Hx2MainWindow &window) {
+        window.findChild<QPushButton *>(QStringLiteral("userIconButton"))->click();
+        for (QMenu *menu : window.findChildren<QMenu *>())
+            for (QAction *action : menu->actions())
+                if (action->text() == QStringLiteral("退出登录"))
+                    action->trigger();
+    });
 
     EXPECT_EQ(exitCode, 0);
     ASSERT_EQ(at.calls, 1);
@@ -335,6 +350,63 @@ TEST(Restart, SigningOutStartsTheProgramAgainAfterTheShutDown)
         << readTextFile(home.path().toStdString() + "/next.txt");
     next.signal(SIGTERM);
     EXPECT_EQ(next.waitForExit(60s), std::optional<int>(0));
+}
+
+// Turning the web pages' hardware acceleration over and choosing "重启"
+// stores what closing the window stores, ends the run in order and only
+// then starts the program again, still signed in; the new value is stored.
+TEST(Restart, HardwareAccelerationRestartStoresTheWindowFirst)
+{
+    TempHome home;
+    TestHttpServer service;
+    const QString data = signedInHome(home, service);
+    const std::string runConfig = (data + QStringLiteral("/run_config.ini")).toStdString();
+
+    struct AtRelaunch {
+        int calls = 0;
+        bool engineDown = false, appGone = false;
+        std::string runConfig, globalConfig;
+    } at;
+    StartupOptions options;
+    options.programDirectory = QString::fromStdString(runDir);
+    options.relaunch = [&](const std::string &) {
+        ++at.calls;
+        at.engineDown = !obs_initialized();
+        at.appGone = QCoreApplication::instance() == nullptr;
+        at.runConfig = readTextFile(runConfig);
+        at.globalConfig = readTextFile(home.configPath("lumora/global.ini"));
+    };
+
+    QStringList questions;
+    const int exitCode = runWhenShown(options, [&questions](Hx2MainWindow &window) {
+        window.setMessagePresenter([&questions](const MessageRequest &request) {
+            questions << request.text;
+            return request.acceptText == QStringLiteral("重启");
+        });
+        // The dialog runs modally: it is answered from inside its loop.
+        QTimer::singleShot(300, &window, [&window] {
+            auto *hwAccel = window.findChild<QCheckBox *>(QStringLiteral("hwAccelCheckBox"));
+            ASSERT_NE(hwAccel, nullptr);
+            hwAccel->toggle();
+            hwAccel->window()->close();
+        });
+        window.openPreferences();
+    });
+
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0],
+              QStringLiteral("硬件加速的改动需要重启软件后才能生效，是否现在重启程序？"));
+    ASSERT_EQ(at.calls, 1);
+    EXPECT_TRUE(at.engineDown);
+    EXPECT_TRUE(at.appGone);
+    for (const char *key : {"bgType=", "bgTab=", "ndiStatus=", "spoutStatus="})
+        EXPECT_NE(at.runConfig.find(key), std::string::npos) << key << " not stored";
+    EXPECT_NE(at.globalConfig.find("BrowserHWAccel=true"), std::string::npos)
+        << at.globalConfig;
+    EXPECT_NE(readTextFile((data + QStringLiteral("/user.ini")).toStdString()).find("t-1"),
+              std::string::npos)
+        << "the sign-in was dropped";
 }
 
 // A termination request while a message box runs its own event loop ends

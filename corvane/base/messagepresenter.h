@@ -16,6 +16,9 @@ struct MessageRequest {
     QString text;
     QString icon;
     bool question = false; // offers "取 消" besides "确 定"
+    // Other texts for the two buttons, when given.
+    QString acceptText = {};
+    QString rejectText = {};
 };
 
 // Returns whether the operator accepted the box.

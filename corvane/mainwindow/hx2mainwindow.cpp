@@ -7,6 +7,7 @@
 
 #include "base/userpaths.h"
 #include "base/version.h"
+#include "dialogs/hx2settingsdialog.h"
 #include "dialogs/hxlogindialog.h"
 #include "engine/engineinit.h"
 #include "engine/programscene.h"
@@ -148,6 +149,7 @@ void Hx2MainWindow::initializeEngine(const Setup &setup)
     engineContext.monitoringDeviceName = setup.monitoringDeviceName;
     engineContext.probeGpu = gpuprobe::probeDefaultAdapter;
 
+    globalConfig = setup.globalConfig;
     engine::InitResult result = engine::initialize(engineContext);
     basicConfig.Swap(result.basicConfig);
     profile = Profile(basicConfig);
@@ -225,6 +227,7 @@ void Hx2MainWindow::setUpTitleBar()
                             ui->helpButton, ui->settingButton, ui->userIconButton},
                            context);
     connect(menus, &TitleMenus::signOutRequested, this, &Hx2MainWindow::restartProgram);
+    connect(menus, &TitleMenus::preferencesRequested, this, &Hx2MainWindow::openPreferences);
 }
 
 // The material pages scroll when the screen leaves too little room for
@@ -471,7 +474,72 @@ void Hx2MainWindow::restartProgram()
     Q_EMIT restartRequested();
 }
 
+void Hx2MainWindow::restartKeepingSignIn()
+{
+    restarting = true;
+    blog(LOG_INFO, "[HX2] A setting needs a new run: the window's state is stored and the "
+                   "program starts again once it has shut down");
+    storeCloseState();
+    Q_EMIT restartRequested();
+}
+
+void Hx2MainWindow::openPreferences()
+{
+    runningVideo = VideoValues::of(basicConfig);
+    Hx2SettingsDialog dialog(basicConfig, globalConfig, context, this);
+    dialog.setTitle(QStringLiteral("偏好设置"));
+    // A new frame rate shows at once.
+    connect(&dialog, &Hx2SettingsDialog::videoResetRequested, this,
+            [this] { resetVideo(runningVideo); }, Qt::QueuedConnection);
+    connect(&dialog, &Hx2SettingsDialog::restartRequested, this,
+            &Hx2MainWindow::restartKeepingSignIn);
+    dialog.exec();
+    if (restarting)
+        return;
+    if (VideoValues::of(basicConfig) != runningVideo)
+        resetVideo(runningVideo);
+}
+
+void Hx2MainWindow::resetVideo(const VideoValues &since)
+{
+    const VideoValues now = VideoValues::of(basicConfig);
+    const bool ndiWasOn = outputs->ndiRunning();
+    const bool spoutWasOn = outputs->spoutRunning();
+    if (ndiWasOn)
+        outputs->stopNdi();
+    if (spoutWasOn)
+        outputs->stopSpout();
+    // The open screens close now and open again once the reset is done.
+    screenLists->refreshProjectors();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    blog(LOG_INFO, "[HX2] Settings changed (resolution/fps/quality), resetting video...");
+    const int result = engine::resetVideo(basicConfig, globalConfig);
+    if (result != OBS_VIDEO_SUCCESS) {
+        blog(LOG_ERROR, "[HX2] Video reset failed (%d)", result);
+        presenter({this, QStringLiteral("错误"),
+                   QString::fromStdString(engine::videoResetFailure(result)),
+                   QStringLiteral(":/res/img2/info.png"), false});
+    }
+    runningVideo = VideoValues::of(basicConfig);
+    backgroundSetter->setCanvas({uint32_t(runningVideo.outputCX), uint32_t(runningVideo.outputCY)});
+    if (program->scene())
+        videochange::adaptSources(*program, backgroundSetter->source(), runningVideo,
+                                  now.fpsInt != since.fpsInt);
+    if (ndiWasOn)
+        outputs->startNdi();
+    if (spoutWasOn)
+        outputs->startSpout();
+}
+
 void Hx2MainWindow::closeEvent(QCloseEvent *event)
+{
+    storeCloseState();
+    QDialog::closeEvent(event);
+}
+
+void Hx2MainWindow::storeCloseState()
 {
     CloseState state;
     state.bgType = materialTabs->backgroundType();
@@ -490,7 +558,6 @@ void Hx2MainWindow::closeEvent(QCloseEvent *event)
     ConfigStore &config = ConfigStore::instance();
     for (const auto &entry : state.entries())
         config.setValue(entry.first, entry.second);
-    QDialog::closeEvent(event);
 }
 
 void Hx2MainWindow::keyPressEvent(QKeyEvent *event)

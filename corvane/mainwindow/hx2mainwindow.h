@@ -13,6 +13,7 @@
 #include "base/messagepresenter.h"
 #include "store/accountinfo.h"
 #include "store/profile.h"
+#include "videochange.h"
 #include "uikit/panelcontext.h"
 
 #include <QDialog>
@@ -94,6 +95,10 @@ public Q_SLOTS:
     // Opens the page browser on the background's web page and waits until
     // it is closed; nothing happens without a web-page background.
     void openPageBrowser();
+    // Runs the preferences dialog, then follows what it changed: a new
+    // canvas, frame rate or quality preset resets video and restarts the
+    // outputs and the open screens.
+    void openPreferences();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -114,9 +119,22 @@ private:
     // Signs out and asks for the program to start again (switching the
     // account too).
     void restartProgram();
+    // Stores what closing stores; the program then starts again, signed in
+    // (a setting that takes effect in a new run).
+    void restartKeepingSignIn();
+    // Stores what closing the window stores.
+    void storeCloseState();
+    // Resets video to the profile's settings with the outputs and screens
+    // stopped meanwhile; since are the values of the last reset.
+    void resetVideo(const VideoValues &since);
 
     std::unique_ptr<Ui::Hx2MainWindowClass> ui;
     ConfigFile basicConfig;
+    config_t *globalConfig = nullptr;
+    // The picture's values as the engine runs them (while preferences are
+    // open).
+    VideoValues runningVideo;
+    bool restarting = false;
     Profile profile;
     std::unique_ptr<WebViewFactory> webViewFactory;
     std::unique_ptr<ProgramScene> program;

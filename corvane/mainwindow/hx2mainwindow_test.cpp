@@ -5,6 +5,7 @@
 
 #include "app/hxapp.h"
 #include "dialogs/hx2userinfodialog.h"
+#include "dialogs/hx2settingsdialog.h"
 #include "dialogs/hxlogindialog.h"
 #include "engine/programscene.h"
 #include "material/hx2fileitemwidget.h"
@@ -20,6 +21,7 @@
 
 #include "testsupport/childprocess.h"
 #include "testsupport/devservice.h"
+#include "testsupport/logcapture.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/sceneitems.h"
@@ -44,6 +46,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -706,3 +709,91 @@ INSTANTIATE_TEST_SUITE_P(SpoutName, OutputStateTest, ::testing::Values(false, tr
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return std::string(info.param ? "HeldElsewhere" : "Free");
                          });
+
+namespace {
+
+// The preferences run from the settings menu; change acts on the open
+// dialog, which is then closed.
+void runPreferences(Hx2MainWindow &window, std::function<void(Hx2SettingsDialog &)> change)
+{
+    QTimer::singleShot(200, &window, [&window, change] {
+        auto *dialog = window.findChild<Hx2SettingsDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        change(*dialog);
+        dialog->close();
+    });
+    QAction *entry = nullptr;
+    for (QAction *action : window.findChild<QMenu *>(QStringLiteral("settingMenu"))->actions())
+        if (action->text() == QStringLiteral("偏好设置"))
+            entry = action;
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+}
+
+} // namespace
+
+// A new frame rate or preset resets video with the output stopped for the
+// reset and running again after it; closing without a change touches
+// nothing.
+TEST_F(MainWindowTest, PreferencesResetVideoOnlyWhenThePictureChanged)
+{
+    QTemporaryDir shared;
+    qputenv("FRAMESHARE_DIR", shared.path().toUtf8());
+    start(true, QString(), [](DevService &) {
+        ConfigStore::instance().setValue(QStringLiteral("spoutStatus"), QStringLiteral("1"));
+    });
+    ASSERT_TRUE(shown());
+    QList<Hx2OutputItemWidget *> rows = window->findChildren<Hx2OutputItemWidget *>();
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_TRUE(rows[1]->isOn());
+
+    const struct {
+        const char *name;
+        std::function<void(Hx2SettingsDialog &)> change;
+        bool reset;
+        uint32_t fps;
+    } cases[] = {
+        {"nothing", [](Hx2SettingsDialog &) {}, false, 30},
+        {"frame rate",
+         [](Hx2SettingsDialog &d) {
+             d.findChild<QComboBox *>(QStringLiteral("videoFPSComboBox"))
+                 ->setCurrentText(QStringLiteral("60"));
+         },
+         true, 60},
+        {"preset",
+         [](Hx2SettingsDialog &d) {
+             d.findChild<QComboBox *>(QStringLiteral("qualityPresetComboBox"))
+                 ->setCurrentText(QStringLiteral("质量优先"));
+         },
+         true, 60},
+        {"canvas",
+         [](Hx2SettingsDialog &d) {
+             d.findChild<QLineEdit *>(QStringLiteral("videoWidthEdit"))->setText(QStringLiteral("800"));
+             d.findChild<QLineEdit *>(QStringLiteral("videoHeightEdit"))->setText(QStringLiteral("450"));
+         },
+         true, 60},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        runPreferences(*window, c.change);
+        EXPECT_EQ(log.contains("resetting video"), c.reset);
+        obs_video_info ovi{};
+        ASSERT_TRUE(obs_get_video_info(&ovi));
+        EXPECT_EQ(ovi.fps_num / ovi.fps_den, c.fps);
+        // The canvas and the account's page are the stored output size.
+        const Profile profile(window->Config());
+        EXPECT_EQ(ovi.base_width, profile.outputWidth());
+        EXPECT_EQ(ovi.output_height, profile.outputHeight());
+        OBSDataAutoRelease page = obs_source_get_settings(window->programScene()->webPage());
+        EXPECT_EQ(obs_data_get_int(page, "width"), int64_t(profile.outputWidth()));
+        EXPECT_EQ(obs_data_get_int(page, "height"), int64_t(profile.outputHeight()));
+        EXPECT_TRUE(rows[1]->isOn());
+        EXPECT_TRUE(waitProcessing(
+            [&] { return window->programScene()->findFilter("VQ-SPOUT") != nullptr; }, 5s))
+            << "the output did not come back";
+    }
+    EXPECT_EQ(Profile(window->Config()).outputWidth(), 800u);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}

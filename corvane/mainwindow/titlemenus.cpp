@@ -115,8 +115,7 @@ void TitleMenus::rebuild(const AppInfo &app)
         if (context.program)
             context.program->refreshWebPage();
     });
-    // Its dialog comes with the settings window.
-    settings->addAction(QStringLiteral("偏好设置"))->setEnabled(false);
+    settings->addAction(QStringLiteral("偏好设置"), this, &TitleMenus::preferencesRequested);
     // Made anew each time; they go when closed (also when the window is
     // torn down while they run).
     settings->addAction(QStringLiteral("检查更新"), this, [this] {

@@ -48,6 +48,8 @@ Q_SIGNALS:
     // The account popup's "退出登录" or switch button: sign out and start
     // again.
     void signOutRequested();
+    // "偏好设置": the preferences dialog.
+    void preferencesRequested();
 
 private:
     void openWebDialog(const WebLink &link, bool modal);

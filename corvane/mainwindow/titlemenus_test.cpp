@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -86,8 +87,16 @@ TEST(TitleMenus, ListsAreShownOnceAndRebuildingAddsNothing)
     EXPECT_EQ(counts(), (QList<int>{2, 2, 1, 4}));
 
     const QList<QAction *> entries = menus->settingsMenu()->actions();
-    EXPECT_EQ(entries[0]->text(), QStringLiteral("刷新Corvane"));
-    EXPECT_TRUE(entries[0]->isEnabled());
+    QStringList texts;
+    for (QAction *entry : entries) {
+        texts << entry->text();
+        EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString();
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("刷新Corvane"), QStringLiteral("偏好设置"),
+                                  QStringLiteral("检查更新"), QStringLiteral("关于我们")}));
+    QSignalSpy preferences(menus, &TitleMenus::preferencesRequested);
+    entries[1]->trigger();
+    EXPECT_EQ(preferences.count(), 1);
     // The update and about entries each run their window modally.
     const struct {
         int entry;

@@ -46,6 +46,8 @@ public:
     // until the media folder is known or when the address gives no name.
     QString cachePath(const QString &address) const;
     void setMediaPath(const QString &path) { mediaPath = path; }
+    // The output size new backgrounds are made for (after a video reset).
+    void setCanvas(const Canvas &size) { canvas = size; }
 
     // Whether the background's sound is heard (on the monitoring device).
     void setSoundOn(bool on);

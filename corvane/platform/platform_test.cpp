@@ -35,6 +35,106 @@ TEST(Autostart, EntryIsWrittenAndRemoved)
     EXPECT_FALSE(autostart::isEnabled());
 }
 
+namespace {
+
+// The program an autostart entry starts, read the way a desktop reads the
+// Exec key: the string's escapes, then the quoting of the arguments, then
+// the field codes. Empty when the line does not parse to one argument.
+QString programOfEntry(const QString &entryText)
+{
+    QString raw;
+    for (const QString &line : entryText.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Exec=")))
+            raw = line.mid(5);
+    QString unescaped;
+    for (int i = 0; i < raw.size(); ++i) {
+        if (raw[i] != QLatin1Char('\\') || i + 1 == raw.size()) {
+            unescaped += raw[i];
+            continue;
+        }
+        const QChar next = raw[++i];
+        const QString map = QStringLiteral("s n\nt\tr\r\\\\");
+        const int at = map.indexOf(next);
+        if (at < 0 || at % 2 != 0)
+            return QString(); // not a string escape
+        unescaped += map[at + 1];
+    }
+    QStringList args;
+    QString current;
+    bool quoted = false, inArg = false;
+    for (int i = 0; i < unescaped.size(); ++i) {
+        const QChar c = unescaped[i];
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else if (c == QLatin1Char('\\') && i + 1 < unescaped.size() &&
+                       QStringLiteral("\"`$\\").contains(unescaped[i + 1])) {
+                current += unescaped[++i];
+            } else {
+                current += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = inArg = true;
+        } else if (c == QLatin1Char(' ')) {
+            if (inArg)
+                args << current;
+            current.clear();
+            inArg = false;
+        } else {
+            current += c;
+            inArg = true;
+        }
+    }
+    if (quoted)
+        return QString();
+    if (inArg)
+        args << current;
+    if (args.size() != 1)
+        return QString();
+    QString program;
+    for (int i = 0; i < args[0].size(); ++i) {
+        if (args[0][i] == QLatin1Char('%')) {
+            if (i + 1 == args[0].size() || args[0][i + 1] != QLatin1Char('%'))
+                return QString(); // a field code would be expanded
+            ++i;
+        }
+        program += args[0][i];
+    }
+    return program;
+}
+
+QString readEntry()
+{
+    QFile entry(autostart::entryPath());
+    return entry.open(QIODevice::ReadOnly) ? QString::fromUtf8(entry.readAll()) : QString();
+}
+
+} // namespace
+
+// Whatever the program's path holds, the entry starts that very file, and
+// turning the start off leaves no entry behind.
+TEST(Autostart, OddProgramPathsSurviveTheEntry)
+{
+    TempHome home;
+    const char *const programs[] = {
+        "/opt/corvane/bin/corvane",
+        "/home/op/My Apps/corvane",
+        "/srv/100%/corvane %f",
+        "/data/back\\slash\\corvane",
+        "/tmp/it's \"quoted\" $HOME `x`/corvane",
+        "/media/分享 100% \\ done/corvane",
+    };
+    for (const char *program : programs) {
+        SCOPED_TRACE(program);
+        const QString path = QString::fromUtf8(program);
+        ASSERT_TRUE(autostart::apply(true, path));
+        EXPECT_EQ(programOfEntry(readEntry()), path);
+        EXPECT_TRUE(autostart::isEnabled());
+        ASSERT_TRUE(autostart::apply(false, path));
+        EXPECT_FALSE(QFile::exists(autostart::entryPath()));
+    }
+}
+
 TEST(SystemStatus, FiguresOfThisMachine)
 {
     const systemstatus::Memory memory = systemstatus::memory();
