@@ -324,11 +324,11 @@ TEST(Restart, SigningOutStartsTheProgramAgainAfterTheShutDown)
     };
 
     const int exitCode = runWhenShown(options, [](Hx2MainWindow &window) {
+        // The account popup's sign-out button.
         window.findChild<QPushButton *>(QStringLiteral("userIconButton"))->click();
-        for (QMenu *menu : window.findChildren<QMenu *>())
-            for (QAction *action : menu->actions())
-                if (action->text() == QStringLiteral("退出登录"))
-                    action->trigger();
+        QWidget *popup = window.findChild<QWidget *>(QStringLiteral("userInfoDialog"));
+        if (popup)
+            popup->findChild<QPushButton *>(QStringLiteral("signOutButton"))->click();
     });
 
     EXPECT_EQ(exitCode, 0);
