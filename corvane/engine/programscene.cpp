@@ -341,3 +341,32 @@ bool ProgramScene::removeFilter(obs_source_t *filter)
     obs_source_filter_remove(parent, filter);
     return true;
 }
+
+void ProgramScene::followNewCanvas(obs_source_t *background, uint32_t width, uint32_t height,
+                                   uint32_t fps)
+{
+    if (page) {
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "width", int64_t(width));
+        obs_data_set_int(settings, "height", int64_t(height));
+        if (fps) {
+            obs_data_set_bool(settings, "fps_custom", true);
+            obs_data_set_int(settings, "fps", int64_t(fps));
+        }
+        obs_source_update(page, settings);
+    }
+    if (!background)
+        return;
+    const char *id = obs_source_get_id(background);
+    OBSDataAutoRelease settings = obs_data_create();
+    if (strcmp(id, "browser_source") == 0) {
+        obs_data_set_int(settings, "width", int64_t(width));
+        obs_data_set_int(settings, "height", int64_t(height));
+    } else if (strcmp(id, "ffmpeg_source") == 0) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        obs_data_set_string(settings, "use_custom_size", size.c_str());
+    }
+    obs_source_update(background, settings);
+    if (programScene)
+        fitToCanvas(programScene, background);
+}

@@ -84,6 +84,12 @@ public:
     // Takes filter off the scene's source; false when it was not on it.
     bool removeFilter(obs_source_t *filter);
 
+    // After a video reset: the web page takes the output size (and fps,
+    // when not 0), the background (a page or a video of the program's own
+    // sources) the output size, and is fitted to the canvas again.
+    void followNewCanvas(obs_source_t *background, uint32_t width, uint32_t height,
+                         uint32_t fps);
+
     obs_scene_t *scene() const { return programScene; }
     // The scene as a source (what projectors and outputs render); null
     // before create().

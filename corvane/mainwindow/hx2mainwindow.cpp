@@ -524,9 +524,10 @@ void Hx2MainWindow::resetVideo(const VideoValues &since)
     }
     runningVideo = VideoValues::of(basicConfig);
     backgroundSetter->setCanvas({uint32_t(runningVideo.outputCX), uint32_t(runningVideo.outputCY)});
-    if (program->scene())
-        videochange::adaptSources(*program, backgroundSetter->source(), runningVideo,
-                                  now.fpsInt != since.fpsInt);
+    if (program)
+        program->followNewCanvas(backgroundSetter->source(), uint32_t(runningVideo.outputCX),
+                                 uint32_t(runningVideo.outputCY),
+                                 now.fpsInt != since.fpsInt ? uint32_t(now.fpsInt) : 0);
     if (ndiWasOn)
         outputs->startNdi();
     if (spoutWasOn)
