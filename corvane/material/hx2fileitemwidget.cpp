@@ -279,6 +279,10 @@ void Hx2FileItemWidget::PauseMedia()
 
 void Hx2FileItemWidget::SetPlayingState()
 {
+    // Signals reach the row queued: one sent just before the row let its
+    // source go may arrive after, and must not start the clock again.
+    if (!connected)
+        return;
     if (!tickTimer.isActive())
         tickTimer.start();
 }
