@@ -21,8 +21,10 @@
 // (tools/with-xvfb.sh).
 
 #include "testsupport/childprocess.h"
+#include "testsupport/freeport.h"
 #include "testsupport/mediafixtures.h"
 #include "testsupport/obsengine.h"
+#include "testsupport/processtree.h"
 
 #include <spoutlibrary.h>
 
@@ -64,52 +66,6 @@ constexpr uint32_t kWidth = 1280, kHeight = 720;
 constexpr int kSmallWidth = 64, kSmallHeight = 36;
 constexpr const char *kFfmpeg = "/usr/bin/ffmpeg";
 constexpr const char *kName = "Bench";
-
-int freePort()
-{
-    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(where);
-    bind(probe, reinterpret_cast<sockaddr *>(&where), sizeof(where));
-    getsockname(probe, reinterpret_cast<sockaddr *>(&where), &size);
-    close(probe);
-    return ntohs(where.sin_port);
-}
-
-// CPU time of this process's threads named name.
-uint64_t threadsCpuNs(const std::string &name)
-{
-    uint64_t ticks = 0;
-    DIR *tasks = opendir("/proc/self/task");
-    if (!tasks)
-        return 0;
-    while (dirent *entry = readdir(tasks)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        std::ifstream in(std::string("/proc/self/task/") + entry->d_name + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), {});
-        const size_t open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos ||
-            stat.substr(open + 1, close - open - 1) != name)
-            continue;
-        // Fields after the name: state is the 3rd, utime the 14th, stime the 15th.
-        std::vector<std::string> fields;
-        size_t at = close + 2;
-        while (at < stat.size()) {
-            const size_t end = stat.find(' ', at);
-            fields.push_back(stat.substr(at, end - at));
-            if (end == std::string::npos)
-                break;
-            at = end + 1;
-        }
-        if (fields.size() > 12)
-            ticks += std::stoull(fields[11]) + std::stoull(fields[12]);
-    }
-    closedir(tasks);
-    return ticks * (1000000000ull / uint64_t(sysconf(_SC_CLK_TCK)));
-}
 
 uint64_t childrenCpuNs()
 {
@@ -357,7 +313,7 @@ int main(int argc, char **argv)
     obs_sceneitem_set_visible(blueItem, false);
     obs_set_output_source(0, obs_scene_get_source(scene));
 
-    const int port = freePort();
+    const int port = freeUdpPort();
     OBSDataAutoRelease settings = obs_data_create();
     obs_data_set_string(settings, "ndi_name", kName);
     obs_data_set_int(settings, "port", port);
@@ -374,10 +330,10 @@ int main(int argc, char **argv)
     // 1 and 2: rendering and the encoder threads' cost.
     const uint32_t total0 = obs_get_total_frames(), lagged0 = obs_get_lagged_frames();
     const Stats stats0 = stats(filter);
-    const uint64_t cpu0 = threadsCpuNs("ndi-encoder");
+    const uint64_t cpu0 = processtree::threadCpuNs(getpid(), {"ndi-encoder"});
     const int received0 = receiver->frames();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const uint64_t senderCpu = threadsCpuNs("ndi-encoder") - cpu0;
+    const uint64_t senderCpu = processtree::threadCpuNs(getpid(), {"ndi-encoder"}) - cpu0;
     const Stats stats1 = stats(filter);
     const uint32_t total = obs_get_total_frames() - total0;
     const uint32_t lagged = obs_get_lagged_frames() - lagged0;

@@ -1,5 +1,6 @@
 #include "ndisendertest.h"
 
+#include "testsupport/freeport.h"
 #include "testsupport/mediafixtures.h"
 #include "testsupport/textfiles.h"
 
@@ -112,15 +113,7 @@ bool NdiSenderTest::waitSending(obs_source_t *filter, bool sending)
 
 int freePort()
 {
-    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(where);
-    bind(probe, reinterpret_cast<sockaddr *>(&where), sizeof(where));
-    getsockname(probe, reinterpret_cast<sockaddr *>(&where), &size);
-    close(probe);
-    return ntohs(where.sin_port);
+    return freeUdpPort();
 }
 
 bool portHeld(int port)
