@@ -1,6 +1,7 @@
 #include "colorconverter.h"
 #include "hostsurface.h"
 #include "runtimetrace.h"
+#include "yuvrepack.h"
 
 #include <vceruntime/amfcomponents.h>
 
@@ -246,6 +247,12 @@ AMF_RESULT ColorConverter::convert(AMFSurface *input, AMFSurface **output)
         context->AllocSurface(memoryType, outputFormat, size.width, size.height, &result);
     if (allocated != AMF_OK)
         return allocated;
+
+    if (size.width == width && size.height == height && canRepack(inputFormat, outputFormat)) {
+        repackYuv(input, result);
+        *output = result.Detach();
+        return AMF_OK;
+    }
 
     ScalerSetup setup;
     setup.srcFormat = pixelFormat(inputFormat);
