@@ -177,6 +177,8 @@ AMF_RESULT ColorConverter::SubmitInput(AMFData *input)
         return AMF_INVALID_ARG;
     if (surface->GetFormat() != inputFormat)
         return AMF_INVALID_FORMAT;
+    if (surface->GetPlanesCount() != HostSurface::planeCount(inputFormat))
+        return AMF_INVALID_ARG;
     AMFSurfacePtr output;
     AMF_RESULT result = convert(surface, &output);
     if (result != AMF_OK) {
@@ -229,8 +231,6 @@ bool ColorConverter::prepareScaler(const ScalerSetup &setup)
 AMF_RESULT ColorConverter::convert(AMFSurface *input, AMFSurface **output)
 {
     AMFPlane *first = input->GetPlaneAt(0);
-    if (!first)
-        return AMF_INVALID_ARG;
     const amf_int32 width = first->GetWidth(), height = first->GetHeight();
 
     AMFSize size = properties.value(AMF_VIDEO_CONVERTER_OUTPUT_SIZE).ToSize();

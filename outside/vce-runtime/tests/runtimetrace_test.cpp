@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 using namespace amf;
 using vcert::RuntimeTrace;
@@ -78,6 +81,44 @@ TEST(RuntimeTraceTest, WritersGetOneLinePerCallAndNothingOnceDisabledOrUnregiste
     EXPECT_EQ(trace.SetWriterLevel(L"Recorder", AMF_TRACE_INFO), AMF_TRACE_NOLOG);
     trace.UnregisterWriter(AMF_TRACE_WRITER_CONSOLE);
     EXPECT_TRUE(trace.EnableWriter(AMF_TRACE_WRITER_CONSOLE, true));
+}
+
+TEST(RuntimeTraceTest, UnregisteredWriterIsNotInUseWhenUnregisterReturns)
+{
+    // The caller deletes its writer right after unregistering it while
+    // other threads keep tracing.
+    class SlowWriter : public AMFTraceWriter {
+    public:
+        void Write(const wchar_t *, const wchar_t *) override
+        {
+            ++active;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            ++calls;
+            --active;
+        }
+        void Flush() override {}
+        std::atomic<int> active{0}, calls{0};
+    };
+    RuntimeTrace trace;
+    trace.EnableWriter(AMF_TRACE_WRITER_CONSOLE, false);
+    std::atomic<bool> stop{false};
+    std::thread tracer([&] {
+        while (!stop)
+            trace.Trace(AMF_TRACE_ERROR, L"S", L"busy");
+    });
+    for (int round = 0; round < 20; ++round) {
+        SlowWriter writer;
+        trace.RegisterWriter(L"Slow", &writer, true);
+        while (writer.calls < 2)
+            std::this_thread::yield();
+        trace.UnregisterWriter(L"Slow");
+        EXPECT_EQ(writer.active, 0);
+        const int calls = writer.calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(writer.calls, calls);
+    }
+    stop = true;
+    tracer.join();
 }
 
 TEST(RuntimeTraceTest, BuiltInWritersWriteToStandardErrorAndTheTraceFile)
