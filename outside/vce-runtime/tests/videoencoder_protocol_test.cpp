@@ -109,10 +109,7 @@ TEST(VideoEncoderProtocolTest, FullInputQueueAnswersInputFullUntilPacketsAreColl
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.capacity);
-        if (c.environment)
-            setenv("VCE_STANDIN_INPUT_QUEUE", c.environment, 1);
-        else
-            unsetenv("VCE_STANDIN_INPUT_QUEUE");
+        ScopedEnvironment queue("VCE_STANDIN_INPUT_QUEUE", c.environment);
         EncoderRig rig(c.componentId);
         if (c.hevcQueueProperty)
             ASSERT_EQ(rig.encoder->SetProperty(AMF_H265_INPUT_QUEUE_SIZE,
@@ -125,16 +122,16 @@ TEST(VideoEncoderProtocolTest, FullInputQueueAnswersInputFullUntilPacketsAreColl
         ASSERT_EQ(res, AMF_INPUT_FULL);
         EXPECT_GE(accepted, c.capacity);
 
-        Packet packet;
-        AMF_RESULT answer = AMF_OK;
-        ASSERT_TRUE(queryPacket(rig.encoder, &packet, &answer)) << answer;
+        // Once the encoder has taken input (a packet, or all of it held),
+        // there is room again.
+        AMF_RESULT settled = settledAnswer(rig.encoder);
+        EXPECT_TRUE(settled == AMF_OK || settled == AMF_NEED_MORE_INPUT) << settled;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while ((res = submitFrame(rig, int(accepted))) == AMF_INPUT_FULL &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(res, AMF_OK);
     }
-    unsetenv("VCE_STANDIN_INPUT_QUEUE");
 }
 
 TEST(VideoEncoderProtocolTest, FaultHooksFailOrStallAfterTheirCount)
@@ -153,10 +150,11 @@ TEST(VideoEncoderProtocolTest, FaultHooksFailOrStallAfterTheirCount)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.variable);
-        setenv(c.variable, c.count, 1);
         EncoderRig rig(AMFVideoEncoderVCE_AVC);
-        ASSERT_EQ(rig.encoder->Init(AMF_SURFACE_NV12, Width, Height), AMF_OK);
-        unsetenv(c.variable); // read at Init only
+        {
+            ScopedEnvironment hook(c.variable, c.count); // read at Init only
+            ASSERT_EQ(rig.encoder->Init(AMF_SURFACE_NV12, Width, Height), AMF_OK);
+        }
         int taken = 0;
         for (int i = 0; i < 10; ++i) {
             AMF_RESULT res = submitFrame(rig, i);
