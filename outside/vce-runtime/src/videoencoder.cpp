@@ -169,9 +169,12 @@ AMF_RESULT VideoEncoder::SubmitInput(AMFData *data)
     if (!data)
         return AMF_INVALID_POINTER;
     AMFSurfacePtr surface{AMFDataPtr(data)};
+    const bool deviceBound = context->deviceKind() != DeviceKind::None;
     std::lock_guard<std::mutex> lock(mutex);
     if (!initialised)
         return AMF_NOT_INITIALIZED;
+    if (!deviceBound)
+        return AMF_NO_DEVICE;
     if (drainRequested)
         return AMF_EOF;
     if (!failure.empty())

@@ -17,6 +17,9 @@
 // pts): packets come in decoding order, so their pts never go back even
 // with B-pictures. The surface's own timing travels in its properties.
 //
+// Once the context has let its device go, SubmitInput answers
+// AMF_NO_DEVICE.
+//
 // Properties are read at Init. Changed later, the bitrates, the VBV size
 // and the constant QP of an H.264 software encoder apply from the next
 // picture on; everything else waits for the next Init, ReInit or Flush.

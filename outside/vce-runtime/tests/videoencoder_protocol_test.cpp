@@ -81,6 +81,26 @@ TEST(VideoEncoderProtocolTest, AnswersFollowWhatTheEncoderHolds)
     EXPECT_TRUE(startsWithNal(packet.bytes, 7, true));
     EXPECT_EQ(intProperty(packet.data, AMF_H264_OUTPUT_DATA_TYPE), AMF_H264_OUTPUT_DATA_TYPE_IDR);
     EXPECT_EQ(settledAnswer(rig.encoder), AMF_EOF);
+
+    // ReInit takes another size; a smaller surface is refused.
+    ASSERT_EQ(rig.encoder->ReInit(640, 360), AMF_OK);
+    EXPECT_EQ(submitFrame(rig, 0), AMF_INVALID_ARG);
+    ASSERT_EQ(submitFrame(rig, 0, 640, 360), AMF_OK);
+    ASSERT_EQ(rig.encoder->Drain(), AMF_OK);
+    std::vector<Packet> packets;
+    while (queryPacket(rig.encoder, &packet, &answer))
+        packets.push_back(packet);
+    const std::string path = rig.dir.filePath("reinit.h264").toStdString();
+    writeStream(path, packets);
+    ProbedStream probed = probeStream(path);
+    EXPECT_EQ(probed.width, 640);
+    EXPECT_EQ(probed.height, 360);
+    EXPECT_EQ(probed.frames.size(), 1u);
+
+    // Without its device the component takes nothing more.
+    ASSERT_EQ(rig.encoder->Flush(), AMF_OK);
+    rig.context->Terminate();
+    EXPECT_EQ(submitFrame(rig, 1, 640, 360), AMF_NO_DEVICE);
 }
 
 TEST(VideoEncoderProtocolTest, QueryAnswersRepeatWhileSubmittedPicturesAreInWork)
