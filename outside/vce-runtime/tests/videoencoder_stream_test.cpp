@@ -22,6 +22,9 @@ struct StreamCase {
     std::vector<std::pair<const wchar_t *, AMFVariant>> properties;
     std::map<int, amf_int64> forced; // frame index -> ForcePictureType
     std::string codec, profile;
+    int level;                        // as ffprobe gives it
+    bool fullRange;                   // signalled in the VUI
+    std::string sampleAspect;
     std::set<int> idrFrames;          // expected keyframes (display order)
     std::set<int> intraFrames;        // expected non-IDR I-pictures
     int bFrames;                      // B-pictures expected in the stream (0: none)
@@ -38,9 +41,11 @@ std::vector<StreamCase> cases()
           {AMF_H264_TARGET_BITRATE, AMFVariant(400000)},
           {AMF_H264_PROFILE, AMFVariant(AMF_H264_PROFILE_HIGH)},
           {AMF_H264_B_PICTURES_PATTERN, AMFVariant(2)},
-          {AMF_H264_IDR_PERIOD, AMFVariant(10)}},
+          {AMF_H264_IDR_PERIOD, AMFVariant(10)},
+          {AMF_H264_PROFILE_LEVEL, AMFVariant(31)},
+          {AMF_H264_ASPECT_RATIO, AMFVariant(AMFConstructRatio(4, 3))}},
          {{14, AMF_PICTURE_TYPE_IDR}},
-         "h264", "High", {0, 10, 14, 24}, {}, 2},
+         "h264", "High", 31, false, "4:3", {0, 10, 14, 24}, {}, 2},
         {"h264_cqp_main_first_idr_only_forced20",
          AMFVideoEncoderVCE_AVC,
          {{AMF_H264_RATE_CONTROL_METHOD, AMFVariant(AMF_H264_RATE_CONTROL_METHOD_CONSTANT_QP)},
@@ -48,17 +53,20 @@ std::vector<StreamCase> cases()
           {AMF_H264_QP_P, AMFVariant(24)},
           {AMF_H264_PROFILE, AMFVariant(AMF_H264_PROFILE_MAIN)},
           {AMF_H264_IDR_PERIOD, AMFVariant(0)},
-          {AMF_H264_HEADER_INSERTION_SPACING, AMFVariant(30)}},
+          {AMF_H264_HEADER_INSERTION_SPACING, AMFVariant(30)},
+          {AMF_H264_FULL_RANGE_COLOR, AMFVariant(true)}},
          {{20, AMF_PICTURE_TYPE_IDR}},
-         "h264", "Main", {0, 20}, {}, 0},
+         "h264", "Main", 42, true, "1:1", {0, 20}, {}, 0},
         {"h265_cbr_gop8_forced12",
          AMFVideoEncoderHW_HEVC,
          {{AMF_H265_RATE_CONTROL_METHOD, AMFVariant(AMF_H265_RATE_CONTROL_METHOD_CBR)},
           {AMF_H265_TARGET_BITRATE, AMFVariant(400000)},
           {AMF_H265_GOP_SIZE, AMFVariant(8)},
-          {AMF_H265_NUM_GOPS_PER_IDR, AMFVariant(1)}},
+          {AMF_H265_NUM_GOPS_PER_IDR, AMFVariant(1)},
+          {AMF_H265_PROFILE_LEVEL, AMFVariant(41)},
+          {AMF_H265_NOMINAL_RANGE, AMFVariant(true)}},
          {{12, AMF_PICTURE_TYPE_IDR}},
-         "hevc", "Main", {0, 8, 12, 20, 28}, {}, 0},
+         "hevc", "Main", 123, true, "1:1", {0, 8, 12, 20, 28}, {}, 0},
         {"h265_cqp_first_idr_only_forced_i10_idr20",
          AMFVideoEncoderHW_HEVC,
          {{AMF_H265_RATE_CONTROL_METHOD, AMFVariant(AMF_H265_RATE_CONTROL_METHOD_CONSTANT_QP)},
@@ -67,7 +75,7 @@ std::vector<StreamCase> cases()
           {AMF_H265_NUM_GOPS_PER_IDR, AMFVariant(0)},
           {AMF_H265_HEADER_INSERTION_MODE, AMFVariant(AMF_H265_HEADER_INSERTION_MODE_IDR_ALIGNED)}},
          {{10, AMF_PICTURE_TYPE_I}, {20, AMF_PICTURE_TYPE_IDR}},
-         "hevc", "Main", {0, 20}, {10}, 0},
+         "hevc", "Main", 0, false, "1:1", {0, 20}, {10}, 0},
     };
 }
 
@@ -126,6 +134,10 @@ TEST_P(VideoEncoderStreamTest, PacketsMakeTheStreamAskedFor)
     EXPECT_EQ(probed.profile, c.profile);
     EXPECT_EQ(probed.width, Width);
     EXPECT_EQ(probed.height, Height);
+    if (c.level) // 0: the library's choice (libx265 with constant QP)
+        EXPECT_EQ(probed.level, c.level);
+    EXPECT_EQ(probed.colorRange == "pc", c.fullRange) << probed.colorRange;
+    EXPECT_EQ(probed.sampleAspect, c.sampleAspect);
     ASSERT_EQ(probed.frames.size(), size_t(Frames));
     std::set<int> keys, intra;
     int bDecoded = 0;

@@ -43,7 +43,7 @@ EncoderRig::~EncoderRig()
     close(fd);
 }
 
-AMFSurfacePtr movingPicture(vcert::RuntimeContext *context, int width, int height, int index)
+AMFSurfacePtr movingPicture(AMFContext *context, int width, int height, int index)
 {
     AMFSurfacePtr surface;
     if (context->AllocSurface(AMF_MEMORY_HOST, AMF_SURFACE_NV12, width, height, &surface) != AMF_OK)
@@ -91,30 +91,30 @@ bool queryPacket(AMFComponent *encoder, Packet *packet, AMF_RESULT *result)
     }
 }
 
-std::vector<Packet> encodeFrames(EncoderRig &rig, int width, int height, int count,
-                                 const std::vector<amf_int64> &forced)
+std::vector<Packet> encodeFrames(AMFContext *context, AMFComponent *encoder, int width,
+                                 int height, int count, const std::vector<amf_int64> &forced)
 {
     std::vector<Packet> packets;
     Packet packet;
     AMF_RESULT answer = AMF_OK;
     for (int i = 0; i < count; ++i) {
-        AMFSurfacePtr surface = movingPicture(rig.context, width, height, i);
+        AMFSurfacePtr surface = movingPicture(context, width, height, i);
         surface->SetProperty(L"FrameIndex", AMFVariant(i));
         surface->SetProperty(L"PTS", AMFVariant(i));
         if (size_t(i) < forced.size() && forced[size_t(i)] != 0)
             surface->SetProperty(L"ForcePictureType", AMFVariant(forced[size_t(i)]));
         AMF_RESULT res;
-        while ((res = rig.encoder->SubmitInput(surface)) == AMF_INPUT_FULL) {
-            if (!queryPacket(rig.encoder, &packet, &answer))
+        while ((res = encoder->SubmitInput(surface)) == AMF_INPUT_FULL) {
+            if (!queryPacket(encoder, &packet, &answer))
                 throw std::runtime_error("input full, no packet: " + std::to_string(answer));
             packets.push_back(packet);
         }
         if (res != AMF_OK)
             throw std::runtime_error("submit answered " + std::to_string(res));
     }
-    if (rig.encoder->Drain() != AMF_OK)
+    if (encoder->Drain() != AMF_OK)
         throw std::runtime_error("drain refused");
-    while (queryPacket(rig.encoder, &packet, &answer))
+    while (queryPacket(encoder, &packet, &answer))
         packets.push_back(packet);
     if (answer != AMF_EOF)
         throw std::runtime_error("drained encoder answered " + std::to_string(answer));
@@ -147,7 +147,7 @@ ProbedStream probeStream(const std::string &path)
     std::istringstream info(runTool(
         "/usr/bin/ffprobe",
         {"-v", "error", "-select_streams", "v:0", "-show_entries",
-         "stream=codec_name,profile,width,height", "-of", "default=noprint_wrappers=1", path},
+         "stream=codec_name,profile,width,height,level,color_range,sample_aspect_ratio", "-of", "default=noprint_wrappers=1", path},
         path + ".stream.txt"));
     for (std::string line; std::getline(info, line);) {
         auto eq = line.find('=');
@@ -156,6 +156,9 @@ ProbedStream probeStream(const std::string &path)
         else if (key == "profile") stream.profile = value;
         else if (key == "width") stream.width = std::stoi(value);
         else if (key == "height") stream.height = std::stoi(value);
+        else if (key == "level") stream.level = std::stoi(value);
+        else if (key == "color_range") stream.colorRange = value;
+        else if (key == "sample_aspect_ratio") stream.sampleAspect = value;
     }
     std::istringstream frames(runTool("/usr/bin/ffprobe",
                                       {"-v", "error", "-select_streams", "v:0", "-show_entries",

@@ -30,7 +30,7 @@ struct EncoderRig {
 // Frame index's picture: a gradient with a bright bar moving 8 pixels per
 // frame, so that every frame differs. pts = index x duration (30 fps).
 constexpr amf::amf_pts FrameDuration = 333333;
-amf::AMFSurfacePtr movingPicture(vcert::RuntimeContext *context, int width, int height, int index);
+amf::AMFSurfacePtr movingPicture(amf::AMFContext *context, int width, int height, int index);
 
 struct Packet {
     std::vector<uint8_t> bytes;
@@ -46,8 +46,14 @@ bool queryPacket(amf::AMFComponent *encoder, Packet *packet, amf::AMF_RESULT *re
 // Submits frames 0..count-1 (marking each surface's "FrameIndex" and
 // "PTS", forcing types from forced[index] when given), collecting packets
 // whenever the input is full, then drains and collects the rest.
-std::vector<Packet> encodeFrames(EncoderRig &rig, int width, int height, int count,
+std::vector<Packet> encodeFrames(amf::AMFContext *context, amf::AMFComponent *encoder, int width,
+                                 int height, int count,
                                  const std::vector<amf::amf_int64> &forced = {});
+inline std::vector<Packet> encodeFrames(EncoderRig &rig, int width, int height, int count,
+                                        const std::vector<amf::amf_int64> &forced = {})
+{
+    return encodeFrames(rig.context, rig.encoder, width, height, count, forced);
+}
 
 void writeStream(const std::string &path, const std::vector<Packet> &packets);
 
@@ -56,8 +62,8 @@ struct ProbedFrame {
     std::string pictType;
 };
 struct ProbedStream {
-    std::string codec, profile;
-    int width = 0, height = 0;
+    std::string codec, profile, colorRange, sampleAspect;
+    int width = 0, height = 0, level = 0;
     std::vector<ProbedFrame> frames; // display order
 };
 ProbedStream probeStream(const std::string &path);
