@@ -28,6 +28,7 @@ struct StreamCase {
     std::set<int> idrFrames;          // expected keyframes (display order)
     std::set<int> intraFrames;        // expected non-IDR I-pictures
     int bFrames;                      // B-pictures expected in the stream (0: none)
+    bool headersWithEveryIdr;         // else with the first packet only
 };
 
 const int Width = 320, Height = 192, Frames = 30;
@@ -45,7 +46,7 @@ std::vector<StreamCase> cases()
           {AMF_H264_PROFILE_LEVEL, AMFVariant(31)},
           {AMF_H264_ASPECT_RATIO, AMFVariant(AMFConstructRatio(4, 3))}},
          {{14, AMF_PICTURE_TYPE_IDR}},
-         "h264", "High", 31, false, "4:3", {0, 10, 14, 24}, {}, 2},
+         "h264", "High", 31, false, "4:3", {0, 10, 14, 24}, {}, 2, false},
         {"h264_cqp_main_first_idr_only_forced20",
          AMFVideoEncoderVCE_AVC,
          {{AMF_H264_RATE_CONTROL_METHOD, AMFVariant(AMF_H264_RATE_CONTROL_METHOD_CONSTANT_QP)},
@@ -56,7 +57,7 @@ std::vector<StreamCase> cases()
           {AMF_H264_HEADER_INSERTION_SPACING, AMFVariant(30)},
           {AMF_H264_FULL_RANGE_COLOR, AMFVariant(true)}},
          {{20, AMF_PICTURE_TYPE_IDR}},
-         "h264", "Main", 42, true, "1:1", {0, 20}, {}, 0},
+         "h264", "Main", 42, true, "1:1", {0, 20}, {}, 0, true},
         {"h265_cbr_gop8_forced12",
          AMFVideoEncoderHW_HEVC,
          {{AMF_H265_RATE_CONTROL_METHOD, AMFVariant(AMF_H265_RATE_CONTROL_METHOD_CBR)},
@@ -66,7 +67,7 @@ std::vector<StreamCase> cases()
           {AMF_H265_PROFILE_LEVEL, AMFVariant(41)},
           {AMF_H265_NOMINAL_RANGE, AMFVariant(true)}},
          {{12, AMF_PICTURE_TYPE_IDR}},
-         "hevc", "Main", 123, true, "1:1", {0, 8, 12, 20, 28}, {}, 0},
+         "hevc", "Main", 123, true, "1:1", {0, 8, 12, 20, 28}, {}, 0, false},
         {"h265_cqp_first_idr_only_forced_i10_idr20",
          AMFVideoEncoderHW_HEVC,
          {{AMF_H265_RATE_CONTROL_METHOD, AMFVariant(AMF_H265_RATE_CONTROL_METHOD_CONSTANT_QP)},
@@ -75,8 +76,22 @@ std::vector<StreamCase> cases()
           {AMF_H265_NUM_GOPS_PER_IDR, AMFVariant(0)},
           {AMF_H265_HEADER_INSERTION_MODE, AMFVariant(AMF_H265_HEADER_INSERTION_MODE_IDR_ALIGNED)}},
          {{10, AMF_PICTURE_TYPE_I}, {20, AMF_PICTURE_TYPE_IDR}},
-         "hevc", "Main", 0, false, "1:1", {0, 20}, {10}, 0},
+         "hevc", "Main", 0, false, "1:1", {0, 20}, {10}, 0, true},
     };
+}
+
+// Whether the packet holds a sequence parameter set (H.264) or a video
+// parameter set (H.265).
+bool hasParameterSets(const std::vector<uint8_t> &bytes, bool h264)
+{
+    for (size_t i = 0; i + 3 < bytes.size(); ++i) {
+        if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1)
+            continue;
+        int type = h264 ? (bytes[i + 3] & 0x1F) : ((bytes[i + 3] >> 1) & 0x3F);
+        if (type == (h264 ? 7 : 32))
+            return true;
+    }
+    return false;
 }
 
 void PrintTo(const StreamCase &c, std::ostream *out)
@@ -122,6 +137,8 @@ TEST_P(VideoEncoderStreamTest, PacketsMakeTheStreamAskedFor)
         if (c.intraFrames.count(int(index)))
             EXPECT_EQ(type, AMF_H265_OUTPUT_DATA_TYPE_I) << "frame " << index;
         bPackets += h264 && type == AMF_H264_OUTPUT_DATA_TYPE_B;
+        bool headersExpected = n == 0 || (c.headersWithEveryIdr && c.idrFrames.count(int(index)));
+        EXPECT_EQ(hasParameterSets(p.bytes, h264), headersExpected) << "frame " << index;
     }
     EXPECT_EQ(indices.size(), size_t(Frames));
     EXPECT_EQ(bPackets > 0, c.bFrames > 0);

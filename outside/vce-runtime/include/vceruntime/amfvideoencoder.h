@@ -103,7 +103,16 @@ enum AMF_H264_PROFILE_ENUM : int {
     AMF_H264_PROFILE_CONSTRAINED_HIGH = 257,
 };
 
-// Values of "ForcePictureType" (both codecs; B only for H.264).
+// Values of "ForcePictureType" (both codecs; B only for H.264). How the
+// components honour them:
+//   IDR   an IDR picture; the IDR period counts on from it
+//   I     H.265: an intra picture that is not an IDR. H.264: an IDR as well
+//         (its software encoder makes no other intra picture on request)
+//   P     a P-picture
+//   B     H.264: a B-picture where the pattern has room for one, a
+//         P-picture otherwise; H.265: the encoder decides
+//   SKIP  the previous picture again, coded as a P-picture referring to it
+//         (a few bytes); the surface's own pixels are not used
 enum AMF_PICTURE_TYPE_ENUM : int {
     AMF_PICTURE_TYPE_NONE = 0, // the encoder decides
     AMF_PICTURE_TYPE_SKIP = 1, // repeat the previous picture
