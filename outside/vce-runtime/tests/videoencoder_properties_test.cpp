@@ -48,6 +48,9 @@ TEST(VideoEncoderPropertiesTest, SetPropertyChecksRangesAndEnumerations)
         {AMFVideoEncoderVCE_AVC, AMF_H264_QP_I, AMFVariant(52), AMF_OUT_OF_RANGE},
         {AMFVideoEncoderVCE_AVC, AMF_H264_FRAME_SIZE, AMFVariant(AMFConstructSize(8192, 4320)),
          AMF_OUT_OF_RANGE},
+        {AMFVideoEncoderVCE_AVC, AMF_H264_FRAME_RATE, AMFVariant(AMFConstructRate(60000, 1001)), AMF_OK},
+        {AMFVideoEncoderVCE_AVC, AMF_H264_FRAME_RATE, AMFVariant(AMFConstructRate(241, 1)),
+         AMF_OUT_OF_RANGE},
         {AMFVideoEncoderVCE_AVC, AMF_H264_EXTRADATA, AMFVariant(1), AMF_ACCESS_DENIED},
         {AMFVideoEncoderVCE_AVC, AMF_H265_TARGET_BITRATE, AMFVariant(5000000), AMF_NOT_FOUND},
         {AMFVideoEncoderHW_HEVC, AMF_H265_PROFILE_LEVEL, AMFVariant(62), AMF_OK},
@@ -68,6 +71,7 @@ TEST(VideoEncoderPropertiesTest, SetPropertyChecksRangesAndEnumerations)
         const AMFVariant &expectedValue = c.expected == AMF_OK ? c.value : before;
         EXPECT_EQ(after.ToInt64(), expectedValue.ToInt64());
         EXPECT_EQ(after.ToSize().width, expectedValue.ToSize().width);
+        EXPECT_EQ(after.ToRate().num, expectedValue.ToRate().num);
     }
 }
 
