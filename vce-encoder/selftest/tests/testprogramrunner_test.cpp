@@ -116,54 +116,47 @@ TEST_F(TestProgramRunnerTest, LogsEveryChunkOfOutputAtErrorLevelAndPassesTheRunt
                           "\nlast line\n");
 }
 
-TEST_F(TestProgramRunnerTest, ChildThatClosesItsOutputAndHangsIsKilledAndReaped)
+TEST_F(TestProgramRunnerTest, StuckChildIsKilledAndReapedWithWhatItStarted)
 {
-    const std::string program = script("echo $$ > " + folder + "/pid\n"
-                                       "echo closing\n"
-                                       "exec >&-\n"
-                                       "sleep 30 &\n"
-                                       "echo $! > " + folder + "/helper\n"
-                                       "wait");
-    LogCapture log;
-    const auto started = std::chrono::steady_clock::now();
-    TestProgramRunner runner(program, {}, 10s, 300ms);
-    const TestProgramRunner::Result result = runner.Run();
-    EXPECT_LT(secondsSince(started), 10);
-    EXPECT_EQ(result.outcome, TestProgramRunner::Outcome::ExitWaitPassed);
-    EXPECT_FALSE(Plugin::AMD::EvaluateTestProgramResult(result));
-    EXPECT_TRUE(log.contains(LOG_ERROR, Critical));
-    EXPECT_TRUE(log.contains(LOG_ERROR, "closing"));
+    struct Case {
+        const char *name;
+        std::string body;
+        std::chrono::milliseconds readDeadline, exitWait;
+        TestProgramRunner::Outcome outcome;
+    };
+    const std::string writePids = "echo $$ > " + folder + "/pid\n"
+                                  "echo started\n";
+    const std::string startHelper = "sleep 30 &\n"
+                                    "echo $! > " + folder + "/helper\n"
+                                    "wait";
+    const Case cases[] = {
+        // Closes its output, then hangs: the exit wait runs out.
+        {"closes and hangs", writePids + "exec >&-\n" + startHelper, 10s, 300ms,
+         TestProgramRunner::Outcome::ExitWaitPassed},
+        // The helper inherits the output, so the pipe stays open after the
+        // script itself would have ended: the read deadline runs out.
+        {"keeps its output open", writePids + startHelper, 500ms, 2000ms,
+         TestProgramRunner::Outcome::ReadDeadlinePassed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const auto started = std::chrono::steady_clock::now();
+        TestProgramRunner runner(script(c.body), {}, c.readDeadline, c.exitWait);
+        const TestProgramRunner::Result result = runner.Run();
+        EXPECT_LT(secondsSince(started), 10);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_FALSE(Plugin::AMD::EvaluateTestProgramResult(result));
+        EXPECT_TRUE(log.contains(LOG_ERROR, "started"));
+        EXPECT_TRUE(log.contains(LOG_ERROR, Critical));
 
-    // Reaped: not even a zombie of ours is left; what it started went too.
-    errno = 0;
-    EXPECT_NE(kill(readPid("pid"), 0), 0);
-    EXPECT_EQ(errno, ESRCH);
-    EXPECT_TRUE(notRunning(readPid("helper")));
-}
-
-TEST_F(TestProgramRunnerTest, ChildThatKeepsItsOutputOpenIsStoppedAtTheReadDeadline)
-{
-    // The helper inherits the output, so the pipe stays open after the
-    // script itself would have ended.
-    const std::string program = script("echo $$ > " + folder + "/pid\n"
-                                       "sleep 30 &\n"
-                                       "echo $! > " + folder + "/helper\n"
-                                       "echo waiting\n"
-                                       "wait");
-    LogCapture log;
-    const auto started = std::chrono::steady_clock::now();
-    TestProgramRunner runner(program, {}, 500ms, 2000ms);
-    const TestProgramRunner::Result result = runner.Run();
-    EXPECT_LT(secondsSince(started), 10);
-    EXPECT_EQ(result.outcome, TestProgramRunner::Outcome::ReadDeadlinePassed);
-    EXPECT_FALSE(Plugin::AMD::EvaluateTestProgramResult(result));
-    EXPECT_TRUE(log.contains(LOG_ERROR, "waiting"));
-    EXPECT_TRUE(log.contains(LOG_ERROR, Critical));
-
-    errno = 0;
-    EXPECT_NE(kill(readPid("pid"), 0), 0);
-    EXPECT_EQ(errno, ESRCH);
-    EXPECT_TRUE(notRunning(readPid("helper")));
+        // Reaped: not even a zombie of ours is left; what it started went
+        // too.
+        errno = 0;
+        EXPECT_NE(kill(readPid("pid"), 0), 0);
+        EXPECT_EQ(errno, ESRCH);
+        EXPECT_TRUE(notRunning(readPid("helper")));
+    }
 }
 
 TEST_F(TestProgramRunnerTest, ProgramThatCannotStartFailsTheLoad)
