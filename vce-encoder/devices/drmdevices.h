@@ -7,8 +7,9 @@
 // device, subsystem_device and revision (hex text such as "0x1002"), the
 // PCI slot from uevent (PCI_SLOT_NAME=0000:03:00.0), the optional "label"
 // and the render node from device/drm/renderD*. Several cards on one slot
-// give one device; only vendor 0x1002 is kept. A root without
-// sys/class/drm gives an empty list.
+// give one device; only vendor 0x1002 is kept, and only devices with a
+// render node (the runtime is bound to one). A root without sys/class/drm
+// gives an empty list.
 
 #include "devices/api.h"
 
@@ -28,7 +29,7 @@ struct DrmDevice {
     uint32_t device = 0;
     uint32_t subsystem = 0;
     uint32_t revision = 0;
-    std::string renderNode; // "<root>/dev/dri/renderD128"; empty without one
+    std::string renderNode; // "<root>/dev/dri/renderD128"
 };
 
 // The root that sysfs and /dev are looked up below: VCE_ENCODER_SYSFS_ROOT
