@@ -1,6 +1,7 @@
 #include "encoders/encoder.h"
 
 #include "base/pluginlog.h"
+#include "base/widetext.h"
 #include "devices/drm.h"
 #include "runtime/amf.h"
 
@@ -20,30 +21,6 @@ uint64_t NextUniqueId()
     static uint64_t last = 0;
     std::lock_guard<std::mutex> lock(mutex);
     return ++last;
-}
-
-std::string Utf8(const wchar_t *text)
-{
-    std::string out;
-    for (; text && *text; ++text) {
-        const uint32_t c = uint32_t(*text);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -245,7 +222,7 @@ std::string Encoder::Describe(const char *format, ...) const
 std::string Encoder::ResultText(amf::AMF_RESULT result) const
 {
     amf::AMFTrace *trace = amfRuntime ? amfRuntime->GetTrace() : nullptr;
-    return trace ? Utf8(trace->GetResultText(result)) : std::string("Unknown");
+    return trace ? ToUtf8(trace->GetResultText(result)) : std::string("Unknown");
 }
 
 } // namespace AMD
