@@ -43,46 +43,60 @@ std::string CapabilityLine(const std::string &adapter, const char *avc, const ch
            "':\n  H264/AVC: " + avc + "\n  H265/HEVC: " + hevc + "\n";
 }
 
-TEST(VceEncoderModule, LoadsWithoutAdaptersAndSaysTheCodecsAreNotSupported)
+TEST(VceEncoderModule, LoadsAndLogsTheRuntimeAdaptersAndCapabilities)
 {
-    DrmFixtureTree machine; // no DRM devices at all
-    machine.exportAsSysfsRoot();
-    {
-        ObsTestEngine engine;
-        ASSERT_TRUE(engine.started());
-        LogCapture log;
-        ASSERT_TRUE(engine.loadModule("vce-encoder"));
-        // The test program ran first and its output reached the log.
-        EXPECT_TRUE(log.contains(LOG_ERROR, "AMF Test: 0 adapter(s) found."));
-        EXPECT_TRUE(log.contains(LOG_INFO, "[AMF] Version 2.8.0 loaded (Compiled: 1.4.14.0, "
-                                           "Runtime: 1.4.30.0, Library: 1.4.30.0"));
-        EXPECT_TRUE(log.contains(LOG_INFO, "[AMF] [Linux DRM] Adapters: none"));
-        EXPECT_TRUE(log.contains(LOG_INFO, "[AMF] No adapter supports H264/AVC or H265/HEVC: "
-                                           "not supported, no encoder is registered."));
-        EXPECT_TRUE(log.contains(LOG_DEBUG, "[AMF] <obs_module_load> Loaded."));
-        EXPECT_TRUE(IsLoaded(Runtime));
+    struct Line {
+        int level;
+        std::string text;
+    };
+    struct Case {
+        const char *name;
+        bool cards; // the standard machine's cards, or no DRM devices at all
+        std::vector<Line> logged;
+        bool noEncoder; // "no encoder is registered"
+    };
+    const Line versionLine{LOG_INFO, "[AMF] Version 2.8.0 loaded (Compiled: 1.4.14.0, "
+                                     "Runtime: 1.4.30.0, Library: 1.4.30.0"};
+    const Case cases[] = {
+        {"no devices", false,
+         {// The test program ran first and its output reached the log.
+          {LOG_ERROR, "AMF Test: 0 adapter(s) found."},
+          versionLine,
+          {LOG_INFO, "[AMF] [Linux DRM] Adapters: none"},
+          {LOG_INFO, "[AMF] No adapter supports H264/AVC or H265/HEVC: not supported, no "
+                     "encoder is registered."}},
+         true},
+        {"standard cards", true,
+         {{LOG_ERROR, "AMF Test: 2 adapter(s) found."},
+          versionLine,
+          {LOG_INFO, CapabilityLine(DrmFixtureTree::StandardFirstName, "Supported",
+                                    "Supported")},
+          {LOG_INFO, CapabilityLine(DrmFixtureTree::StandardSecondName, "Supported",
+                                    "Not Supported")}},
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DrmFixtureTree machine;
+        if (c.cards)
+            machine.addStandardCards();
+        machine.exportAsSysfsRoot();
+        {
+            ObsTestEngine engine;
+            ASSERT_TRUE(engine.started());
+            LogCapture log;
+            ASSERT_TRUE(engine.loadModule("vce-encoder"));
+            for (const Line &line : c.logged)
+                EXPECT_TRUE(log.contains(line.level, line.text)) << line.text;
+            EXPECT_EQ(log.contains("no encoder is registered"), c.noEncoder);
+            EXPECT_TRUE(log.contains(LOG_DEBUG, "[AMF] <obs_module_load> Loaded."));
+            EXPECT_TRUE(IsLoaded(Runtime));
+            if (::testing::Test::HasFailure())
+                PrintLog(log);
+        }
+        // Unloading the module let the runtime go.
+        EXPECT_FALSE(IsLoaded(Runtime));
     }
-    // Unloading the module let the runtime go.
-    EXPECT_FALSE(IsLoaded(Runtime));
-}
-
-TEST(VceEncoderModule, LogsTheCapabilitiesOfEveryAdapterOfTheDeviceTree)
-{
-    DrmFixtureTree machine;
-    machine.addStandardCards();
-    machine.exportAsSysfsRoot();
-    ObsTestEngine engine;
-    ASSERT_TRUE(engine.started());
-    LogCapture log;
-    ASSERT_TRUE(engine.loadModule("vce-encoder"));
-    EXPECT_TRUE(log.contains(LOG_ERROR, "AMF Test: 2 adapter(s) found."));
-    EXPECT_TRUE(log.contains(LOG_INFO, CapabilityLine(DrmFixtureTree::StandardFirstName,
-                                                      "Supported", "Supported")));
-    EXPECT_TRUE(log.contains(LOG_INFO, CapabilityLine(DrmFixtureTree::StandardSecondName,
-                                                      "Supported", "Not Supported")));
-    EXPECT_FALSE(log.contains("No adapter supports"));
-    if (::testing::Test::HasFailure())
-        PrintLog(log);
 }
 
 // The module copied into a folder of its own with the runtime and the test
