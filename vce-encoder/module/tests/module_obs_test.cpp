@@ -91,6 +91,16 @@ TEST(VceEncoderModule, LoadsAndLogsTheRuntimeAdaptersAndCapabilities)
             EXPECT_EQ(log.contains("no encoder is registered"), c.noEncoder);
             EXPECT_TRUE(log.contains(LOG_DEBUG, "[AMF] <obs_module_load> Loaded."));
             EXPECT_TRUE(IsLoaded(Runtime));
+
+            // Its texts come from its data folder.
+            obs_module_t *module = obs_get_module("vce-encoder");
+            ASSERT_NE(module, nullptr);
+            EXPECT_STREQ(obs_get_module_name(module), "AMD AMF Encoders");
+            EXPECT_STREQ(obs_get_module_description(module), "AMD AMF Encoders");
+            EXPECT_STREQ(obs_get_module_author(module), "Tarnwell");
+            const char *text = nullptr;
+            EXPECT_TRUE(obs_module_get_locale_string(module, "Module.Name", &text));
+            EXPECT_FALSE(obs_module_get_locale_string(module, "No.Such.Text", &text));
             if (::testing::Test::HasFailure())
                 PrintLog(log);
         }
