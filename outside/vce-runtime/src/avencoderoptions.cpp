@@ -127,7 +127,10 @@ void addCodingTools(const EncoderSettings &s, ParamList &p)
         if (h264)
             p.add("sync-lookahead", 0);
     }
-    if (s.level > 0) {
+    // libx265 takes a level as a promise of bitrate, which constant QP
+    // cannot keep: its streams carry the level the library picks.
+    bool levelPossible = h264 || s.rateControl != RateControl::ConstantQP;
+    if (s.level > 0 && levelPossible) {
         std::string level = std::to_string(s.level / 10) + "." + std::to_string(s.level % 10);
         p.add(h264 ? "level" : "level-idc", level);
         if (!h264 && s.highTier)

@@ -20,7 +20,9 @@
 // | B-pictures             | bframes=N, b-adapt=0 (fixed pattern)      | bframes=0                                |
 // | B reference            | b-pyramid normal / none                   | -                                        |
 // | B delta QP             | pbratio=2^(delta/6)                       | -                                        |
-// | profile / level / tier | profile, level                            | profile, level-idc, high-tier            |
+// | profile / level / tier | profile, level                            | profile, level-idc, high-tier (not with  |
+// |                        |                                           | constant QP; a level too small for the   |
+// |                        |                                           | frame: the library's own)                |
 // | reference frames       | ref                                       | ref                                      |
 // | CABAC / CAVLC          | cabac=1 / 0                               | -                                        |
 // | deblocking off         | no-deblock=1                              | no-deblock=1                             |
