@@ -100,11 +100,21 @@ TEST_F(TestProgramRunnerTest, ExitStatusDecidesWhetherLoadingGoesOn)
 
 TEST_F(TestProgramRunnerTest, LogsEveryChunkOfOutputAtErrorLevelAndPassesTheRuntimePath)
 {
+    // A descriptor of ours that does not close on exec must not reach the
+    // child.
+    int ours[2];
+    ASSERT_EQ(pipe(ours), 0);
     const std::string program = script("echo \"runtime: $VCE_ENCODER_RUNTIME\"\n"
                                         "head -c 3000 /dev/zero | tr '\\0' x\n"
-                                        "echo\necho last line\nexit 0");
+                                        "echo\n"
+                                        "[ -e /proc/$$/fd/" + std::to_string(ours[1]) + " ] && "
+                                        "echo inherited\n"
+                                        "echo last line\nexit 0");
     LogCapture log;
-    ASSERT_TRUE(Plugin::AMD::RunRuntimeTestProgram(program, "/opt/r u n/runtime.so.1"));
+    const bool proceeds = Plugin::AMD::RunRuntimeTestProgram(program, "/opt/r u n/runtime.so.1");
+    close(ours[0]);
+    close(ours[1]);
+    ASSERT_TRUE(proceeds);
 
     std::string output;
     for (const LogCapture::Line &line : log.lines()) {
