@@ -32,11 +32,13 @@ namespace {
 constexpr long DefaultWatchdogMs = 6000;
 
 // The loader and the device layer log through libobs: their lines (info
-// and above) go to our output as they are.
+// and above) go to our output like ours, which the module logs at error
+// level.
 void PrintLogLine(int level, const char *format, va_list args, void *)
 {
     if (level > LOG_INFO)
         return;
+    std::fputs("AMF Test: ", stdout);
     std::vfprintf(stdout, format, args);
     std::fputc('\n', stdout);
 }
