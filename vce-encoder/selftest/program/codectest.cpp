@@ -77,8 +77,8 @@ CodecTestResult CodecTest::Run(Codec codec)
 
     int packets = 0;
     size_t bytes = 0;
-    // One query of the encoder: true when it may be asked again.
     std::string queryFailure;
+    // One query of the encoder: true when it may be asked again.
     auto collect = [&]() {
         amf::AMFDataPtr data;
         const amf::AMF_RESULT answer = encoder->QueryOutput(&data);
