@@ -73,8 +73,6 @@ void addRateControl(const EncoderSettings &s, ParamList &p)
     p.add("qpmax", std::max(s.qpMin, s.qpMax));
     if (h264 && s.bFrames > 0)
         p.add("pbratio", qpRatio(s.bDeltaQP));
-    if (constant && !h264)
-        p.add("strict-cbr", 1);
     if (s.enforceHrd || (constant && s.fillerData)) {
         if (h264)
             p.add("nal-hrd", constant ? "cbr" : "vbr");
@@ -82,7 +80,7 @@ void addRateControl(const EncoderSettings &s, ParamList &p)
             p.add("hrd", 1);
     }
     if (constant && s.fillerData)
-        p.add("filler", 1);
+        p.add(h264 ? "filler" : "strict-cbr", 1); // libx265 pads in strict CBR
 }
 
 void addPictureStructure(const EncoderSettings &s, ParamList &p)

@@ -10,7 +10,7 @@
 // |   (Speed/Balanced/Quality)                                          |                                          |
 // | low latency usage      | tune zerolatency                          | tune zerolatency                         |
 // | constant QP            | qp=P, ipratio=2^((P-I)/6), pbratio=2^((B-P)/6) | qp=P, ipratio=2^((P-I)/6)           |
-// | constant bitrate       | bitrate=vbv-maxrate=target, nal-hrd=cbr with HRD or filler | bitrate=vbv-maxrate=target, strict-cbr |
+// | constant bitrate       | bitrate=vbv-maxrate=target, nal-hrd=cbr with HRD or filler | bitrate=vbv-maxrate=target             |
 // | peak-constrained VBR   | bitrate=target, vbv-maxrate=peak          | the same                                 |
 // | latency-constrained VBR| as peak VBR, without look-ahead           | the same                                 |
 // | VBV size / fullness    | vbv-bufsize (1 s of maxrate when 0), vbv-init | the same                             |
@@ -29,7 +29,7 @@
 // | no sub-pixel motion    | subme=0                                   | subme=0                                  |
 // | adaptive quantisation  | aq-mode=1 / 0                             | aq-mode=1 / 0                            |
 // | HRD                    | nal-hrd=vbr (cbr with constant bitrate)   | hrd=1                                    |
-// | filler data            | filler=1 (constant bitrate only)          | filler=1 (constant bitrate only)         |
+// | filler data            | filler=1 (constant bitrate only)          | strict-cbr=1, which pads (CBR only)      |
 // | look-ahead off         | rc-lookahead=0, sync-lookahead=0          | rc-lookahead=0                           |
 // | intra refresh          | intra-refresh=1                           | -                                        |
 // | size, rate, aspect, range | the codec context's fields (VUI)       | the same                                 |

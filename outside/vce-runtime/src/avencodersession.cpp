@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -88,9 +89,10 @@ std::string AvEncoderSession::open(const EncoderSettings &wanted, const std::str
     return openSoftware();
 }
 
-std::string AvEncoderSession::reopen()
+std::string AvEncoderSession::reopen(const EncoderSettings &changed)
 {
     close();
+    settings = changed;
     if (hardware) {
         std::string error = openHardware(renderNode);
         if (error.empty())
@@ -236,6 +238,29 @@ std::string AvEncoderSession::openHardware(const std::string &node)
     backendName = std::string(name) + " on " + node;
     packetOut = av_packet_alloc();
     return {};
+}
+
+bool AvEncoderSession::updateRate(const EncoderSettings &changed)
+{
+    if (!codec || hardware || settings.codec != VideoCodec::H264 ||
+        changed.rateControl != settings.rateControl)
+        return false;
+    // libx264 compares these with its running values before each picture.
+    if (changed.rateControl == RateControl::ConstantQP) {
+        av_opt_set_int(codec->priv_data, "qp", changed.qpP, 0);
+    } else {
+        bool constant = changed.rateControl == RateControl::ConstantBitrate;
+        int64_t maxRate = constant ? changed.targetBitrate
+                                   : std::max(changed.targetBitrate, changed.peakBitrate);
+        codec->bit_rate = changed.targetBitrate;
+        codec->rc_max_rate = maxRate;
+        codec->rc_buffer_size = int(changed.vbvBufferSize > 0 ? changed.vbvBufferSize : maxRate);
+    }
+    int keepWidth = settings.width, keepHeight = settings.height;
+    settings = changed;
+    settings.width = keepWidth;
+    settings.height = keepHeight;
+    return true;
 }
 
 AVFrame *AvEncoderSession::copyPicture(const Nv12Picture &picture, std::string *error)

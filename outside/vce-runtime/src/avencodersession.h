@@ -44,8 +44,8 @@ public:
     // vaRenderNode: a render node to try VA-API on first; empty for
     // software only. Returns an error text, empty on success.
     std::string open(const EncoderSettings &settings, const std::string &vaRenderNode);
-    // Opens again with the same settings and backend (a fresh stream).
-    std::string reopen();
+    // Opens again on the same backend (a fresh stream), with new settings.
+    std::string reopen(const EncoderSettings &settings);
     void close();
     bool isOpen() const { return codec != nullptr; }
 
@@ -55,6 +55,11 @@ public:
     const std::string &hardwareFailure() const { return vaFailure; }
     // The parameter sets (Annex B), available once open.
     const std::vector<uint8_t> &headers() const { return parameterSets; }
+
+    // Takes the rate-control values of changed settings (bitrates, VBV
+    // size, constant QP) for the coming pictures where the library can
+    // change them while running (libx264); false when it cannot.
+    bool updateRate(const EncoderSettings &changed);
 
     // 0 or a negative AVERROR; the error text in *error.
     int send(const Nv12Picture &picture, int64_t sequence, ForcedPicture type, std::string *error);

@@ -1,6 +1,7 @@
 #include "colorconverter.h"
 #include "hostsurface.h"
 #include "runtimetrace.h"
+#include "yuvrepack.h"
 
 #include <vceruntime/amfcomponents.h>
 
@@ -176,6 +177,8 @@ AMF_RESULT ColorConverter::SubmitInput(AMFData *input)
         return AMF_INVALID_ARG;
     if (surface->GetFormat() != inputFormat)
         return AMF_INVALID_FORMAT;
+    if (surface->GetPlanesCount() != HostSurface::planeCount(inputFormat))
+        return AMF_INVALID_ARG;
     AMFSurfacePtr output;
     AMF_RESULT result = convert(surface, &output);
     if (result != AMF_OK) {
@@ -228,8 +231,6 @@ bool ColorConverter::prepareScaler(const ScalerSetup &setup)
 AMF_RESULT ColorConverter::convert(AMFSurface *input, AMFSurface **output)
 {
     AMFPlane *first = input->GetPlaneAt(0);
-    if (!first)
-        return AMF_INVALID_ARG;
     const amf_int32 width = first->GetWidth(), height = first->GetHeight();
 
     AMFSize size = properties.value(AMF_VIDEO_CONVERTER_OUTPUT_SIZE).ToSize();
@@ -246,6 +247,12 @@ AMF_RESULT ColorConverter::convert(AMFSurface *input, AMFSurface **output)
         context->AllocSurface(memoryType, outputFormat, size.width, size.height, &result);
     if (allocated != AMF_OK)
         return allocated;
+
+    if (size.width == width && size.height == height && canRepack(inputFormat, outputFormat)) {
+        repackYuv(input, result);
+        *output = result.Detach();
+        return AMF_OK;
+    }
 
     ScalerSetup setup;
     setup.srcFormat = pixelFormat(inputFormat);

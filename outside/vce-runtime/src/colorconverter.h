@@ -5,7 +5,8 @@
 // Init); output NV12 or YUV420P ("OutputFormat") at the input's size or
 // "OutputSize". RGB and grey input becomes YUV by "ColorProfile" (601, 709,
 // 2020) in partial range, or full range with "FullRange"; YUV input keeps
-// its values (a repack, scaled only for another output size).
+// its values (an exact repack; scaled by libswscale for another output
+// size).
 // "ColorTransferChar" is recorded only. The output carries the input's
 // properties, pts and duration. Conversion happens in SubmitInput; one
 // output waits at a time (AMF_INPUT_FULL until it is collected).

@@ -210,11 +210,6 @@ amf_int64 outputDataType(CodedPicture picture)
     return AMF_H264_OUTPUT_DATA_TYPE_P;
 }
 
-ForcedPicture forcedPicture(amf_int64 value)
-{
-    return forcedPictureOf(value, true);
-}
-
 } // namespace
 
 const CommonPropertyNames &commonH264Names()
@@ -242,7 +237,7 @@ const VideoEncoderCodec &h264Codec()
         nullptr,
         declare,
         settings,
-        forcedPicture,
+        true, // B-pictures
         outputDataType,
     };
     return codec;

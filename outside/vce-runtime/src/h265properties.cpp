@@ -200,11 +200,6 @@ amf_int64 outputDataType(CodedPicture picture)
     }
 }
 
-ForcedPicture forcedPicture(amf_int64 value)
-{
-    return forcedPictureOf(value, false);
-}
-
 } // namespace
 
 const CommonPropertyNames &commonH265Names()
@@ -232,7 +227,7 @@ const VideoEncoderCodec &h265Codec()
         AMF_H265_INPUT_QUEUE_SIZE,
         declare,
         settings,
-        forcedPicture,
+        false, // B-pictures
         outputDataType,
     };
     return codec;

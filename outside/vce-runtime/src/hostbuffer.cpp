@@ -35,7 +35,7 @@ AMF_RESULT HostBuffer::create(std::shared_ptr<const MemoryDomain> domain, AMF_ME
 AMFBufferPtr HostBuffer::copyOf(const void *data, size_t size)
 {
     AMFBufferPtr buffer;
-    if (create(nullptr, AMF_MEMORY_HOST, size, &buffer) == AMF_OK && size)
+    if (create(nullptr, AMF_MEMORY_HOST, size, &buffer) == AMF_OK && size && data)
         std::memcpy(buffer->GetNative(), data, size);
     return buffer;
 }

@@ -57,7 +57,12 @@ void HostSurface::FreeDeleter::operator()(uint8_t *p) const
 
 bool HostSurface::formatSupported(AMF_SURFACE_FORMAT format)
 {
-    return !planeShapes(format, 2, 2).empty();
+    return planeCount(format) != 0;
+}
+
+amf_uint32 HostSurface::planeCount(AMF_SURFACE_FORMAT format)
+{
+    return amf_uint32(planeShapes(format, 2, 2).size());
 }
 
 AMF_RESULT HostSurface::create(std::shared_ptr<const MemoryDomain> domain, AMF_MEMORY_TYPE type,

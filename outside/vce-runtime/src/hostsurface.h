@@ -36,6 +36,8 @@ public:
 
     // NV12, YUV420P, YUY2, BGRA, RGBA and GRAY8.
     static bool formatSupported(amf::AMF_SURFACE_FORMAT format);
+    // Planes of a surface of that format (0 for formats not supported).
+    static amf::amf_uint32 planeCount(amf::AMF_SURFACE_FORMAT format);
     // AMF_INVALID_FORMAT, AMF_INVALID_ARG (a side below 1 or above MaxSide)
     // or the domain's answer for the memory type; domain may be null
     // (host memory only).

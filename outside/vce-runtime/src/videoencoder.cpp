@@ -62,9 +62,9 @@ AMF_RESULT VideoEncoder::Init(AMF_SURFACE_FORMAT format, amf_int32 w, amf_int32 
         return AMF_NOT_INITIALIZED;
 
     hooks = FaultHooks::fromEnvironment();
-    EncoderSettings settings = codec.settings(properties);
-    settings.width = w;
-    settings.height = h;
+    width = w;
+    height = h;
+    EncoderSettings settings = currentSettings();
     // A simulated device never has VA-API; a real one is tried first.
     std::string vaNode = context->deviceKind() == DeviceKind::Real ? context->devicePath() : "";
     std::string error = session.open(settings, vaNode);
@@ -82,20 +82,24 @@ AMF_RESULT VideoEncoder::Init(AMF_SURFACE_FORMAT format, amf_int32 w, amf_int32 
     properties.setInternal(codec.extraDataProperty, AMFVariant(static_cast<AMFInterface *>(extraData.GetPtr())));
     properties.setInternal(codec.frameSizeProperty, AMFVariant(AMFConstructSize(w, h)));
 
-    width = w;
-    height = h;
     capacity = inputCapacity();
     input.clear();
     output.clear();
     inWork.clear();
     submittedPts.clear();
     nextSequence = 0;
-    busy = stopping = reopenNeeded = drainRequested = drained = false;
+    busy = stopping = reopenNeeded = settingsChanged = drainRequested = drained = false;
     failure.clear();
     accepted = delivered = 0;
     initialised = true;
     worker = std::thread([this] { run(); });
     return AMF_OK;
+}
+
+void VideoEncoder::propertyChanged(const wchar_t *)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    settingsChanged = initialised;
 }
 
 AMF_RESULT VideoEncoder::ReInit(amf_int32 w, amf_int32 h)
@@ -216,6 +220,14 @@ AMF_RESULT VideoEncoder::QueryOutput(AMFData **out)
     return AMF_NEED_MORE_INPUT;
 }
 
+EncoderSettings VideoEncoder::currentSettings() const
+{
+    EncoderSettings settings = codec.settings(properties);
+    settings.width = width;
+    settings.height = height;
+    return settings;
+}
+
 bool VideoEncoder::hasWork() const
 {
     if (reopenNeeded)
@@ -240,7 +252,7 @@ void VideoEncoder::run()
         if (reopenNeeded) {
             reopenNeeded = false;
             lock.unlock();
-            error = session.reopen();
+            error = session.reopen(currentSettings());
             lock.lock();
             busy = false;
             if (!error.empty() && generation == workGeneration) {
@@ -250,6 +262,8 @@ void VideoEncoder::run()
             wake.notify_all();
             continue;
         }
+        bool applySettings = settingsChanged;
+        settingsChanged = false;
         AMFSurfacePtr surface;
         int64_t sequence = -1;
         if (!input.empty()) {
@@ -259,6 +273,8 @@ void VideoEncoder::run()
             inWork[sequence] = surface;
         }
         lock.unlock();
+        if (applySettings)
+            session.updateRate(currentSettings());
         std::vector<EncodedPacket> packets = encode(surface, sequence, &error);
         lock.lock();
         busy = false;
@@ -289,7 +305,7 @@ std::vector<EncodedPacket> VideoEncoder::encode(const AMFSurfacePtr &surface, in
         }
         amf_int64 forced = AMF_PICTURE_TYPE_NONE;
         surface->GetProperty(AMF_FORCE_PICTURE_TYPE, &forced);
-        res = session.send(picture, sequence, codec.forcedPicture(forced), error);
+        res = session.send(picture, sequence, forcedPictureOf(forced, codec.bPictures), error);
     } else {
         res = session.sendEnd(error);
     }

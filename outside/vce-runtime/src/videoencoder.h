@@ -17,6 +17,10 @@
 // pts): packets come in decoding order, so their pts never go back even
 // with B-pictures. The surface's own timing travels in its properties.
 //
+// Properties are read at Init. Changed later, the bitrates, the VBV size
+// and the constant QP of an H.264 software encoder apply from the next
+// picture on; everything else waits for the next Init, ReInit or Flush.
+//
 // At most 16 packets wait to be collected; the worker then takes no more
 // surfaces, so an input queue that is not emptied fills up and SubmitInput
 // answers AMF_INPUT_FULL.
@@ -53,10 +57,11 @@ public:
     amf::AMFContext *GetContext() override { return context; }
 
 private:
-    struct Work;
+    void propertyChanged(const wchar_t *name) override;
 
     void run();
     bool hasWork() const;
+    EncoderSettings currentSettings() const;
     // Outside the lock: encodes one surface (or finishes the stream when
     // surface is null) into packets.
     std::vector<EncodedPacket> encode(const amf::AMFSurfacePtr &surface, int64_t sequence,
@@ -86,6 +91,7 @@ private:
     bool busy = false;
     bool stopping = false;
     bool reopenNeeded = false;
+    bool settingsChanged = false;
     bool drainRequested = false;
     bool drained = false;
     std::string failure;

@@ -22,8 +22,7 @@ struct VideoEncoderCodec {
     void (*declare)(DescribedProperties &properties);
     // The settings from the current values (size taken from Init).
     EncoderSettings (*settings)(const DescribedProperties &properties);
-    // "ForcePictureType" of a submitted surface.
-    ForcedPicture (*forcedPicture)(amf::amf_int64 value);
+    bool bPictures; // "ForcePictureType" B is honoured
     // The output data type property's value for a coded picture.
     amf::amf_int64 (*outputDataType)(CodedPicture picture);
 };

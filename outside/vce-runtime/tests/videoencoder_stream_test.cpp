@@ -71,6 +71,11 @@ std::vector<StreamCase> cases()
     };
 }
 
+void PrintTo(const StreamCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class VideoEncoderStreamTest : public ::testing::TestWithParam<StreamCase> {};
 
 } // namespace
@@ -138,3 +143,119 @@ TEST_P(VideoEncoderStreamTest, PacketsMakeTheStreamAskedFor)
 
 INSTANTIATE_TEST_SUITE_P(Codecs, VideoEncoderStreamTest, ::testing::ValuesIn(cases()),
                          [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+size_t bytesOfFrames(const std::vector<Packet> &packets, int first, int last)
+{
+    size_t total = 0;
+    for (const Packet &p : packets) {
+        amf_int64 index = intProperty(p.data, L"FrameIndex");
+        if (index >= first && index <= last)
+            total += p.bytes.size();
+    }
+    return total;
+}
+
+} // namespace
+
+TEST(VideoEncoderRateTest, TargetBitrateShapesTheStreamAlsoWhenChangedWhileEncoding)
+{
+    // Constant bitrate with a buffer of one second: 1 Mbit/s for the first
+    // second, then 100 kbit/s set while the encoder runs.
+    EncoderRig rig(AMFVideoEncoderVCE_AVC);
+    for (const auto &[name, value] :
+         {std::pair{AMF_H264_RATE_CONTROL_METHOD, AMFVariant(AMF_H264_RATE_CONTROL_METHOD_CBR)},
+          std::pair{AMF_H264_TARGET_BITRATE, AMFVariant(1000000)},
+          std::pair{AMF_H264_VBV_BUFFER_SIZE, AMFVariant(1000000)}})
+        ASSERT_EQ(rig.encoder->SetProperty(name, value), AMF_OK);
+    ASSERT_EQ(rig.encoder->Init(AMF_SURFACE_NV12, Width, Height), AMF_OK);
+    std::vector<Packet> packets;
+    Packet packet;
+    AMF_RESULT answer = AMF_OK;
+    for (int i = 0; i < 90; ++i) {
+        if (i == 30) {
+            ASSERT_EQ(rig.encoder->SetProperty(AMF_H264_TARGET_BITRATE, AMFVariant(100000)), AMF_OK);
+            ASSERT_EQ(rig.encoder->SetProperty(AMF_H264_VBV_BUFFER_SIZE, AMFVariant(100000)), AMF_OK);
+        }
+        AMFSurfacePtr surface = movingPicture(rig.context, Width, Height, i);
+        surface->SetProperty(L"FrameIndex", AMFVariant(i));
+        ASSERT_EQ(rig.encoder->SubmitInput(surface), AMF_OK);
+        // Collect what the encoder can give before the next picture.
+        while (queryPacket(rig.encoder, &packet, &answer))
+            packets.push_back(packet);
+        ASSERT_EQ(answer, AMF_NEED_MORE_INPUT);
+    }
+    ASSERT_EQ(rig.encoder->Drain(), AMF_OK);
+    while (queryPacket(rig.encoder, &packet, &answer))
+        packets.push_back(packet);
+    ASSERT_EQ(packets.size(), 90u);
+
+    const size_t fast = bytesOfFrames(packets, 0, 29), slow = bytesOfFrames(packets, 60, 89);
+    // A second's bitrate plus the buffer, with room for the library.
+    EXPECT_LE(fast, size_t(1.5 * (1000000 + 1000000) / 8));
+    EXPECT_LE(slow, size_t(1.5 * (100000 + 100000) / 8));
+    EXPECT_LT(slow * 3, fast);
+    const std::string path = rig.dir.filePath("rate.h264").toStdString();
+    writeStream(path, packets);
+    EXPECT_EQ(decodeErrors(path), "");
+}
+
+TEST(VideoEncoderRateTest, SkippedPictureRepeatsThePreviousOneInAFewBytes)
+{
+    struct Case {
+        const wchar_t *componentId;
+        const char *file;
+    };
+    for (const Case &c : {Case{AMFVideoEncoderVCE_AVC, "skip.h264"},
+                          Case{AMFVideoEncoderHW_HEVC, "skip.hevc"}}) {
+        EncoderRig rig(c.componentId);
+        ASSERT_EQ(rig.encoder->Init(AMF_SURFACE_NV12, Width, Height), AMF_OK);
+        std::vector<amf_int64> forced(10, 0);
+        forced[5] = AMF_PICTURE_TYPE_SKIP;
+        std::vector<Packet> packets = encodeFrames(rig, Width, Height, 10, forced);
+        ASSERT_EQ(packets.size(), 10u);
+        size_t skipped = bytesOfFrames(packets, 5, 5);
+        for (int i = 1; i < 10; ++i)
+            if (i != 5)
+                EXPECT_LT(skipped * 4, bytesOfFrames(packets, i, i)) << "frame " << i;
+        const std::string path = rig.dir.filePath(c.file).toStdString();
+        writeStream(path, packets);
+        EXPECT_EQ(decodeErrors(path), "");
+        EXPECT_EQ(probeStream(path).frames.size(), 10u);
+    }
+}
+
+TEST(VideoEncoderRateTest, FillerDataMakesConstantBitrateExact)
+{
+    struct Case {
+        const wchar_t *componentId;
+        const wchar_t *method, *target, *buffer, *filler;
+        amf_int64 cbr;
+        bool fillerOn;
+    };
+    const Case cases[] = {
+        {AMFVideoEncoderVCE_AVC, AMF_H264_RATE_CONTROL_METHOD, AMF_H264_TARGET_BITRATE,
+         AMF_H264_VBV_BUFFER_SIZE, AMF_H264_FILLER_DATA_ENABLE, AMF_H264_RATE_CONTROL_METHOD_CBR, true},
+        {AMFVideoEncoderVCE_AVC, AMF_H264_RATE_CONTROL_METHOD, AMF_H264_TARGET_BITRATE,
+         AMF_H264_VBV_BUFFER_SIZE, AMF_H264_FILLER_DATA_ENABLE, AMF_H264_RATE_CONTROL_METHOD_CBR, false},
+        {AMFVideoEncoderHW_HEVC, AMF_H265_RATE_CONTROL_METHOD, AMF_H265_TARGET_BITRATE,
+         AMF_H265_VBV_BUFFER_SIZE, AMF_H265_FILLER_DATA_ENABLE, AMF_H265_RATE_CONTROL_METHOD_CBR, true},
+    };
+    const int target = 2000000; // far above what the picture needs
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fillerOn);
+        EncoderRig rig(c.componentId);
+        ASSERT_EQ(rig.encoder->SetProperty(c.method, AMFVariant(c.cbr)), AMF_OK);
+        ASSERT_EQ(rig.encoder->SetProperty(c.target, AMFVariant(target)), AMF_OK);
+        ASSERT_EQ(rig.encoder->SetProperty(c.buffer, AMFVariant(target / 2)), AMF_OK);
+        ASSERT_EQ(rig.encoder->SetProperty(c.filler, AMFVariant(c.fillerOn)), AMF_OK);
+        ASSERT_EQ(rig.encoder->Init(AMF_SURFACE_NV12, Width, Height), AMF_OK);
+        std::vector<Packet> packets = encodeFrames(rig, Width, Height, Frames);
+        const size_t second = bytesOfFrames(packets, 0, Frames - 1);
+        EXPECT_EQ(second > size_t(0.8 * target / 8), c.fillerOn) << second;
+        const std::string path = rig.dir.filePath("filler.bin").toStdString();
+        writeStream(path, packets);
+        EXPECT_EQ(probeStream(path).frames.size(), size_t(Frames));
+    }
+}

@@ -6,6 +6,7 @@
 #include "testsupport/textfiles.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -180,4 +181,17 @@ amf_int64 intProperty(AMFPropertyStorage *storage, const wchar_t *name)
     amf_int64 value = -1;
     storage->GetProperty(name, &value);
     return value;
+}
+
+ScopedEnvironment::ScopedEnvironment(const char *name, const char *value) : name(name)
+{
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    unsetenv(name.c_str());
 }

@@ -64,4 +64,16 @@ ProbedStream probeStream(const std::string &path);
 // What "ffmpeg -v error -i path -f null -" prints (empty: decodes cleanly).
 std::string decodeErrors(const std::string &path);
 
+// Sets (value) or unsets (null) an environment variable for its lifetime.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char *name, const char *value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    std::string name;
+};
+
 amf::amf_int64 intProperty(amf::AMFPropertyStorage *storage, const wchar_t *name);
