@@ -38,8 +38,8 @@ std::string SysfsRoot();
 
 // The AMD devices below root, in slot order.
 //
-// Display name: "<description> (VEN_%04x/DEV_%04x/SUB_%04x/REV_%04x)",
-// the description being the device's "label" text when it has one, else
+// Display name: "<label> (VEN_%04x/DEV_%04x/SUB_%04x/REV_%04x)", with
+// the device's "label" text when it has one, else
 // "AMD Radeon Graphics [<slot>]" (the slot tells two equal cards apart).
 // Id: the PCI address as domain << 16 | bus << 8 | device << 3 | function
 // in the low half, 0 in the high half; stable for a card in its slot.

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace Plugin;
 using namespace Plugin::AMD;
@@ -132,4 +135,37 @@ TEST(CapabilityManager, MachinesWithoutSomeCodec)
         EXPECT_EQ(start.manager->IsCodecSupportedByAPI(Codec::HEVC, API::Type::DRM), machine.hevc)
             << machine.machine;
     }
+}
+
+// The codec layer swaps in its own test encoders through the probe; what a
+// probe throws that is no standard exception fails the whole start-up and
+// leaves no manager behind.
+TEST(CapabilityManager, ProbeDecidesAndForeignErrorsFailTheStart)
+{
+    DrmFixtureTree tree;
+    tree.addStandardCards();
+    tree.exportAsSysfsRoot();
+    API::InitializeAPIs();
+
+    std::vector<std::string> probed;
+    CapabilityManager::Initialize([&](Codec codec, std::shared_ptr<API::IAPI> api,
+                                      const API::Adapter &adapter) {
+        probed.push_back(api->GetName() + "/" + std::to_string(adapter.idLow) + "/" +
+                         CodecToString(codec));
+        if (codec == Codec::AVC)
+            throw std::logic_error("no AVC here");
+    });
+    EXPECT_EQ(probed, (std::vector<std::string>{
+                          "Linux DRM/768/H264/AVC", "Linux DRM/768/H265/HEVC",
+                          "Linux DRM/2560/H264/AVC", "Linux DRM/2560/H265/HEVC"}));
+    ASSERT_NE(CapabilityManager::Instance(), nullptr);
+    EXPECT_FALSE(CapabilityManager::Instance()->IsCodecSupported(Codec::AVC));
+    EXPECT_TRUE(CapabilityManager::Instance()->IsCodecSupported(Codec::HEVC));
+    CapabilityManager::Finalize();
+
+    EXPECT_THROW(CapabilityManager::Initialize(
+                     [](Codec, std::shared_ptr<API::IAPI>, const API::Adapter &) { throw 7; }),
+                 int);
+    EXPECT_EQ(CapabilityManager::Instance(), nullptr);
+    API::FinalizeAPIs();
 }
