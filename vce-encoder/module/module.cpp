@@ -1,0 +1,97 @@
+// libobs entry points of the vce-encoder module and its text lookup.
+
+#include "base/pluginlog.h"
+#include "module/modulelifecycle.h"
+
+#include <obs-module.h>
+#include <util/bmem.h>
+
+#include <vceruntime/amffactory.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+obs_module_t *moduleHandle = nullptr;
+
+// libobs API version the module is built for, major << 24 | minor << 16 | patch.
+constexpr uint32_t ModuleApiVersion = (27u << 24) | (2u << 16) | 4u;
+
+// The runtime is installed beside the module and loaded from there only.
+std::string RuntimeLibraryPath()
+{
+    const std::string binary = obs_get_module_binary_path(moduleHandle);
+    const size_t slash = binary.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : binary.substr(0, slash);
+    return folder + "/" + AMF_STANDIN_LIBRARY_NAME;
+}
+
+std::string TestProgramPath()
+{
+    std::unique_ptr<char, decltype(&bfree)> found(
+        obs_find_module_file(moduleHandle, "vce-encoder-test64"), &bfree);
+    return found ? std::string(found.get()) : std::string();
+}
+
+} // namespace
+
+extern "C" {
+
+MODULE_EXPORT void obs_module_set_pointer(obs_module_t *module)
+{
+    moduleHandle = module;
+}
+
+obs_module_t *obs_current_module(void)
+{
+    return moduleHandle;
+}
+
+MODULE_EXPORT uint32_t obs_module_ver(void)
+{
+    return ModuleApiVersion;
+}
+
+// obs_module_text, obs_module_get_string, obs_module_set_locale and
+// obs_module_free_locale: en-US when a text is missing in the locale, the
+// key itself when en-US lacks it too.
+OBS_MODULE_USE_DEFAULT_LOCALE("vce-encoder", "en-US")
+
+// The module's name and description stay readable without its data folder.
+static const char *ModuleText(const char *key)
+{
+    const char *text = nullptr;
+    return obs_module_get_string(key, &text) ? text : "AMD AMF Encoders";
+}
+
+MODULE_EXPORT const char *obs_module_name(void)
+{
+    return ModuleText("Module.Name");
+}
+
+MODULE_EXPORT const char *obs_module_description(void)
+{
+    return ModuleText("Module.Description");
+}
+
+MODULE_EXPORT const char *obs_module_author(void)
+{
+    return "Tarnwell";
+}
+
+MODULE_EXPORT bool obs_module_load(void)
+{
+    PLOG_DEBUG("<%s> Loading...", "obs_module_load");
+    if (!Plugin::AMD::StartModule({RuntimeLibraryPath(), TestProgramPath()}))
+        return false;
+    PLOG_DEBUG("<%s> Loaded.", "obs_module_load");
+    return true;
+}
+
+MODULE_EXPORT void obs_module_unload(void)
+{
+    Plugin::AMD::StopModule();
+}
+
+} // extern "C"

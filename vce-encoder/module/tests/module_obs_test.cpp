@@ -1,0 +1,210 @@
+// The module in a real libobs: start-up against the runtime and the device
+// tree, and every way its load can fail while libobs keeps running.
+
+#include "testsupport/drmfixturetree.h"
+#include "testsupport/logcapture.h"
+#include "testsupport/obsengine.h"
+#include "testsupport/textfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string ModuleDir = CORVANE_RUN_DIR "/obs-plugins/64bit";
+const std::string ModuleDataDir = CORVANE_RUN_DIR "/data/obs-plugins/vce-encoder";
+const std::string Runtime = ModuleDir + "/vce-standin-runtime.so.1";
+
+bool IsLoaded(const std::string &library)
+{
+    void *handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+void PrintLog(const LogCapture &log)
+{
+    for (const LogCapture::Line &line : log.lines())
+        std::cerr << "log " << line.level << ": " << line.text << "\n";
+}
+
+std::string CapabilityLine(const std::string &adapter, const char *avc, const char *hevc)
+{
+    return "[AMF] [Capability Manager] Testing Linux DRM Adapter '" + adapter +
+           "':\n  H264/AVC: " + avc + "\n  H265/HEVC: " + hevc + "\n";
+}
+
+TEST(VceEncoderModule, LoadsAndLogsTheRuntimeAdaptersAndCapabilities)
+{
+    struct Line {
+        int level;
+        std::string text;
+    };
+    struct Case {
+        const char *name;
+        bool cards; // the standard machine's cards, or no DRM devices at all
+        std::vector<Line> logged;
+        bool noEncoder; // "no encoder is registered"
+    };
+    const Line versionLine{LOG_INFO, "[AMF] Version 2.8.0 loaded (Compiled: 1.4.14.0, "
+                                     "Runtime: 1.4.30.0, Library: 1.4.30.0"};
+    const Case cases[] = {
+        {"no devices", false,
+         {// The test program ran first and its output reached the log.
+          {LOG_ERROR, "AMF Test: 0 adapter(s) found."},
+          versionLine,
+          {LOG_INFO, "[AMF] [Linux DRM] Adapters: none"},
+          {LOG_INFO, "[AMF] No adapter supports H264/AVC or H265/HEVC: not supported, no "
+                     "encoder is registered."}},
+         true},
+        {"standard cards", true,
+         {{LOG_ERROR, "AMF Test: 2 adapter(s) found."},
+          versionLine,
+          {LOG_INFO, CapabilityLine(DrmFixtureTree::StandardFirstName, "Supported",
+                                    "Supported")},
+          {LOG_INFO, CapabilityLine(DrmFixtureTree::StandardSecondName, "Supported",
+                                    "Not Supported")}},
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DrmFixtureTree machine;
+        if (c.cards)
+            machine.addStandardCards();
+        machine.exportAsSysfsRoot();
+        {
+            ObsTestEngine engine;
+            ASSERT_TRUE(engine.started());
+            LogCapture log;
+            ASSERT_TRUE(engine.loadModule("vce-encoder"));
+            for (const Line &line : c.logged)
+                EXPECT_TRUE(log.contains(line.level, line.text)) << line.text;
+            EXPECT_EQ(log.contains("no encoder is registered"), c.noEncoder);
+            EXPECT_TRUE(log.contains(LOG_DEBUG, "[AMF] <obs_module_load> Loaded."));
+            EXPECT_TRUE(IsLoaded(Runtime));
+
+            // Its texts come from its data folder.
+            obs_module_t *module = obs_get_module("vce-encoder");
+            ASSERT_NE(module, nullptr);
+            EXPECT_STREQ(obs_get_module_name(module), "AMD AMF Encoders");
+            EXPECT_STREQ(obs_get_module_description(module), "AMD AMF Encoders");
+            EXPECT_STREQ(obs_get_module_author(module), "Tarnwell");
+            const char *text = nullptr;
+            EXPECT_TRUE(obs_module_get_locale_string(module, "Module.Name", &text));
+            EXPECT_FALSE(obs_module_get_locale_string(module, "No.Such.Text", &text));
+            if (::testing::Test::HasFailure())
+                PrintLog(log);
+        }
+        // Unloading the module let the runtime go.
+        EXPECT_FALSE(IsLoaded(Runtime));
+    }
+}
+
+// The module copied into a folder of its own with the runtime and the test
+// program each test case wants beside it.
+class ModuleCopy {
+public:
+    ModuleCopy()
+    {
+        char pattern[] = "/tmp/vce-module-XXXXXX";
+        folder = mkdtemp(pattern);
+        fs::copy_file(ModuleDir + "/vce-encoder.so", folder + "/vce-encoder.so");
+        fs::copy(ModuleDataDir, folder + "/data", fs::copy_options::recursive);
+    }
+    ~ModuleCopy() { fs::remove_all(folder); }
+
+    std::string runtime() const { return folder + "/vce-standin-runtime.so.1"; }
+    std::string testProgram() const { return folder + "/data/vce-encoder-test64"; }
+
+    bool load()
+    {
+        obs_module_t *module = nullptr;
+        const std::string binary = folder + "/vce-encoder.so";
+        const std::string data = folder + "/data";
+        if (obs_open_module(&module, binary.c_str(), data.c_str()) != MODULE_SUCCESS)
+            return false;
+        return obs_init_module(module);
+    }
+
+private:
+    std::string folder;
+};
+
+std::string Fixture(const std::string &name)
+{
+    return std::string(VCE_FIXTURE_RUNTIME_DIR) + "/" + name + ".so";
+}
+
+TEST(VceEncoderModule, EveryFailedLoadLogsWhyAndLeavesLibobsRunningWithNothingLoaded)
+{
+    DrmFixtureTree machine;
+    machine.exportAsSysfsRoot();
+    struct Case {
+        const char *name;
+        std::string runtime;     // copied beside the module; empty: none, "garbage": not a library
+        const char *program;     // "real", "passes" (a script that exits 0), "missing"
+        std::vector<std::string> lines; // logged at error level
+    };
+    const Case cases[] = {
+        {"runtime not a library", "garbage", "real",
+         {"AMF Test: Loading the runtime failed: Unable to load",
+          "[AMF] AMF Test failed due to one or more errors."}},
+        {"test program missing", Runtime, "missing",
+         {"[AMF] Failed to start AMF test subprocess."}},
+        {"runtime missing", "", "passes",
+         {"[AMF] Failed to load due to error: Unable to load '"}},
+        {"no version query", Fixture("noquery"), "passes",
+         {"[AMF] Failed to load due to error: Incompatible AMF Runtime (could not find "
+          "'AMFQueryVersion'), error "}},
+        {"no initialisation", Fixture("noinit"), "passes",
+         {"[AMF] Failed to load due to error: Incompatible AMF Runtime (could not find "
+          "'AMFInit'), error "}},
+        {"version unreadable", Fixture("queryfails"), "passes",
+         {"[AMF] Failed to load due to error: Querying Version failed, error code 2."}},
+        {"outdated", Fixture("outdated"), "passes",
+         {"[AMF] The detected AMF runtime is too old, please update your drivers.",
+          "[AMF] Failed to load due to error: AMF Runtime is outdated."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ModuleCopy copy;
+        if (c.runtime == "garbage")
+            writeTextFile(copy.runtime(), "not a shared library\n");
+        else if (!c.runtime.empty())
+            fs::copy_file(c.runtime, copy.runtime());
+        if (std::string(c.program) == "missing") {
+            fs::remove(copy.testProgram());
+        } else if (std::string(c.program) == "passes") {
+            writeTextFile(copy.testProgram(), "#!/bin/sh\nexit 0\n");
+            chmod(copy.testProgram().c_str(), 0755);
+        }
+
+        ObsTestEngine engine;
+        ASSERT_TRUE(engine.started());
+        LogCapture log;
+        EXPECT_FALSE(copy.load());
+        for (const std::string &line : c.lines)
+            EXPECT_TRUE(log.contains(LOG_ERROR, line)) << line;
+        EXPECT_FALSE(log.contains("[AMF] <obs_module_load> Loaded."));
+        EXPECT_FALSE(IsLoaded(copy.runtime()));
+
+        // libobs goes on: it still makes and renders sources.
+        registerColourSource();
+        OBSSourceAutoRelease colour = createColourSource(0xFF00FF00, 320, 180);
+        obs_set_output_source(0, colour);
+        FrameReader frames;
+        ASSERT_TRUE(frames.waitFrames(2, std::chrono::seconds(5)));
+        EXPECT_TRUE(isGreen(frames.centre())) << describe(frames.centre());
+    }
+}
+
+} // namespace
