@@ -5,6 +5,7 @@
 
 #include <obs-module.h>
 #include <util/bmem.h>
+#include <util/platform.h>
 
 #include <vceruntime/amffactory.h>
 
@@ -18,20 +19,29 @@ obs_module_t *moduleHandle = nullptr;
 // libobs API version the module is built for, major << 24 | minor << 16 | patch.
 constexpr uint32_t ModuleApiVersion = (27u << 24) | (2u << 16) | 4u;
 
+// libobs names a module's files the way its module path was given, which
+// is relative to the program's working folder in the program itself; the
+// runtime and the test program need full paths.
+std::string AbsolutePath(const char *path)
+{
+    std::unique_ptr<char, decltype(&bfree)> absolute(os_get_abs_path_ptr(path), &bfree);
+    return absolute ? std::string(absolute.get()) : std::string(path);
+}
+
 // The runtime is installed beside the module and loaded from there only.
 std::string RuntimeLibraryPath()
 {
     const std::string binary = obs_get_module_binary_path(moduleHandle);
     const size_t slash = binary.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : binary.substr(0, slash);
-    return folder + "/" + AMF_STANDIN_LIBRARY_NAME;
+    return AbsolutePath((folder + "/" + AMF_STANDIN_LIBRARY_NAME).c_str());
 }
 
 std::string TestProgramPath()
 {
     std::unique_ptr<char, decltype(&bfree)> found(
         obs_find_module_file(moduleHandle, "vce-encoder-test64"), &bfree);
-    return found ? std::string(found.get()) : std::string();
+    return found ? AbsolutePath(found.get()) : std::string();
 }
 
 } // namespace

@@ -109,6 +109,31 @@ TEST(VceEncoderModule, LoadsAndLogsTheRuntimeAdaptersAndCapabilities)
     }
 }
 
+// The program names its module folder relative to its working folder, so
+// libobs gives the module relative paths to its files.
+TEST(VceEncoderModule, LoadsFromAModulePathRelativeToTheWorkingFolder)
+{
+    DrmFixtureTree machine;
+    machine.exportAsSysfsRoot();
+    const fs::path before = fs::current_path();
+    fs::current_path(CORVANE_RUN_DIR);
+    {
+        ObsTestEngine engine;
+        ASSERT_TRUE(engine.started());
+        LogCapture log;
+        obs_module_t *module = nullptr;
+        ASSERT_EQ(obs_open_module(&module, "obs-plugins/64bit/vce-encoder.so",
+                                  "data/obs-plugins/vce-encoder"),
+                  MODULE_SUCCESS);
+        EXPECT_TRUE(obs_init_module(module));
+        EXPECT_TRUE(log.contains(LOG_ERROR, "AMF Test: 0 adapter(s) found."));
+        EXPECT_TRUE(log.contains(LOG_DEBUG, "[AMF] <obs_module_load> Loaded."));
+        if (::testing::Test::HasFailure())
+            PrintLog(log);
+    }
+    fs::current_path(before);
+}
+
 // The module copied into a folder of its own with the runtime and the test
 // program each test case wants beside it.
 class ModuleCopy {
