@@ -93,7 +93,12 @@ bool ReadUntilClosed(int fd, Clock::time_point deadline)
             continue;
         if (count <= 0)
             return true;
-        blog(LOG_ERROR, "%.*s", int(count), chunk);
+        // The log puts its own line end after each chunk.
+        int length = int(count);
+        if (chunk[length - 1] == '\n')
+            --length;
+        if (length > 0)
+            blog(LOG_ERROR, "%.*s", length, chunk);
     }
 }
 

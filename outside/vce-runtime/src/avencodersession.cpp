@@ -128,6 +128,10 @@ AVCodecContext *newContext(const AVCodec *encoder, const EncoderSettings &s, AVP
     c->sample_aspect_ratio = AVRational{s.aspectNum, s.aspectDen};
     c->color_range = s.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // The libraries' information lines (options, statistics) would go to
+    // the host program's standard error: one level down, they stay quiet
+    // at FFmpeg's default level, while their warnings still show.
+    c->log_level_offset = AV_LOG_VERBOSE - AV_LOG_INFO;
     return c;
 }
 

@@ -116,14 +116,18 @@ TEST_F(TestProgramRunnerTest, LogsEveryChunkOfOutputAtErrorLevelAndPassesTheRunt
     close(ours[1]);
     ASSERT_TRUE(proceeds);
 
+    // Every byte arrives, in chunks; a chunk's final line end is left to
+    // the log, which ends each line itself (no empty lines in the log).
     std::string output;
     for (const LogCapture::Line &line : log.lines()) {
         EXPECT_EQ(line.level, LOG_ERROR) << line.text;
         EXPECT_LE(line.text.size(), TestProgramRunner::ChunkSize);
+        EXPECT_FALSE(line.text.empty());
+        EXPECT_NE(line.text.back(), '\n');
         output += line.text;
     }
-    EXPECT_EQ(output, "runtime: /opt/r u n/runtime.so.1\n" + std::string(3000, 'x') +
-                          "\nlast line\n");
+    output.erase(std::remove(output.begin(), output.end(), '\n'), output.end());
+    EXPECT_EQ(output, "runtime: /opt/r u n/runtime.so.1" + std::string(3000, 'x') + "last line");
 }
 
 TEST_F(TestProgramRunnerTest, StuckChildIsKilledAndReapedWithWhatItStarted)
