@@ -183,6 +183,11 @@ TEST_F(PageBrowserTest, BackForwardAndRefreshReachTheServer)
         },
         10s));
     EXPECT_TRUE(shows(forward, ":/res/img2/forward02.png"));
+    // A reload pressed while the page is still loading may be dropped by
+    // the renderer: refresh what the operator sees.
+    OBSQTDisplay *display = dialog.display();
+    ASSERT_TRUE(waitProcessing([&] { return display->GetDisplay() != nullptr; }, 5s));
+    ASSERT_TRUE(waitProcessing([&] { return displayCentre(display).blue() > 200; }, 20s));
 
     const int blue = server.requestCount("/blue");
     QTest::mouseClick(button(dialog, "refreshButton"), Qt::LeftButton);

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -169,7 +170,12 @@ TEST_F(TestProgramRunnerTest, StuckChildIsKilledAndReapedWithWhatItStarted)
         errno = 0;
         EXPECT_NE(kill(readPid("pid"), 0), 0);
         EXPECT_EQ(errno, ESRCH);
-        EXPECT_TRUE(notRunning(readPid("helper")));
+        // The helper is not our child: its SIGKILL is delivered, but it may
+        // take a moment to end on a busy machine.
+        const pid_t helper = readPid("helper");
+        for (int i = 0; i < 200 && !notRunning(helper); ++i)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(notRunning(helper));
     }
 }
 
