@@ -230,3 +230,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, EncodeEndToEnd, ::testing::ValuesIn(Cases),
                          });
 
 } // namespace
+
+namespace {
+
+// libobs with every module of the run tree, found the way the program
+// finds them, on a machine whose first card encodes both codecs: both
+// encoders are offered under their names.
+TEST(ProgramModules, OfferBothEncodersOnAMachineWithACapableCard)
+{
+    DrmFixtureTree machine;
+    machine.addStandardCards();
+    machine.exportAsSysfsRoot();
+    ObsTestEngine engine;
+    ASSERT_TRUE(engine.started());
+    LogCapture log;
+    obs_add_module_path(CORVANE_RUN_DIR "/obs-plugins/64bit",
+                        CORVANE_RUN_DIR "/data/obs-plugins/%module%");
+    obs_load_all_modules();
+    obs_post_load_modules();
+
+    const struct {
+        const char *id, *name, *codec;
+    } expected[] = {
+        {"amd_amf_h264", "H264/AVC Encoder (AMD Advanced Media Framework)", "h264"},
+        {"amd_amf_h265", "H265/HEVC Encoder (AMD Advanced Media Framework)", "hevc"},
+    };
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.id);
+        EXPECT_TRUE(encoderRegistered(e.id));
+        EXPECT_STREQ(obs_encoder_get_display_name(e.id), e.name);
+        EXPECT_STREQ(obs_get_encoder_codec(e.id), e.codec);
+    }
+    if (HasFailure())
+        printLog(log);
+}
+
+} // namespace
