@@ -218,6 +218,10 @@ TEST_P(EncodeEndToEnd, TheFileHoldsTheConfiguredStreamAndDecodesCleanly)
         std::filesystem::create_directories(kept.parent_path());
         std::filesystem::copy_file(file, kept,
                                    std::filesystem::copy_options::overwrite_existing);
+        // One picture of it, to look at.
+        std::filesystem::path picture = kept;
+        makeMedia({"-i", kept.string(), "-ss", "1", "-frames:v", "1"},
+                  picture.replace_extension(".png").string());
     }
     if (HasFailure())
         printLog(log);
