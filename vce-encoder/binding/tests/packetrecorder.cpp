@@ -14,7 +14,8 @@ const char *const RecorderKey = "recorder";
 
 PacketRecorder::PacketRecorder(obs_encoder_t *videoEncoder)
 {
-    static const bool registered = [] {
+    // Once per libobs start-up (a shut-down forgets the types).
+    if (!obs_output_get_display_name(OutputId)) {
         obs_output_info info = {};
         info.id = OutputId;
         info.flags = OBS_OUTPUT_VIDEO | OBS_OUTPUT_ENCODED;
@@ -25,9 +26,7 @@ PacketRecorder::PacketRecorder(obs_encoder_t *videoEncoder)
         info.stop = stopOutput;
         info.encoded_packet = receive;
         obs_register_output(&info);
-        return true;
-    }();
-    (void)registered;
+    }
     OBSDataAutoRelease settings = obs_data_create();
     obs_data_set_int(settings, RecorderKey, static_cast<long long>(reinterpret_cast<intptr_t>(this)));
     output = obs_output_create(OutputId, "packets", settings, nullptr);

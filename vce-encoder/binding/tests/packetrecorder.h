@@ -21,7 +21,7 @@ public:
         size_t size;
     };
 
-    // Registers the output type once per process.
+    // Registers the output type when libobs does not know it yet.
     explicit PacketRecorder(obs_encoder_t *videoEncoder);
     ~PacketRecorder();
 
