@@ -2,6 +2,7 @@
 
 #include "base/pluginlog.h"
 #include "binding/commonkeys.h"
+#include "binding/h264settingsview.h"
 #include "binding/interfacecallbacks.h"
 #include "binding/settingskeys.h"
 #include "binding/sharedparameters.h"
@@ -31,9 +32,7 @@ void H264Interface::Register()
 
 obs_properties_t *H264Interface::BuildProperties(void *data)
 {
-    obs_properties_t *properties = obs_properties_create();
-    obs_properties_set_param(properties, data, nullptr);
-    return properties;
+    return H264SettingsView::Build(data);
 }
 
 H264Interface::H264Interface(obs_data_t *settings, obs_encoder_t *obsEncoder)

@@ -2,6 +2,7 @@
 
 #include "base/pluginlog.h"
 #include "binding/commonkeys.h"
+#include "binding/h265settingsview.h"
 #include "binding/interfacecallbacks.h"
 #include "binding/settingskeys.h"
 #include "binding/sharedparameters.h"
@@ -39,9 +40,7 @@ void H265Interface::Register()
 
 obs_properties_t *H265Interface::BuildProperties(void *data)
 {
-    obs_properties_t *properties = obs_properties_create();
-    obs_properties_set_param(properties, data, nullptr);
-    return properties;
+    return H265SettingsView::Build(data);
 }
 
 H265Interface::H265Interface(obs_data_t *settings, obs_encoder_t *obsEncoder)
