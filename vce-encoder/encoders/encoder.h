@@ -28,6 +28,7 @@ namespace Plugin {
 namespace AMD {
 
 class AMF;
+struct CodecProperties;
 
 class Encoder {
 public:
@@ -221,6 +222,35 @@ protected:
     // Raises std::logic_error naming the member: the codec has no such
     // parameter.
     [[noreturn]] void NotForThisCodec(const char *member) const;
+
+    // Access to the component's parameters for the codec classes. member is
+    // the function's name for the messages ("SetUsage"); they raise
+    // std::runtime_error with the codec's texts.
+    const CodecProperties &Properties(const char *member) const;
+    const amf::AMFPropertyInfo &PropertyInfo(const wchar_t *name, const char *member) const;
+    // The values of an enumerated property; minimum and maximum of a range.
+    std::vector<int64_t> EnumerationValues(const wchar_t *name, const char *member) const;
+    std::pair<amf::AMFVariant, amf::AMFVariant> PropertyRange(const wchar_t *name,
+                                                              const char *member) const;
+    // valueText names the value in the failure message; modeWording says
+    // "Failed to set mode to" instead of "Failed to set to".
+    void SetParameter(const wchar_t *name, const amf::AMFVariant &value, const char *member,
+                      const std::string &valueText, bool modeWording = false);
+    void SetSwitch(const wchar_t *name, bool value, const char *member);
+    // A null member words the failure "Unable to retrieve value".
+    amf::AMFVariant GetParameter(const wchar_t *name, const char *member) const;
+    // One line of the parameter log: "[AMF] <tag><Id: n> <text>".
+    void LogParameter(const char *format, ...) const __attribute__((format(printf, 2, 3)));
+
+    // The parameter log's parts shared by the codecs, in the log's order;
+    // the codec classes print their own lines between them.
+    void LogParametersUpToProfile();
+    void LogParametersUpToQP();
+    void LogParametersUpToPeriods();
+    void LogParametersPeriods();
+    void LogParametersFilters();
+
+    const CodecProperties *properties = nullptr;
 
     AMF *amfRuntime = nullptr;
     amf::AMFFactory *factory = nullptr;

@@ -1,8 +1,10 @@
 #include "encoders/encoder.h"
 
+#include "base/pluginlog.h"
+#include "encoders/codecproperties.h"
+#include "encoders/profilelevels.h"
 #include "encoders/vbvstrictness.h"
 
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <tuple>
@@ -10,391 +12,370 @@
 namespace Plugin {
 namespace AMD {
 
-// The codec classes implement the parameters and hooks; reaching the base's
-// version means the codec has no such parameter.
+namespace {
+
+const char *SwitchText(bool value)
+{
+    return value ? "Enabled" : "Disabled";
+}
+
+template <class T> std::vector<T> ConvertedList(const std::vector<int64_t> &values,
+                                                const EnumMapping &mapping)
+{
+    // Values we have no name for are left out.
+    std::vector<T> list;
+    for (int64_t value : values)
+        if (const std::optional<int64_t> ours = mapping.TryFromComponent(value))
+            list.push_back(T(*ours));
+    return list;
+}
+
+template <class T> std::pair<T, T> RangeAs(const std::pair<amf::AMFVariant, amf::AMFVariant> &range)
+{
+    return {T(range.first.ToInt64()), T(range.second.ToInt64())};
+}
+
+} // namespace
+
+// ---- Access to the component's parameters -----------------------------
+
 void Encoder::NotForThisCodec(const char *member) const
 {
     throw std::logic_error(Describe("<%s> Not available for %s.", member, CodecToString(codec)));
 }
 
-std::vector<Usage> Encoder::CapsUsage()
+const CodecProperties &Encoder::Properties(const char *member) const
 {
-    NotForThisCodec("CapsUsage");
+    if (!properties || !encoder)
+        NotForThisCodec(member);
+    return *properties;
 }
 
-void Encoder::SetUsage(Usage)
+const amf::AMFPropertyInfo &Encoder::PropertyInfo(const wchar_t *name, const char *member) const
 {
-    NotForThisCodec("SetUsage");
+    const CodecProperties &codecProperties = Properties(member);
+    const amf::AMFPropertyInfo *info = nullptr;
+    amf::AMF_RESULT res = encoder->GetPropertyInfo(name, &info);
+    if (res == amf::AMF_OK && !info)
+        res = amf::AMF_NOT_FOUND;
+    if (res != amf::AMF_OK)
+        throw std::runtime_error(Format(
+            "%s<Id: %llu> <%s::%s> Querying capabilities failed, error %s (code %d)",
+            codecProperties.messageTag, static_cast<unsigned long long>(id),
+            codecProperties.className, member, ResultText(res).c_str(), res));
+    return *info;
+}
+
+std::vector<int64_t> Encoder::EnumerationValues(const wchar_t *name, const char *member) const
+{
+    std::vector<int64_t> values;
+    const amf::AMFPropertyInfo &info = PropertyInfo(name, member);
+    for (const amf::AMFEnumDescriptionEntry *entry = info.enumDescription; entry && entry->name;
+         ++entry)
+        values.push_back(entry->value);
+    return values;
+}
+
+std::pair<amf::AMFVariant, amf::AMFVariant> Encoder::PropertyRange(const wchar_t *name,
+                                                                   const char *member) const
+{
+    const amf::AMFPropertyInfo &info = PropertyInfo(name, member);
+    return {info.minValue, info.maxValue};
+}
+
+void Encoder::SetParameter(const wchar_t *name, const amf::AMFVariant &value, const char *member,
+                           const std::string &valueText, bool modeWording)
+{
+    const CodecProperties &codecProperties = Properties(member);
+    const amf::AMF_RESULT res = encoder->SetProperty(name, value);
+    if (res != amf::AMF_OK)
+        throw std::runtime_error(Format(
+            "%s<Id: %llu> <%s::%s> Failed to set %sto %s, error %s (code %d)",
+            codecProperties.messageTag, static_cast<unsigned long long>(id),
+            codecProperties.className, member, modeWording ? "mode " : "", valueText.c_str(),
+            ResultText(res).c_str(), res));
+}
+
+void Encoder::SetSwitch(const wchar_t *name, bool value, const char *member)
+{
+    SetParameter(name, amf::AMFVariant(value), member, SwitchText(value));
+}
+
+amf::AMFVariant Encoder::GetParameter(const wchar_t *name, const char *member) const
+{
+    const CodecProperties &codecProperties = Properties(member ? member : "GetParameter");
+    amf::AMFVariant value;
+    const amf::AMF_RESULT res = encoder->GetProperty(name, &value);
+    if (res == amf::AMF_OK)
+        return value;
+    if (!member)
+        throw std::runtime_error(Format("%s<Id: %llu> Unable to retrieve value, error %s (code %d)",
+                                        codecProperties.messageTag,
+                                        static_cast<unsigned long long>(id),
+                                        ResultText(res).c_str(), res));
+    throw std::runtime_error(Format(
+        "%s<Id: %llu> <%s::%s> Failed to retrieve value, error %s (code %d)",
+        codecProperties.messageTag, static_cast<unsigned long long>(id),
+        codecProperties.className, member, ResultText(res).c_str(), res));
+}
+
+void Encoder::LogParameter(const char *format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatV(format, args);
+    va_end(args);
+    blog(LOG_INFO, "[AMF] %s<Id: %llu> %s", properties ? properties->logTag : "",
+         static_cast<unsigned long long>(id), text.c_str());
+}
+
+// ---- Parameters shared by the codecs ----------------------------------
+
+std::vector<Usage> Encoder::CapsUsage()
+{
+    return ConvertedList<Usage>(EnumerationValues(Properties(__func__).usage, __func__),
+                                properties->usages);
+}
+
+void Encoder::SetUsage(Usage v)
+{
+    SetParameter(Properties(__func__).usage, properties->usages.ToComponent(int64_t(v)), __func__,
+                 UsageToString(v));
 }
 
 Usage Encoder::GetUsage()
 {
-    NotForThisCodec("GetUsage");
+    return Usage(Properties(__func__).usages.FromComponent(
+        GetParameter(properties->usage, __func__).ToInt64()));
 }
 
 std::vector<QualityPreset> Encoder::CapsQualityPreset()
 {
-    NotForThisCodec("CapsQualityPreset");
+    return ConvertedList<QualityPreset>(
+        EnumerationValues(Properties(__func__).qualityPreset, __func__),
+        properties->qualityPresets);
 }
 
-void Encoder::SetQualityPreset(QualityPreset)
+void Encoder::SetQualityPreset(QualityPreset v)
 {
-    NotForThisCodec("SetQualityPreset");
+    SetParameter(Properties(__func__).qualityPreset,
+                 properties->qualityPresets.ToComponent(int64_t(v)), __func__,
+                 QualityPresetToString(v));
 }
 
 QualityPreset Encoder::GetQualityPreset()
 {
-    NotForThisCodec("GetQualityPreset");
+    return QualityPreset(Properties(__func__).qualityPresets.FromComponent(
+        GetParameter(properties->qualityPreset, __func__).ToInt64()));
 }
 
 std::pair<Size, Size> Encoder::CapsResolution()
 {
-    NotForThisCodec("CapsResolution");
+    const auto range = PropertyRange(Properties(__func__).frameSize, __func__);
+    const amf::AMFSize minimum = range.first.ToSize(), maximum = range.second.ToSize();
+    return {{uint32_t(minimum.width), uint32_t(minimum.height)},
+            {uint32_t(maximum.width), uint32_t(maximum.height)}};
 }
 
-void Encoder::SetResolution(Size)
+void Encoder::SetResolution(Size v)
 {
-    NotForThisCodec("SetResolution");
+    SetParameter(Properties(__func__).frameSize,
+                 amf::AMFConstructSize(int32_t(v.first), int32_t(v.second)), __func__,
+                 Format("%ldx%ld", long(v.first), long(v.second)));
+    width = v.first;
+    height = v.second;
 }
 
 Size Encoder::GetResolution()
 {
-    NotForThisCodec("GetResolution");
+    const amf::AMFSize size = GetParameter(Properties(__func__).frameSize, __func__).ToSize();
+    return {uint32_t(size.width), uint32_t(size.height)};
 }
 
-void Encoder::SetAspectRatio(Ratio)
+void Encoder::SetAspectRatio(Ratio v)
 {
-    NotForThisCodec("SetAspectRatio");
+    SetParameter(Properties(__func__).aspectRatio, amf::AMFConstructRatio(v.first, v.second),
+                 __func__, Format("%ld:%ld", long(v.first), long(v.second)));
 }
 
 Ratio Encoder::GetAspectRatio()
 {
-    NotForThisCodec("GetAspectRatio");
+    const amf::AMFRatio ratio = GetParameter(Properties(__func__).aspectRatio, __func__).ToRatio();
+    return {ratio.num, ratio.den};
 }
 
-void Encoder::SetFrameRate(Rate)
+void Encoder::SetFrameRate(Rate v)
 {
-    NotForThisCodec("SetFrameRate");
+    SetParameter(Properties(__func__).frameRate, amf::AMFConstructRate(v.first, v.second),
+                 __func__, Format("%ld/%ld", long(v.first), long(v.second)));
+    fpsNumerator = v.first;
+    fpsDenominator = v.second;
+    UpdateFrameTiming();
 }
 
 Rate Encoder::GetFrameRate()
 {
-    NotForThisCodec("GetFrameRate");
+    const amf::AMFRate rate = GetParameter(Properties(__func__).frameRate, nullptr).ToRate();
+    return {rate.num, rate.den};
 }
 
 std::vector<Profile> Encoder::CapsProfile()
 {
-    NotForThisCodec("CapsProfile");
+    return ConvertedList<Profile>(EnumerationValues(Properties(__func__).profile, __func__),
+                                  properties->profiles);
 }
 
-void Encoder::SetProfile(Profile)
+void Encoder::SetProfile(Profile v)
 {
-    NotForThisCodec("SetProfile");
+    SetParameter(Properties(__func__).profile, properties->profiles.ToComponent(int64_t(v)),
+                 __func__, ProfileToString(v));
 }
 
 Profile Encoder::GetProfile()
 {
-    NotForThisCodec("GetProfile");
+    return Profile(Properties(__func__).profiles.FromComponent(
+        GetParameter(properties->profile, __func__).ToInt64()));
 }
 
 std::vector<ProfileLevel> Encoder::CapsProfileLevel()
 {
-    NotForThisCodec("CapsProfileLevel");
+    std::vector<ProfileLevel> levels;
+    for (int64_t value : EnumerationValues(Properties(__func__).profileLevel, __func__))
+        if (value > 0 && value < 255)
+            levels.push_back(ProfileLevel(value));
+    return levels;
 }
 
-void Encoder::SetProfileLevel(ProfileLevel, Size, Rate)
+void Encoder::SetProfileLevel(ProfileLevel v, Size resolution, Rate frameRate)
 {
-    NotForThisCodec("SetProfileLevel");
+    static const char *member = "SetProfileLevel";
+    ProfileLevel level = v;
+    if (level == ProfileLevel::Automatic)
+        level = AutomaticProfileLevel(codec, resolution, frameRate);
+    level = ListedProfileLevel(level, CapsProfileLevel());
+    SetParameter(Properties(member).profileLevel, int64_t(level), member,
+                 Format("%ld", long(level)));
 }
 
-void Encoder::SetProfileLevel(ProfileLevel)
+void Encoder::SetProfileLevel(ProfileLevel v)
 {
-    NotForThisCodec("SetProfileLevel");
+    SetProfileLevel(v, {width, height}, {fpsNumerator, fpsDenominator});
 }
 
 ProfileLevel Encoder::GetProfileLevel()
 {
-    NotForThisCodec("GetProfileLevel");
+    return ProfileLevel(GetParameter(Properties(__func__).profileLevel, __func__).ToInt64());
 }
 
 std::vector<CodingType> Encoder::CapsCodingType()
 {
-    NotForThisCodec("CapsCodingType");
+    return ConvertedList<CodingType>(EnumerationValues(Properties(__func__).codingType, __func__),
+                                     properties->codingTypes);
 }
 
-void Encoder::SetCodingType(CodingType)
+void Encoder::SetCodingType(CodingType v)
 {
-    NotForThisCodec("SetCodingType");
+    SetParameter(Properties(__func__).codingType, properties->codingTypes.ToComponent(int64_t(v)),
+                 __func__, CodingTypeToString(v));
 }
 
 CodingType Encoder::GetCodingType()
 {
-    NotForThisCodec("GetCodingType");
+    return CodingType(Properties(__func__).codingTypes.FromComponent(
+        GetParameter(properties->codingType, nullptr).ToInt64()));
 }
 
 std::pair<uint64_t, uint64_t> Encoder::CapsMaximumReferenceFrames()
 {
-    NotForThisCodec("CapsMaximumReferenceFrames");
+    return RangeAs<uint64_t>(PropertyRange(Properties(__func__).maximumReferenceFrames, __func__));
 }
 
-void Encoder::SetMaximumReferenceFrames(uint64_t)
+void Encoder::SetMaximumReferenceFrames(uint64_t v)
 {
-    NotForThisCodec("SetMaximumReferenceFrames");
+    SetParameter(Properties(__func__).maximumReferenceFrames, v, __func__,
+                 Format("%lld", static_cast<long long>(v)));
 }
 
 uint64_t Encoder::GetMaximumReferenceFrames()
 {
-    NotForThisCodec("GetMaximumReferenceFrames");
+    return uint64_t(GetParameter(Properties(__func__).maximumReferenceFrames, __func__).ToInt64());
 }
 
 std::pair<uint64_t, uint64_t> Encoder::CapsMaximumLongTermReferenceFrames()
 {
-    NotForThisCodec("CapsMaximumLongTermReferenceFrames");
+    return RangeAs<uint64_t>(
+        PropertyRange(Properties(__func__).maximumLongTermReferenceFrames, __func__));
 }
 
-void Encoder::SetMaximumLongTermReferenceFrames(uint64_t)
+void Encoder::SetMaximumLongTermReferenceFrames(uint64_t v)
 {
-    NotForThisCodec("SetMaximumLongTermReferenceFrames");
+    SetParameter(Properties(__func__).maximumLongTermReferenceFrames, v, __func__,
+                 Format("%lld", static_cast<long long>(v)));
 }
 
 uint64_t Encoder::GetMaximumLongTermReferenceFrames()
 {
-    NotForThisCodec("GetMaximumLongTermReferenceFrames");
+    return uint64_t(
+        GetParameter(Properties(__func__).maximumLongTermReferenceFrames, __func__).ToInt64());
 }
 
 std::vector<RateControlMethod> Encoder::CapsRateControlMethod()
 {
-    NotForThisCodec("CapsRateControlMethod");
+    return ConvertedList<RateControlMethod>(
+        EnumerationValues(Properties(__func__).rateControlMethod, __func__),
+        properties->rateControlMethods);
 }
 
-void Encoder::SetRateControlMethod(RateControlMethod)
+void Encoder::SetRateControlMethod(RateControlMethod v)
 {
-    NotForThisCodec("SetRateControlMethod");
+    SetParameter(Properties(__func__).rateControlMethod,
+                 properties->rateControlMethods.ToComponent(int64_t(v)), __func__,
+                 RateControlMethodToString(v));
 }
 
 RateControlMethod Encoder::GetRateControlMethod()
 {
-    NotForThisCodec("GetRateControlMethod");
+    return RateControlMethod(Properties(__func__).rateControlMethods.FromComponent(
+        GetParameter(properties->rateControlMethod, __func__).ToInt64()));
 }
 
 std::vector<PrePassMode> Encoder::CapsPrePassMode()
 {
-    NotForThisCodec("CapsPrePassMode");
+    return ConvertedList<PrePassMode>(
+        EnumerationValues(Properties(__func__).prePassMode, __func__), properties->prePassModes);
 }
 
-void Encoder::SetPrePassMode(PrePassMode)
+void Encoder::SetPrePassMode(PrePassMode v)
 {
-    NotForThisCodec("SetPrePassMode");
+    SetParameter(Properties(__func__).prePassMode,
+                 properties->prePassModes.ToComponent(int64_t(v)), __func__,
+                 PrePassModeToString(v));
 }
 
 PrePassMode Encoder::GetPrePassMode()
 {
-    NotForThisCodec("GetPrePassMode");
+    return PrePassMode(Properties(__func__).prePassModes.FromComponent(
+        GetParameter(properties->prePassMode, nullptr).ToInt64()));
 }
 
-void Encoder::SetVarianceBasedAdaptiveQuantizationEnabled(bool)
+void Encoder::SetVarianceBasedAdaptiveQuantizationEnabled(bool v)
 {
-    NotForThisCodec("SetVarianceBasedAdaptiveQuantizationEnabled");
+    SetSwitch(Properties(__func__).varianceBasedAdaptiveQuantization, v, __func__);
 }
 
 bool Encoder::IsVarianceBasedAdaptiveQuantizationEnabled()
 {
-    NotForThisCodec("IsVarianceBasedAdaptiveQuantizationEnabled");
+    return GetParameter(Properties(__func__).varianceBasedAdaptiveQuantization, __func__).ToBool();
 }
 
-void Encoder::SetFrameSkippingEnabled(bool)
+void Encoder::SetFrameSkippingEnabled(bool v)
 {
-    NotForThisCodec("SetFrameSkippingEnabled");
+    SetSwitch(Properties(__func__).frameSkipping, v, __func__);
 }
 
 bool Encoder::IsFrameSkippingEnabled()
 {
-    NotForThisCodec("IsFrameSkippingEnabled");
-}
-
-void Encoder::SetEnforceHRDEnabled(bool)
-{
-    NotForThisCodec("SetEnforceHRDEnabled");
-}
-
-bool Encoder::IsEnforceHRDEnabled()
-{
-    NotForThisCodec("IsEnforceHRDEnabled");
-}
-
-void Encoder::SetFillerDataEnabled(bool)
-{
-    NotForThisCodec("SetFillerDataEnabled");
-}
-
-bool Encoder::IsFillerDataEnabled()
-{
-    NotForThisCodec("IsFillerDataEnabled");
-}
-
-std::pair<uint64_t, uint64_t> Encoder::CapsTargetBitrate()
-{
-    NotForThisCodec("CapsTargetBitrate");
-}
-
-void Encoder::SetTargetBitrate(uint64_t)
-{
-    NotForThisCodec("SetTargetBitrate");
-}
-
-uint64_t Encoder::GetTargetBitrate()
-{
-    NotForThisCodec("GetTargetBitrate");
-}
-
-std::pair<uint64_t, uint64_t> Encoder::CapsPeakBitrate()
-{
-    NotForThisCodec("CapsPeakBitrate");
-}
-
-void Encoder::SetPeakBitrate(uint64_t)
-{
-    NotForThisCodec("SetPeakBitrate");
-}
-
-uint64_t Encoder::GetPeakBitrate()
-{
-    NotForThisCodec("GetPeakBitrate");
-}
-
-std::pair<uint8_t, uint8_t> Encoder::CapsIFrameQP()
-{
-    NotForThisCodec("CapsIFrameQP");
-}
-
-void Encoder::SetIFrameQP(uint8_t)
-{
-    NotForThisCodec("SetIFrameQP");
-}
-
-uint8_t Encoder::GetIFrameQP()
-{
-    NotForThisCodec("GetIFrameQP");
-}
-
-std::pair<uint8_t, uint8_t> Encoder::CapsPFrameQP()
-{
-    NotForThisCodec("CapsPFrameQP");
-}
-
-void Encoder::SetPFrameQP(uint8_t)
-{
-    NotForThisCodec("SetPFrameQP");
-}
-
-uint8_t Encoder::GetPFrameQP()
-{
-    NotForThisCodec("GetPFrameQP");
-}
-
-void Encoder::SetMaximumAccessUnitSize(uint32_t)
-{
-    NotForThisCodec("SetMaximumAccessUnitSize");
-}
-
-uint32_t Encoder::GetMaximumAccessUnitSize()
-{
-    NotForThisCodec("GetMaximumAccessUnitSize");
-}
-
-std::pair<uint64_t, uint64_t> Encoder::CapsVBVBufferSize()
-{
-    NotForThisCodec("CapsVBVBufferSize");
-}
-
-void Encoder::SetVBVBufferSize(uint64_t)
-{
-    NotForThisCodec("SetVBVBufferSize");
-}
-
-uint64_t Encoder::GetVBVBufferSize()
-{
-    NotForThisCodec("GetVBVBufferSize");
-}
-
-void Encoder::SetVBVBufferInitialFullness(double)
-{
-    NotForThisCodec("SetVBVBufferInitialFullness");
-}
-
-float Encoder::GetInitialVBVBufferFullness()
-{
-    NotForThisCodec("GetInitialVBVBufferFullness");
-}
-
-void Encoder::SetIDRPeriod(uint32_t)
-{
-    NotForThisCodec("SetIDRPeriod");
-}
-
-uint32_t Encoder::GetIDRPeriod()
-{
-    NotForThisCodec("GetIDRPeriod");
-}
-
-void Encoder::SetGOPAlignmentEnabled(bool)
-{
-    NotForThisCodec("SetGOPAlignmentEnabled");
-}
-
-bool Encoder::IsGOPAlignmentEnabled()
-{
-    NotForThisCodec("IsGOPAlignmentEnabled");
-}
-
-void Encoder::SetDeblockingFilterEnabled(bool)
-{
-    NotForThisCodec("SetDeblockingFilterEnabled");
-}
-
-bool Encoder::IsDeblockingFilterEnabled()
-{
-    NotForThisCodec("IsDeblockingFilterEnabled");
-}
-
-void Encoder::SetMotionEstimationQuarterPixelEnabled(bool)
-{
-    NotForThisCodec("SetMotionEstimationQuarterPixelEnabled");
-}
-
-bool Encoder::IsMotionEstimationQuarterPixelEnabled()
-{
-    NotForThisCodec("IsMotionEstimationQuarterPixelEnabled");
-}
-
-void Encoder::SetMotionEstimationHalfPixelEnabled(bool)
-{
-    NotForThisCodec("SetMotionEstimationHalfPixelEnabled");
-}
-
-bool Encoder::IsMotionEstimationHalfPixelEnabled()
-{
-    NotForThisCodec("IsMotionEstimationHalfPixelEnabled");
-}
-
-void Encoder::LogParameters()
-{
-    NotForThisCodec("LogParameters");
-}
-
-void Encoder::ClassifyPacket(amf::AMFData *, encoder_packet *)
-{
-    NotForThisCodec("ClassifyPacket");
-}
-
-amf::AMF_RESULT Encoder::ReadExtraData(amf::AMFVariant *)
-{
-    NotForThisCodec("ReadExtraData");
-}
-
-const char *Encoder::ApplyPictureType(amf::AMFSurface *, uint64_t)
-{
-    NotForThisCodec("ApplyPictureType");
+    return GetParameter(Properties(__func__).frameSkipping, __func__).ToBool();
 }
 
 void Encoder::SetFrameSkippingPeriod(uint32_t period)
@@ -415,6 +396,140 @@ void Encoder::SetFrameSkippingBehaviour(bool keepsNth)
 bool Encoder::GetFrameSkippingBehaviour()
 {
     return skipKeepsNth;
+}
+
+void Encoder::SetEnforceHRDEnabled(bool v)
+{
+    SetSwitch(Properties(__func__).enforceHRD, v, __func__);
+}
+
+bool Encoder::IsEnforceHRDEnabled()
+{
+    return GetParameter(Properties(__func__).enforceHRD, __func__).ToBool();
+}
+
+void Encoder::SetFillerDataEnabled(bool v)
+{
+    SetSwitch(Properties(__func__).fillerData, v, __func__);
+}
+
+bool Encoder::IsFillerDataEnabled()
+{
+    return GetParameter(Properties(__func__).fillerData, __func__).ToBool();
+}
+
+std::pair<uint64_t, uint64_t> Encoder::CapsTargetBitrate()
+{
+    return RangeAs<uint64_t>(PropertyRange(Properties(__func__).targetBitrate, __func__));
+}
+
+void Encoder::SetTargetBitrate(uint64_t v)
+{
+    SetParameter(Properties(__func__).targetBitrate, v, __func__,
+                 Format("%lld", static_cast<long long>(v)));
+}
+
+uint64_t Encoder::GetTargetBitrate()
+{
+    return uint64_t(GetParameter(Properties(__func__).targetBitrate, __func__).ToInt64());
+}
+
+std::pair<uint64_t, uint64_t> Encoder::CapsPeakBitrate()
+{
+    return RangeAs<uint64_t>(PropertyRange(Properties(__func__).peakBitrate, __func__));
+}
+
+void Encoder::SetPeakBitrate(uint64_t v)
+{
+    SetParameter(Properties(__func__).peakBitrate, v, __func__,
+                 Format("%lld", static_cast<long long>(v)));
+}
+
+uint64_t Encoder::GetPeakBitrate()
+{
+    return uint64_t(GetParameter(Properties(__func__).peakBitrate, __func__).ToInt64());
+}
+
+std::pair<uint8_t, uint8_t> Encoder::CapsIFrameQP()
+{
+    return RangeAs<uint8_t>(PropertyRange(Properties(__func__).iFrameQP, __func__));
+}
+
+void Encoder::SetIFrameQP(uint8_t v)
+{
+    SetParameter(Properties(__func__).iFrameQP, int(v), __func__, Format("%d", int(v)));
+}
+
+uint8_t Encoder::GetIFrameQP()
+{
+    return uint8_t(GetParameter(Properties(__func__).iFrameQP, __func__).ToInt64());
+}
+
+std::pair<uint8_t, uint8_t> Encoder::CapsPFrameQP()
+{
+    return RangeAs<uint8_t>(PropertyRange(Properties(__func__).pFrameQP, __func__));
+}
+
+void Encoder::SetPFrameQP(uint8_t v)
+{
+    SetParameter(Properties(__func__).pFrameQP, int(v), __func__, Format("%d", int(v)));
+}
+
+uint8_t Encoder::GetPFrameQP()
+{
+    return uint8_t(GetParameter(Properties(__func__).pFrameQP, __func__).ToInt64());
+}
+
+void Encoder::SetMaximumAccessUnitSize(uint32_t v)
+{
+    SetParameter(Properties(__func__).maximumAccessUnitSize, v, __func__, Format("%ld", long(v)));
+}
+
+uint32_t Encoder::GetMaximumAccessUnitSize()
+{
+    return uint32_t(GetParameter(Properties(__func__).maximumAccessUnitSize, __func__).ToInt64());
+}
+
+std::pair<uint64_t, uint64_t> Encoder::CapsVBVBufferSize()
+{
+    return RangeAs<uint64_t>(PropertyRange(Properties(__func__).vbvBufferSize, __func__));
+}
+
+void Encoder::SetVBVBufferSize(uint64_t v)
+{
+    SetParameter(Properties(__func__).vbvBufferSize, v, __func__,
+                 Format("%lld", static_cast<long long>(v)));
+}
+
+uint64_t Encoder::GetVBVBufferSize()
+{
+    return uint64_t(GetParameter(Properties(__func__).vbvBufferSize, __func__).ToInt64());
+}
+
+void Encoder::SetVBVBufferInitialFullness(double v)
+{
+    // Stored in 64ths of the buffer.
+    const int stored = int(v * 64);
+    SetParameter(Properties(__func__).initialVBVBufferFullness, stored, __func__,
+                 Format("%lf (%d)", v, stored));
+}
+
+float Encoder::GetInitialVBVBufferFullness()
+{
+    return float(GetParameter(Properties(__func__).initialVBVBufferFullness, __func__).ToInt64()) /
+           64.0f;
+}
+
+void Encoder::SetIDRPeriod(uint32_t v)
+{
+    SetParameter(Properties(__func__).idrPeriod, v, __func__, Format("%ld", long(v)));
+    idrPeriod = v;
+}
+
+uint32_t Encoder::GetIDRPeriod()
+{
+    idrPeriod = uint32_t(GetParameter(Properties(__func__).idrPeriod, __func__).ToInt64());
+    return idrPeriod;
 }
 
 void Encoder::SetIFramePeriod(uint32_t v)
@@ -445,6 +560,68 @@ void Encoder::SetBFramePeriod(uint32_t v)
 uint32_t Encoder::GetBFramePeriod()
 {
     return bPeriod;
+}
+
+void Encoder::SetGOPAlignmentEnabled(bool v)
+{
+    SetSwitch(Properties(__func__).gopAlignment, v, __func__);
+}
+
+bool Encoder::IsGOPAlignmentEnabled()
+{
+    return GetParameter(Properties(__func__).gopAlignment, __func__).ToBool();
+}
+
+void Encoder::SetDeblockingFilterEnabled(bool v)
+{
+    SetSwitch(Properties(__func__).deblockingFilter, v, __func__);
+}
+
+bool Encoder::IsDeblockingFilterEnabled()
+{
+    return GetParameter(Properties(__func__).deblockingFilter, __func__).ToBool();
+}
+
+void Encoder::SetMotionEstimationQuarterPixelEnabled(bool v)
+{
+    SetParameter(Properties(__func__).quarterPixel, v, __func__, SwitchText(v), true);
+}
+
+bool Encoder::IsMotionEstimationQuarterPixelEnabled()
+{
+    return GetParameter(Properties(__func__).quarterPixel, __func__).ToBool();
+}
+
+void Encoder::SetMotionEstimationHalfPixelEnabled(bool v)
+{
+    SetParameter(Properties(__func__).halfPixel, v, __func__, SwitchText(v), true);
+}
+
+bool Encoder::IsMotionEstimationHalfPixelEnabled()
+{
+    return GetParameter(Properties(__func__).halfPixel, __func__).ToBool();
+}
+
+// ---- Hooks: the codec classes have their own --------------------------
+
+void Encoder::LogParameters()
+{
+    NotForThisCodec(__func__);
+}
+
+void Encoder::ClassifyPacket(amf::AMFData *, encoder_packet *)
+{
+    NotForThisCodec(__func__);
+}
+
+amf::AMF_RESULT Encoder::ReadExtraData(amf::AMFVariant *value)
+{
+    return encoder->GetProperty(Properties(__func__).extraData, value);
+}
+
+const char *Encoder::ApplyPictureType(amf::AMFSurface *, uint64_t)
+{
+    NotForThisCodec(__func__);
 }
 
 void Encoder::SetVBVBufferStrictness(double strictness)
