@@ -374,6 +374,8 @@ TEST(SettingsView, CapabilitiesOfTheAdapterSetLimitsAndItems)
         LogCapture log;
         SettingsViewFixture view(codec);
         view.open();
+        // A dialog opened again for the same adapter gets them as well.
+        view.open();
         EXPECT_FALSE(log.contains("Exception occurred while updating capabilities"));
         for (const char *key : {"bitrate", "Bitrate.Peak"}) {
             EXPECT_EQ(obs_property_int_min(view.property(key)), 10) << key;
@@ -387,4 +389,22 @@ TEST(SettingsView, CapabilitiesOfTheAdapterSetLimitsAndItems)
             EXPECT_EQ(obs_property_int_max(view.property(Keys::BFramePattern)), 3);
         }
     }
+}
+
+// An adapter the temporary encoder cannot be made on: logged, and the rest
+// of the dialog still works.
+TEST(SettingsView, FailedCapabilityPassIsLoggedAndTheDialogGoesOn)
+{
+    LogCapture log;
+    SettingsViewFixture view(AMD::Codec::HEVC);
+    obs_data_set_int(view.settings, Keys::View, 1);
+    view.open();
+    // The second card encodes H.264 only.
+    view.change(Keys::VideoAdapter, DrmFixtureTree::StandardSecondId);
+    EXPECT_TRUE(log.contains(LOG_ERROR, "[AMF] Exception occurred while updating capabilities: "));
+    EXPECT_EQ(obs_data_get_int(view.settings, Keys::LastVideoAdapter),
+              DrmFixtureTree::StandardSecondId);
+    view.change(Keys::RateControlMethod, 0);
+    EXPECT_TRUE(view.visible(Keys::QPIFrame));
+    EXPECT_FALSE(view.visible(Keys::Bitrate));
 }
