@@ -3,6 +3,7 @@
 
 #include "settingsviewfixture.h"
 
+#include "binding/labeltext.h"
 #include "binding/settingskeys.h"
 #include "binding/settingsmigration.h"
 #include "devices/api.h"
@@ -95,6 +96,13 @@ TEST(SettingsView, LabelsAndDescriptionsFromTheModuleTexts)
     const Names levels = view.itemLabels(Keys::ProfileLevel);
     EXPECT_EQ(levels.front(), "Automatic");
     EXPECT_EQ(levels.at(15), "5.1");
+
+    // A key without text shows as itself, inside a text as well; a mark
+    // without its closing one stays.
+    EXPECT_STREQ(LabelText("No.Such.Key"), "No.Such.Key");
+    const auto lookup = [](const std::string &key) { return "<" + key + ">"; };
+    EXPECT_EQ(ExpandLabelMarks("a \\@One\\@ and \\@Two\\@.", lookup), "a <One> and <Two>.");
+    EXPECT_EQ(ExpandLabelMarks("open \\@One only", lookup), "open \\@One only");
 
     // Every property but "Preset" has its description.
     for (obs_property_t *p = obs_properties_first(view.props); p; obs_property_next(&p)) {
