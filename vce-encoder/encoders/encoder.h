@@ -5,15 +5,22 @@
 // chosen codec. Construction makes all three (nothing is initialised for a
 // picture size yet); destruction terminates them in reverse order.
 //
-// The codec classes derive from it and add their properties; starting,
-// encoding and stopping are theirs to drive. Every log line of an instance
-// starts with "<Id: n>"; ids count from 1 per process.
+// The codec classes derive from it, add their properties and implement the
+// codec hooks. Start/Encode/Stop run the pipeline (encoderpipeline.cpp):
+// each libobs frame is copied into a surface, converted to NV12, submitted
+// to the encoder and at most one packet comes back per frame. The encoder
+// is first filled with queue size + B-frame delay frames without querying;
+// afterwards every frame submits one surface and collects one packet. With
+// multi-threading a submit and a query worker do the runtime calls.
+// Every log line of an instance starts with "<Id: n>"; ids count from 1 per
+// process.
 
 #include "devices/api.h"
 #include "encoders/encodertypes.h"
 
 #include <vceruntime/amffactory.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdint>
@@ -21,10 +28,14 @@
 #include <string>
 #include <vector>
 
+struct encoder_frame;
+struct encoder_packet;
+
 namespace Plugin {
 namespace AMD {
 
 class AMF;
+class WorkerSlot;
 
 class Encoder {
 public:
@@ -68,6 +79,26 @@ public:
     // Recomputes the frame duration from fpsNumerator / fpsDenominator and
     // resets the polling interval.
     void UpdateFrameTiming();
+
+    // Initialises converter and encoder for the current resolution and
+    // starts the workers. Raises std::runtime_error with the runtime's
+    // reason, std::logic_error when already started.
+    void Start();
+    // Drains and flushes converter and encoder and stops the workers.
+    // Raises std::logic_error "Can't stop an encoder that isn't running!".
+    void Stop();
+    // One libobs frame in, at most one packet out (received tells). The
+    // packet's bytes stay valid until the next Encode. False is an encoding
+    // error, already logged; false at once when not started.
+    bool Encode(encoder_frame *frame, encoder_packet *packet, bool *received);
+    // The codec header (parameter sets); false when the encoder has none.
+    // Raises std::logic_error "Called while not initialized." without
+    // components.
+    bool GetExtraData(uint8_t **data, size_t *size);
+
+    // How long a frame may wait for the encoder (for a free submit slot or
+    // for its first packet) before it fails.
+    static constexpr std::chrono::milliseconds PollTimeLimit{2000};
 
 protected:
     // "<Id: n> " + the text, at most 1023 bytes, logged as "[AMF] %s".
@@ -116,8 +147,9 @@ protected:
     std::chrono::nanoseconds pollInterval{1000000};
     uint64_t maxAttempts = 16;
     std::chrono::nanoseconds initialLatency{0};
-    uint64_t submittedCount = 0;
-    bool queryPhase = false;
+    // Written by the submit worker, read by the encoding thread.
+    std::atomic<uint64_t> submittedCount{0};
+    std::atomic<bool> queryPhase{false};
     bool initialFrameReceived = false;
 
     uint32_t idrPeriod = 0;
@@ -127,8 +159,36 @@ protected:
     uint32_t skipPeriod = 0;
     bool skipKeepsNth = false;
     bool multiThreading = false;
+    std::unique_ptr<WorkerSlot> submitWorker;
+    std::unique_ptr<WorkerSlot> queryWorker;
+
+    // Codec hooks, called by the pipeline on the encoding thread (except
+    // LogParameters). The base does nothing / has no extra data.
+    virtual void LogParameters() {}
+    // Keyframe flag and priority of a packet from its output data type.
+    virtual void ClassifyPacket(amf::AMFData *packet, encoder_packet *obsPacket);
+    // The component's extra-data property; empty when it has none.
+    virtual amf::AMFVariant ReadExtraData() { return amf::AMFVariant(); }
+    // Forced picture type of frame number frameIndex, set on the surface as
+    // "ForcePictureType" when there is one; returns its name for the log.
+    virtual const char *ApplyPictureType(amf::AMFSurface *surface, int64_t frameIndex);
 
 private:
+    bool EncodeAllocate(amf::AMFSurfacePtr &surface);
+    bool EncodeStore(amf::AMFSurface *surface, const encoder_frame *frame);
+    bool EncodeConvert(amf::AMFSurface *surface, amf::AMFDataPtr &converted);
+    bool EncodeMain(amf::AMFData *surface, amf::AMFDataPtr &packet);
+    bool EncodeLoad(amf::AMFData *packet, encoder_packet *obsPacket, bool *received);
+    bool SubmitToWorker(amf::AMFData *surface);
+    bool CollectFromWorker(amf::AMFDataPtr &packet);
+    // Logs and answers true when a worker has ended with an error.
+    bool WorkerFailed() const;
+    void SubmitWorkerMain();
+    void QueryWorkerMain();
+    // Input full: the first time, the queue is declared too large.
+    void EnterQueryPhaseOnInputFull();
+    void StopWorkers();
+
     void CreateContext();
     void BindDevice();
     void InitOpenCL();
