@@ -8,6 +8,8 @@
 #include <obs.h>
 #include <vceruntime/amfvideoencoder.h>
 
+#include <algorithm>
+
 namespace Plugin {
 namespace AMD {
 
@@ -281,7 +283,7 @@ uint32_t EncoderH265::GetInputQueueSize()
     return uint32_t(GetParameter(AMF_H265_INPUT_QUEUE_SIZE, __func__).ToInt64());
 }
 
-const char *EncoderH265::ApplyPictureType(amf::AMFSurface *surface, uint64_t frameIndex)
+const char *EncoderH265::ApplyPictureType(amf::AMFSurface *surface, int64_t frameIndex)
 {
     PictureTypePeriods periods;
     // The IDR interval counts GOPs; the GOP size can change with the stream.
@@ -290,7 +292,7 @@ const char *EncoderH265::ApplyPictureType(amf::AMFSurface *surface, uint64_t fra
     periods.p = pPeriod;
     periods.skip = skipPeriod;
     periods.skipKeepsNth = skipKeepsNth;
-    const PictureType type = pictureTypes.Decide(frameIndex, periods);
+    const PictureType type = pictureTypes.Decide(uint64_t(std::max<int64_t>(frameIndex, 0)), periods);
     if (type != PictureType::Automatic)
         surface->SetProperty(AMF_H265_FORCE_PICTURE_TYPE, amf::AMFVariant(int(type)));
     return PictureTypeToString(type);

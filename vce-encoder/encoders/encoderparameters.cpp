@@ -620,26 +620,16 @@ bool Encoder::IsMotionEstimationHalfPixelEnabled()
     return GetParameter(Properties(__func__).halfPixel, __func__).ToBool();
 }
 
-// ---- Hooks: the codec classes have their own --------------------------
+// ---- Hooks shared by the codecs (the pipeline's file has the others) --
 
-void Encoder::LogParameters()
-{
-    NotForThisCodec(__func__);
-}
+void Encoder::LogParameters() {}
 
-void Encoder::ClassifyPacket(amf::AMFData *, encoder_packet *)
+amf::AMFVariant Encoder::ReadExtraData()
 {
-    NotForThisCodec(__func__);
-}
-
-amf::AMF_RESULT Encoder::ReadExtraData(amf::AMFVariant *value)
-{
-    return encoder->GetProperty(Properties(__func__).extraData, value);
-}
-
-const char *Encoder::ApplyPictureType(amf::AMFSurface *, uint64_t)
-{
-    NotForThisCodec(__func__);
+    amf::AMFVariant value;
+    if (properties && encoder)
+        encoder->GetProperty(properties->extraData, &value);
+    return value;
 }
 
 void Encoder::SetVBVBufferStrictness(double strictness)

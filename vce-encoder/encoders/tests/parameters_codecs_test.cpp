@@ -400,7 +400,7 @@ TEST_F(CodecParameters, FailuresNameCodecEncoderMemberValueAndError)
     Encoder bare(Codec::AVC, api, adapter, false, false, ColorFormat::NV12, ColorSpace::BT709,
                  false, false, 0);
     EXPECT_THROW(bare.SetUsage(Usage::Webcam), std::logic_error);
-    EXPECT_THROW(bare.LogParameters(), std::logic_error);
+    bare.LogParameters(); // nothing to log, no failure
 }
 
 // The automatic level and levels the hardware does not list.
@@ -472,7 +472,7 @@ TEST_F(CodecParameters, PictureTypesAreSetOnTheSurfaces)
             EXPECT_EQ(encoder->Context()->AllocSurface(amf::AMF_MEMORY_HOST, amf::AMF_SURFACE_NV12,
                                                        64, 64, &surface),
                       amf::AMF_OK);
-            names.push_back(encoder->ApplyPictureType(surface, uint64_t(n)));
+            names.push_back(encoder->ApplyPictureType(surface, n));
             amf::AMFVariant value;
             forced += surface->GetProperty(AMF_FORCE_PICTURE_TYPE, &value) == amf::AMF_OK
                           ? char('0' + value.ToInt64())
@@ -535,31 +535,32 @@ TEST_F(CodecParameters, PacketsAreClassifiedByTheirOutputType)
     }
 }
 
-TEST_F(CodecParameters, ExtraDataHoldsTheParameterSetsOnceInitialised)
+// The pipeline's GetExtraData reads the codec's property: nothing before
+// Start, the parameter sets after it.
+TEST_F(CodecParameters, ExtraDataHoldsTheParameterSetsOnceStarted)
 {
     auto h264 = make<H264>();
     auto h265 = make<H265>();
-    amf::AMFVariant before;
-    EXPECT_NE(h264->ReadExtraData(&before), amf::AMF_OK);
-
     const struct {
         Encoder *encoder;
-        amf::AMFComponent *component;
         int firstNalType; // SPS for H.264, VPS for H.265
-    } cases[] = {{h264.get(), h264->Component(), 7}, {h265.get(), h265->Component(), 32}};
+    } cases[] = {{h264.get(), 7}, {h265.get(), 32}};
     for (const auto &c : cases) {
-        ASSERT_EQ(c.component->Init(amf::AMF_SURFACE_NV12, 320, 240), amf::AMF_OK);
-        amf::AMFVariant extra;
-        ASSERT_EQ(c.encoder->ReadExtraData(&extra), amf::AMF_OK);
-        amf::AMFBufferPtr buffer(amf::AMFInterfacePtr(extra.ToInterface()));
-        ASSERT_TRUE(buffer);
-        ASSERT_GT(buffer->GetSize(), 8u);
-        const auto *bytes = static_cast<const uint8_t *>(buffer->GetNative());
-        const size_t start = bytes[2] == 1 ? 3 : 4; // Annex B start code
-        const int nalType = c.encoder->GetCodec() == Codec::HEVC ? (bytes[start] >> 1) & 0x3f
-                                                                  : bytes[start] & 0x1f;
-        EXPECT_EQ(nalType, c.firstNalType) << CodecToString(c.encoder->GetCodec());
-        c.component->Terminate();
+        SCOPED_TRACE(CodecToString(c.encoder->GetCodec()));
+        uint8_t *data = nullptr;
+        size_t size = 0;
+        EXPECT_FALSE(c.encoder->GetExtraData(&data, &size));
+
+        c.encoder->SetResolution({320, 240});
+        c.encoder->SetFrameRate({30, 1});
+        c.encoder->Start();
+        ASSERT_TRUE(c.encoder->GetExtraData(&data, &size));
+        ASSERT_GT(size, 8u);
+        const size_t start = data[2] == 1 ? 3 : 4; // Annex B start code
+        const int nalType = c.encoder->GetCodec() == Codec::HEVC ? (data[start] >> 1) & 0x3f
+                                                                  : data[start] & 0x1f;
+        EXPECT_EQ(nalType, c.firstNalType);
+        c.encoder->Stop();
     }
 }
 
