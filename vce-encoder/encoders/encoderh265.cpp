@@ -285,9 +285,13 @@ uint32_t EncoderH265::GetInputQueueSize()
 
 const char *EncoderH265::ApplyPictureType(amf::AMFSurface *surface, int64_t frameIndex)
 {
+    // The IDR interval counts GOPs. Read without raising: this runs on
+    // libobs's encoding thread, and an unreadable GOP size forces no IDR.
+    int64_t gopSize = 0;
+    if (encoder->GetProperty(AMF_H265_GOP_SIZE, &gopSize) != amf::AMF_OK || gopSize < 0)
+        gopSize = 0;
     PictureTypePeriods periods;
-    // The IDR interval counts GOPs; the GOP size can change with the stream.
-    periods.idr = uint64_t(idrPeriod) * GetGOPSize();
+    periods.idr = uint64_t(idrPeriod) * uint64_t(gopSize);
     periods.i = iPeriod;
     periods.p = pPeriod;
     periods.skip = skipPeriod;

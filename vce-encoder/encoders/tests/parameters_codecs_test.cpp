@@ -625,3 +625,61 @@ TEST_F(CodecParameters, ParameterLogShowsTheComponentsValues)
         }
     }
 }
+
+namespace {
+
+// Encodes frames 0 ... count - 1 (128x96, each a different grey) and
+// returns the pts of the packets marked keyframe, up to lastPts.
+std::vector<int64_t> EncodedKeyframes(Encoder &encoder, int64_t count, int64_t lastPts)
+{
+    encoder.SetResolution({128, 96});
+    encoder.SetFrameRate({30, 1});
+    encoder.Start();
+    std::vector<uint8_t> luma(128 * 96), chroma(128 * 48, 128);
+    std::vector<int64_t> keyframes;
+    int64_t lastSeen = -1;
+    for (int64_t n = 0; n < count; ++n) {
+        std::fill(luma.begin(), luma.end(), uint8_t(60 + 7 * n));
+        encoder_frame frame{};
+        frame.data[0] = luma.data();
+        frame.data[1] = chroma.data();
+        frame.linesize[0] = 128;
+        frame.linesize[1] = 128;
+        frame.pts = n;
+        encoder_packet packet{};
+        bool received = false;
+        EXPECT_TRUE(encoder.Encode(&frame, &packet, &received)) << n;
+        if (!received)
+            continue;
+        lastSeen = packet.pts;
+        if (packet.keyframe && packet.pts <= lastPts)
+            keyframes.push_back(packet.pts);
+    }
+    encoder.Stop();
+    EXPECT_GE(lastSeen, lastPts) << "too few packets came out";
+    return keyframes;
+}
+
+} // namespace
+
+// Through the pipeline into the encoded stream: keeping every 3rd frame,
+// the I-pictures due on skipped frames 4 and 8 arrive on frames 6 and 9
+// (the stand-in's H.264 codes a forced I as an IDR: a keyframe).
+TEST_F(CodecParameters, DeferredPictureTypesReachTheEncodedStream)
+{
+    auto h264 = make<H264>();
+    h264->SetIDRPeriod(0);
+    h264->SetIFramePeriod(4);
+    h264->SetFrameSkippingPeriod(3);
+    h264->SetFrameSkippingBehaviour(true);
+    EXPECT_EQ(EncodedKeyframes(*h264, 24, 18), (std::vector<int64_t>{0, 6, 9, 12, 18}));
+}
+
+// H.265 IDR pictures are where a decoder can start: keyframes.
+TEST_F(CodecParameters, H265IDRPacketsAreKeyframes)
+{
+    auto h265 = make<H265>();
+    h265->SetGOPSize(5);
+    h265->SetIDRPeriod(1);
+    EXPECT_EQ(EncodedKeyframes(*h265, 24, 15), (std::vector<int64_t>{0, 5, 10, 15}));
+}
