@@ -15,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -36,6 +37,18 @@ bool ResetVideoRate(uint32_t numerator, uint32_t denominator)
     ovi.fps_num = numerator;
     ovi.fps_den = denominator;
     return obs_reset_video(&ovi) == OBS_VIDEO_SUCCESS;
+}
+
+// libobs hands the settings of a running encoder over on its encoding
+// thread, at the next frame: waits for the line that shows it.
+bool WaitForLine(const LogCapture &log, int level, const std::string &text)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (log.contains(level, text))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 std::map<std::string, std::string> EncoderTypes()
@@ -263,6 +276,75 @@ TEST(VceBinding, FailedCreateStartsNothingAndLogsWhy)
         if (::testing::Test::HasFailure())
             PrintLog(log);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Settings changed while encoding reach the running encoder; a change it
+// refuses is logged under the callback's name and encoding goes on.
+TEST(VceBinding, UpdateWhileEncodingLogsRefusedChanges)
+{
+    struct Case {
+        const char *name;
+        const char *key;
+        long long value;
+        int level;
+        const char *logged;
+    };
+    const Case cases[] = {
+        // Constant bitrate: the peak follows the target.
+        {"bitrate raised", "bitrate", 6000, LOG_INFO, "      Peak: 6000000 bit/s"},
+        {"method outside the list", "RateControlMethod", 9, LOG_ERROR,
+         "[AMF] Unexpected exception in Plugin::Interface::H264Interface::update: Invalid Parameter"},
+        {"view Master", "View", 3, LOG_ERROR,
+         "[AMF] View Mode 'Master' is active, avoid giving anything but basic support. Error is "
+         "most likely caused by user settings themselves."},
+    };
+    ModuleOnMachine module;
+    ASSERT_TRUE(module.ready());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OBSDataAutoRelease settings = obs_data_create();
+        Started started = StartEncoder(H264, settings);
+        ASSERT_TRUE(started.ok);
+        ASSERT_TRUE(started.recorder->waitPackets(1, std::chrono::seconds(5)));
+
+        LogCapture log;
+        OBSDataAutoRelease change = obs_data_create();
+        obs_data_set_int(change, c.key, c.value);
+        obs_encoder_update(started.encoder, change);
+        EXPECT_TRUE(WaitForLine(log, c.level, c.logged)) << c.logged;
+        const size_t before = started.recorder->packets().size();
+        EXPECT_TRUE(started.recorder->waitPackets(before + 5, std::chrono::seconds(5)));
+        if (::testing::Test::HasFailure())
+            PrintLog(log);
+    }
+}
+
+// H.265 counts its IDR period in GOPs: "keyint_sec" 1 at 30 fps with the
+// basic view's GOP of 30 frames is one GOP, a keyframe every 30 frames.
+TEST(VceBinding, H265KeyframeIntervalCountsWholeGOPs)
+{
+    ModuleOnMachine module;
+    ASSERT_TRUE(module.ready());
+    LogCapture log;
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_int(settings, "keyint_sec", 1);
+    Started started = StartEncoder(H265, settings);
+    ASSERT_TRUE(started.ok);
+    ASSERT_TRUE(started.recorder->waitPackets(40, std::chrono::seconds(10)));
+    started.recorder->stop();
+
+    OBSDataAutoRelease stored = obs_encoder_get_settings(started.encoder);
+    EXPECT_EQ(obs_data_get_int(stored, "Period.IDR.H265"), 1);
+    EXPECT_DOUBLE_EQ(obs_data_get_double(stored, "Interval.Keyframe"), 1.0);
+    EXPECT_FALSE(obs_data_has_user_value(stored, "keyint_sec"));
+    for (const PacketRecorder::Packet &packet : started.recorder->packets())
+        EXPECT_EQ(packet.keyframe, packet.pts % 30 == 0) << "pts " << packet.pts;
+    if (::testing::Test::HasFailure())
+        PrintLog(log);
 }
 
 } // namespace
