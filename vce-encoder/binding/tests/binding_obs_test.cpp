@@ -159,6 +159,16 @@ TEST(VceBinding, DefaultsDifferPerCodecAndIncludeTheBookkeepingKeys)
     EXPECT_FALSE(obs_data_get_default_bool(h265, "Debug"));
 }
 
+// The type of the first NAL unit of Annex B data; -1 without a start code.
+int FirstNalType(const uint8_t *data, size_t size, bool hevc)
+{
+    for (size_t i = 0; i + 3 < size; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)
+            return hevc ? (data[i + 3] >> 1) & 0x3f : data[i + 3] & 0x1f;
+    }
+    return -1;
+}
+
 struct Started {
     OBSEncoderAutoRelease encoder;
     std::unique_ptr<PacketRecorder> recorder;
@@ -191,6 +201,12 @@ TEST(VceBinding, CreateTakesOverTheKeyframeIntervalOfTheCommonKeys)
     Started started = StartEncoder(H264, settings);
     ASSERT_TRUE(started.ok);
     ASSERT_TRUE(started.recorder->waitPackets(2, std::chrono::seconds(5)));
+
+    // The stream header starts with the sequence parameter set.
+    uint8_t *header = nullptr;
+    size_t headerSize = 0;
+    ASSERT_TRUE(obs_encoder_get_extra_data(started.encoder, &header, &headerSize));
+    EXPECT_EQ(FirstNalType(header, headerSize, false), 7);
 
     OBSDataAutoRelease stored = obs_encoder_get_settings(started.encoder);
     EXPECT_EQ(obs_data_get_int(stored, "Period.IDR.H264"), 180);
@@ -335,6 +351,11 @@ TEST(VceBinding, H265KeyframeIntervalCountsWholeGOPs)
     Started started = StartEncoder(H265, settings);
     ASSERT_TRUE(started.ok);
     ASSERT_TRUE(started.recorder->waitPackets(40, std::chrono::seconds(10)));
+    // The stream header starts with the video parameter set.
+    uint8_t *header = nullptr;
+    size_t headerSize = 0;
+    ASSERT_TRUE(obs_encoder_get_extra_data(started.encoder, &header, &headerSize));
+    EXPECT_EQ(FirstNalType(header, headerSize, true), 32);
     started.recorder->stop();
 
     OBSDataAutoRelease stored = obs_encoder_get_settings(started.encoder);
