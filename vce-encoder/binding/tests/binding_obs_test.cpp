@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -366,6 +367,64 @@ TEST(VceBinding, H265KeyframeIntervalCountsWholeGOPs)
         EXPECT_EQ(packet.keyframe, packet.pts % 30 == 0) << "pts " << packet.pts;
     if (::testing::Test::HasFailure())
         PrintLog(log);
+}
+
+} // namespace
+
+namespace {
+
+// Settings that take other paths through create and update: the encoder
+// starts, encodes without an error line, and its keyframes come at the
+// period the settings make (0: only the first).
+TEST(VceBinding, OtherCreatePathsEncodeWithTheirKeyframePeriod)
+{
+    struct Setting {
+        const char *key;
+        long long value;
+    };
+    struct Case {
+        const char *name;
+        const char *id;
+        std::vector<Setting> settings;
+        int keyframePeriod;
+    };
+    const Case cases[] = {
+        // Constant QP takes the hardware's full QP ranges.
+        {"H.265 constant QP", H265, {{"RateControlMethod", 0}, {"Interval.Keyframe", 1}}, 30},
+        // Expert view: a variable GOP of (10 + 20) / 2 = 15 frames, 2 GOPs
+        // between IDR pictures.
+        {"H.265 variable GOP", H265,
+         {{"View", 2}, {"GOP.Type", 1}, {"GOP.Size.Minimum", 10}, {"GOP.Size.Maximum", 20},
+          {"Period.IDR.H265", 2}},
+         30},
+        {"H.264 constant QP with B-frames", H264,
+         {{"RateControlMethod", 0}, {"BFrame.Pattern", 2}, {"BFrame.Reference", 1},
+          {"Period.IDR.H264", 20}},
+         20},
+        {"H.264 peak-constrained VBR, worker threads", H264,
+         {{"RateControlMethod", 2}, {"MultiThreading", 1}, {"VBVBuffer", 1},
+          {"VBVBuffer.Size", 2000}, {"Period.IDR.H264", 25}},
+         25},
+    };
+    ModuleOnMachine module;
+    ASSERT_TRUE(module.ready());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        OBSDataAutoRelease settings = obs_data_create();
+        for (const Setting &setting : c.settings)
+            obs_data_set_int(settings, setting.key, setting.value);
+        Started started = StartEncoder(c.id, settings);
+        ASSERT_TRUE(started.ok);
+        ASSERT_TRUE(started.recorder->waitPackets(35, std::chrono::seconds(10)));
+        started.recorder->stop();
+        for (const PacketRecorder::Packet &packet : started.recorder->packets())
+            EXPECT_EQ(packet.keyframe, packet.pts % c.keyframePeriod == 0) << "pts " << packet.pts;
+        for (const LogCapture::Line &line : log.lines())
+            EXPECT_GT(line.level, LOG_ERROR) << line.text;
+        if (::testing::Test::HasFailure())
+            PrintLog(log);
+    }
 }
 
 } // namespace
