@@ -58,7 +58,17 @@ void EncoderInterface::StartEncoding(obs_data_t *settings)
 {
     Update(settings);
     encoder->Start();
-    Update(settings);
+    try {
+        Update(settings);
+    } catch (...) {
+        // A started encoder has worker threads; it is stopped before the
+        // failed create lets it go.
+        try {
+            encoder->Stop();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void EncoderInterface::Finalize(const char *destructorName) noexcept
