@@ -39,6 +39,11 @@ EncoderInterface::Backend EncoderInterface::ReadBackend(obs_data_t *settings)
         throw std::runtime_error("No graphics API is available.");
     // The adapter id is stored as one 64-bit number: low half, high half.
     const uint64_t adapterId = static_cast<uint64_t>(obs_data_get_int(settings, Keys::VideoAdapter));
+    // An adapter that is gone falls back to the first one; without any
+    // there is nothing to encode with.
+    if (backend.api->EnumerateAdapters().empty())
+        throw std::runtime_error(Format("No graphics adapter of '%s' is available.",
+                                        backend.api->GetName().c_str()));
     backend.adapter = backend.api->GetAdapterById(static_cast<int32_t>(adapterId & 0xFFFFFFFFu),
                                                   static_cast<int32_t>(adapterId >> 32));
     backend.openclTransfer = obs_data_get_int(settings, Keys::OpenCLTransfer) != 0;
@@ -53,7 +58,17 @@ void EncoderInterface::StartEncoding(obs_data_t *settings)
 {
     Update(settings);
     encoder->Start();
-    Update(settings);
+    try {
+        Update(settings);
+    } catch (...) {
+        // A started encoder has worker threads; it is stopped before the
+        // failed create lets it go.
+        try {
+            encoder->Stop();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void EncoderInterface::Finalize(const char *destructorName) noexcept

@@ -54,7 +54,8 @@ protected:
         bool multiThreading = false;
         uint64_t queueSize = 0;
     };
-    // Raises std::runtime_error when no graphics API exists at all.
+    // Raises std::runtime_error when there is no graphics API or the API
+    // has no adapter at all.
     static Backend ReadBackend(obs_data_t *settings);
 
     // Update, Start, Update; the end of both codecs' construction.

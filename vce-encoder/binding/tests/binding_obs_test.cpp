@@ -15,6 +15,8 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,18 @@ bool ResetVideoRate(uint32_t numerator, uint32_t denominator)
     ovi.fps_num = numerator;
     ovi.fps_den = denominator;
     return obs_reset_video(&ovi) == OBS_VIDEO_SUCCESS;
+}
+
+// libobs hands the settings of a running encoder over on its encoding
+// thread, at the next frame: waits for the line that shows it.
+bool WaitForLine(const LogCapture &log, int level, const std::string &text)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (log.contains(level, text))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 std::map<std::string, std::string> EncoderTypes()
@@ -146,6 +160,16 @@ TEST(VceBinding, DefaultsDifferPerCodecAndIncludeTheBookkeepingKeys)
     EXPECT_FALSE(obs_data_get_default_bool(h265, "Debug"));
 }
 
+// The type of the first NAL unit of Annex B data; -1 without a start code.
+int FirstNalType(const uint8_t *data, size_t size, bool hevc)
+{
+    for (size_t i = 0; i + 3 < size; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)
+            return hevc ? (data[i + 3] >> 1) & 0x3f : data[i + 3] & 0x1f;
+    }
+    return -1;
+}
+
 struct Started {
     OBSEncoderAutoRelease encoder;
     std::unique_ptr<PacketRecorder> recorder;
@@ -178,6 +202,12 @@ TEST(VceBinding, CreateTakesOverTheKeyframeIntervalOfTheCommonKeys)
     Started started = StartEncoder(H264, settings);
     ASSERT_TRUE(started.ok);
     ASSERT_TRUE(started.recorder->waitPackets(2, std::chrono::seconds(5)));
+
+    // The stream header starts with the sequence parameter set.
+    uint8_t *header = nullptr;
+    size_t headerSize = 0;
+    ASSERT_TRUE(obs_encoder_get_extra_data(started.encoder, &header, &headerSize));
+    EXPECT_EQ(FirstNalType(header, headerSize, false), 7);
 
     OBSDataAutoRelease stored = obs_encoder_get_settings(started.encoder);
     EXPECT_EQ(obs_data_get_int(stored, "Period.IDR.H264"), 180);
@@ -260,6 +290,138 @@ TEST(VceBinding, FailedCreateStartsNothingAndLogsWhy)
         EXPECT_FALSE(started.ok);
         EXPECT_TRUE(log.contains(LOG_ERROR, c.logged)) << c.logged;
         EXPECT_FALSE(log.contains("Unexpected"));
+        if (::testing::Test::HasFailure())
+            PrintLog(log);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Settings changed while encoding reach the running encoder; a change it
+// refuses is logged under the callback's name and encoding goes on.
+TEST(VceBinding, UpdateWhileEncodingLogsRefusedChanges)
+{
+    struct Case {
+        const char *name;
+        const char *key;
+        long long value;
+        int level;
+        const char *logged;
+    };
+    const Case cases[] = {
+        // Constant bitrate: the peak follows the target.
+        {"bitrate raised", "bitrate", 6000, LOG_INFO, "      Peak: 6000000 bit/s"},
+        {"method outside the list", "RateControlMethod", 9, LOG_ERROR,
+         "[AMF] Unexpected exception in Plugin::Interface::H264Interface::update: Invalid Parameter"},
+        {"view Master", "View", 3, LOG_ERROR,
+         "[AMF] View Mode 'Master' is active, avoid giving anything but basic support. Error is "
+         "most likely caused by user settings themselves."},
+    };
+    ModuleOnMachine module;
+    ASSERT_TRUE(module.ready());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OBSDataAutoRelease settings = obs_data_create();
+        Started started = StartEncoder(H264, settings);
+        ASSERT_TRUE(started.ok);
+        ASSERT_TRUE(started.recorder->waitPackets(1, std::chrono::seconds(5)));
+
+        LogCapture log;
+        OBSDataAutoRelease change = obs_data_create();
+        obs_data_set_int(change, c.key, c.value);
+        obs_encoder_update(started.encoder, change);
+        EXPECT_TRUE(WaitForLine(log, c.level, c.logged)) << c.logged;
+        const size_t before = started.recorder->packets().size();
+        EXPECT_TRUE(started.recorder->waitPackets(before + 5, std::chrono::seconds(5)));
+        if (::testing::Test::HasFailure())
+            PrintLog(log);
+    }
+}
+
+// H.265 counts its IDR period in GOPs: "keyint_sec" 1 at 30 fps with the
+// basic view's GOP of 30 frames is one GOP, a keyframe every 30 frames.
+TEST(VceBinding, H265KeyframeIntervalCountsWholeGOPs)
+{
+    ModuleOnMachine module;
+    ASSERT_TRUE(module.ready());
+    LogCapture log;
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_int(settings, "keyint_sec", 1);
+    Started started = StartEncoder(H265, settings);
+    ASSERT_TRUE(started.ok);
+    ASSERT_TRUE(started.recorder->waitPackets(40, std::chrono::seconds(10)));
+    // The stream header starts with the video parameter set.
+    uint8_t *header = nullptr;
+    size_t headerSize = 0;
+    ASSERT_TRUE(obs_encoder_get_extra_data(started.encoder, &header, &headerSize));
+    EXPECT_EQ(FirstNalType(header, headerSize, true), 32);
+    started.recorder->stop();
+
+    OBSDataAutoRelease stored = obs_encoder_get_settings(started.encoder);
+    EXPECT_EQ(obs_data_get_int(stored, "Period.IDR.H265"), 1);
+    EXPECT_DOUBLE_EQ(obs_data_get_double(stored, "Interval.Keyframe"), 1.0);
+    EXPECT_FALSE(obs_data_has_user_value(stored, "keyint_sec"));
+    for (const PacketRecorder::Packet &packet : started.recorder->packets())
+        EXPECT_EQ(packet.keyframe, packet.pts % 30 == 0) << "pts " << packet.pts;
+    if (::testing::Test::HasFailure())
+        PrintLog(log);
+}
+
+} // namespace
+
+namespace {
+
+// Settings that take other paths through create and update: the encoder
+// starts, encodes without an error line, and its keyframes come at the
+// period the settings make (0: only the first).
+TEST(VceBinding, OtherCreatePathsEncodeWithTheirKeyframePeriod)
+{
+    struct Setting {
+        const char *key;
+        long long value;
+    };
+    struct Case {
+        const char *name;
+        const char *id;
+        std::vector<Setting> settings;
+        int keyframePeriod;
+    };
+    const Case cases[] = {
+        // Constant QP takes the hardware's full QP ranges.
+        {"H.265 constant QP", H265, {{"RateControlMethod", 0}, {"Interval.Keyframe", 1}}, 30},
+        // Expert view: a variable GOP of (10 + 20) / 2 = 15 frames, 2 GOPs
+        // between IDR pictures.
+        {"H.265 variable GOP", H265,
+         {{"View", 2}, {"GOP.Type", 1}, {"GOP.Size.Minimum", 10}, {"GOP.Size.Maximum", 20},
+          {"Period.IDR.H265", 2}},
+         30},
+        {"H.264 constant QP with B-frames", H264,
+         {{"RateControlMethod", 0}, {"BFrame.Pattern", 2}, {"BFrame.Reference", 1},
+          {"Period.IDR.H264", 20}},
+         20},
+        {"H.264 peak-constrained VBR, worker threads", H264,
+         {{"RateControlMethod", 2}, {"MultiThreading", 1}, {"VBVBuffer", 1},
+          {"VBVBuffer.Size", 2000}, {"Period.IDR.H264", 25}},
+         25},
+    };
+    ModuleOnMachine module;
+    ASSERT_TRUE(module.ready());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        OBSDataAutoRelease settings = obs_data_create();
+        for (const Setting &setting : c.settings)
+            obs_data_set_int(settings, setting.key, setting.value);
+        Started started = StartEncoder(c.id, settings);
+        ASSERT_TRUE(started.ok);
+        ASSERT_TRUE(started.recorder->waitPackets(35, std::chrono::seconds(10)));
+        started.recorder->stop();
+        for (const PacketRecorder::Packet &packet : started.recorder->packets())
+            EXPECT_EQ(packet.keyframe, packet.pts % c.keyframePeriod == 0) << "pts " << packet.pts;
+        for (const LogCapture::Line &line : log.lines())
+            EXPECT_GT(line.level, LOG_ERROR) << line.text;
         if (::testing::Test::HasFailure())
             PrintLog(log);
     }
