@@ -62,7 +62,7 @@ struct EncodedFileOutput::Writer {
         }
         stream = avformat_new_stream(file, nullptr);
         const video_output_info *video = video_output_get_info(obs_encoder_video(encoder));
-        stream->time_base = AVRational{int(video->fps_den), int(video->fps_num)};
+        stream->time_base = AVRational{1, int(video->fps_num)};
         stream->avg_frame_rate = AVRational{int(video->fps_num), int(video->fps_den)};
         AVCodecParameters *par = stream->codecpar;
         par->codec_type = AVMEDIA_TYPE_VIDEO;
@@ -100,7 +100,10 @@ struct EncodedFileOutput::Writer {
             return;
         }
         std::memcpy(out->data, packet->data, packet->size);
-        const AVRational from{packet->timebase_num, packet->timebase_den};
+        // libobs counts timestamps in 1/timebase_den seconds (a frame is
+        // timebase_num of them: 1001 at 30000/1001), as its own outputs read
+        // them.
+        const AVRational from{1, packet->timebase_den};
         out->pts = av_rescale_q(packet->pts, from, stream->time_base);
         out->dts = av_rescale_q(packet->dts, from, stream->time_base);
         out->stream_index = stream->index;

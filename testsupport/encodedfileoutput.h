@@ -4,8 +4,8 @@
 // packets of one video encoder (no audio) and writes them with libavformat
 // into a file whose name picks the container (".mp4", ".mkv"). The stream
 // gets the encoder's extra data as its header, the packets keep the pts and
-// dts libobs gives them (in the packets' own time base) and their keyframe
-// flags.
+// dts libobs gives them (libobs counts them in 1/timebase_den seconds) and
+// their keyframe flags.
 
 #include <obs.hpp>
 

@@ -220,8 +220,9 @@ TEST_P(EncodeEndToEnd, TheFileHoldsTheConfiguredStreamAndDecodesCleanly)
                                    std::filesystem::copy_options::overwrite_existing);
         // One picture of it, to look at.
         std::filesystem::path picture = kept;
-        makeMedia({"-i", kept.string(), "-ss", "1", "-frames:v", "1"},
-                  picture.replace_extension(".png").string());
+        picture.replace_extension(".png");
+        makeMedia({"-i", kept.string(), "-ss", "1", "-frames:v", "1"}, picture.string());
+        std::filesystem::remove(picture.string() + ".ffmpeg.log");
     }
     if (HasFailure())
         printLog(log);
