@@ -8,7 +8,10 @@
 // the goal (at most 1.10 times the direct run), together with the packet
 // count (the same) and the output size (within 3 %).
 //
-// Headless: a fixture device tree stands in for the graphics card.
+// Headless: a fixture device tree stands in for the graphics card. The
+// module holds a few frames back (its queue), so it is fed until it has
+// given as many packets as the direct run; its CPU time counts per frame
+// fed, which includes the frames still queued at Stop.
 //
 //   vce_encoder_bench [rounds]      (default 5)
 
@@ -80,6 +83,7 @@ std::vector<std::vector<uint8_t>> makeFrames(const QTemporaryDir &dir)
 
 struct RunResult {
     double cpuPerFrame = 0; // seconds of process CPU per frame fed in
+    int framesIn = 0;       // frames fed to the encoder
     int packets = 0;        // packets of the first FrameCount frames
     size_t bytes = 0;       // their size
 };
@@ -189,6 +193,7 @@ public:
             }
         }
         encoder.Stop();
+        result.framesIn = fed;
         result.cpuPerFrame = (processCpuSeconds() - start) / fed;
         return result;
     }
@@ -256,6 +261,7 @@ RunResult directRun(const EncoderSettings &s, const std::vector<std::vector<uint
     av_packet_free(&packet);
     av_frame_free(&frame);
     avcodec_free_context(&c);
+    result.framesIn = FrameCount;
     result.cpuPerFrame = (processCpuSeconds() - start) / FrameCount;
     return result;
 }
@@ -272,9 +278,11 @@ struct Series {
     std::vector<double> cpu;
     std::vector<int> packets;
     std::vector<size_t> bytes;
+    std::vector<int> framesIn;
 
     void add(const RunResult &r)
     {
+        framesIn.push_back(r.framesIn);
         cpu.push_back(r.cpuPerFrame);
         packets.push_back(r.packets);
         bytes.push_back(r.bytes);
@@ -329,8 +337,10 @@ int main(int argc, char **argv)
             const int packets = median(s->packets);
             const double ratio = cpu / base;
             const double sizeDiff = (double(bytes) - double(baseBytes)) / double(baseBytes);
-            std::printf("  %-24s CPU %7.3f ms/frame  x%.3f  packets %d  bytes %zu (%+.2f %%)\n",
-                        s->name, cpu * 1000, ratio, packets, bytes, sizeDiff * 100);
+            std::printf("  %-24s CPU %7.3f ms/frame  x%.3f  frames in %d  packets %d  bytes %zu "
+                        "(%+.2f %%)\n",
+                        s->name, cpu * 1000, ratio, median(s->framesIn), packets, bytes,
+                        sizeDiff * 100);
             if (s != &direct)
                 met = met && ratio <= 1.10 && packets == basePackets &&
                       std::abs(sizeDiff) <= 0.03;
