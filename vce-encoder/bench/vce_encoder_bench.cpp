@@ -330,6 +330,10 @@ int main(int argc, char **argv)
         std::printf("%d frames %ux%u NV12 at %u fps, constant bitrate 3500 kbit/s, %d rounds "
                     "(medians)\n",
                     FrameCount, Width, Height, Fps, rounds);
+        std::printf("libx264 options (from the module's encoder properties):");
+        for (const auto &[key, value] : softwareEncoderOptions(settings))
+            std::printf(" %s=%s", key.c_str(), value.c_str());
+        std::printf("\n");
         bool met = true;
         for (const Series *s : {&direct, &plain, &workers}) {
             const double cpu = median(s->cpu);
