@@ -2,7 +2,7 @@
 // frames in, packets out, with and without the worker threads.
 
 #include "devices/drm.h"
-#include "encoders/encoder.h"
+#include "encoders/encoderh264.h"
 #include "encoders/frametiming.h"
 #include "runtime/amf.h"
 
@@ -31,50 +31,6 @@ namespace {
 
 const std::string runtimePath =
     std::string(CORVANE_RUN_DIR) + "/obs-plugins/64bit/vce-standin-runtime.so.1";
-
-// The least a codec class does: frame size and rate, B-pictures, packet
-// classification and the extra data of H.264.
-class TestCodec : public Encoder {
-public:
-    TestCodec(std::shared_ptr<API::IAPI> api, const API::Adapter &adapter, bool multiThreading,
-              uint64_t queueSize)
-        : Encoder(Codec::AVC, std::move(api), adapter, false, false, ColorFormat::NV12,
-                  ColorSpace::BT709, false, multiThreading, queueSize)
-    {
-    }
-
-    void Configure(uint32_t frameWidth, uint32_t frameHeight, uint32_t numerator,
-                   uint32_t denominator, uint32_t bframes)
-    {
-        width = frameWidth;
-        height = frameHeight;
-        fpsNumerator = numerator;
-        fpsDenominator = denominator;
-        UpdateFrameTiming();
-        bframeDelay = bframes;
-        encoder->SetProperty(AMF_H264_FRAME_SIZE, amf::AMFConstructSize(int(width), int(height)));
-        encoder->SetProperty(AMF_H264_FRAME_RATE, amf::AMFConstructRate(numerator, denominator));
-        encoder->SetProperty(AMF_H264_B_PICTURES_PATTERN, int64_t(bframes));
-        encoder->SetProperty(AMF_H264_RATE_CONTROL_METHOD,
-                             int64_t(AMF_H264_RATE_CONTROL_METHOD_CONSTANT_QP));
-    }
-
-protected:
-    void ClassifyPacket(amf::AMFData *packet, encoder_packet *obsPacket) override
-    {
-        int64_t type = -1;
-        packet->GetProperty(AMF_H264_OUTPUT_DATA_TYPE, &type);
-        obsPacket->keyframe = type == AMF_H264_OUTPUT_DATA_TYPE_IDR;
-        obsPacket->priority = type == AMF_H264_OUTPUT_DATA_TYPE_B ? 0 : type == 2 ? 2 : 3;
-    }
-
-    amf::AMFVariant ReadExtraData() override
-    {
-        amf::AMFVariant value;
-        encoder->GetProperty(AMF_H264_EXTRADATA, &value);
-        return value;
-    }
-};
 
 // NV12 frames of a moving gradient; each row padded to lineSize bytes
 // with a value that must never reach the picture.
@@ -131,13 +87,19 @@ struct PipelineOnFixtureDevice : ::testing::Test {
         AMF::DestroyInstance();
     }
 
-    TestCodec &make(bool multiThreading, uint64_t queueSize, uint32_t numerator = 30,
-                    uint32_t denominator = 1, uint32_t bframes = 0, uint32_t width = 320,
-                    uint32_t height = 180)
+    // An H.264 encoder at constant QP.
+    EncoderH264 &make(bool multiThreading, uint64_t queueSize, uint32_t numerator = 30,
+                      uint32_t denominator = 1, uint8_t bframes = 0, uint32_t width = 320,
+                      uint32_t height = 180)
     {
         codec.reset();
-        codec = std::make_unique<TestCodec>(api, adapter, multiThreading, queueSize);
-        codec->Configure(width, height, numerator, denominator, bframes);
+        codec = std::make_unique<EncoderH264>(api, adapter, false, false, ColorFormat::NV12,
+                                              ColorSpace::BT709, false, multiThreading,
+                                              queueSize);
+        codec->SetResolution({width, height});
+        codec->SetFrameRate({numerator, denominator});
+        codec->SetBFramePattern(bframes);
+        codec->SetRateControlMethod(RateControlMethod::ConstantQP);
         fpsDenominator = denominator;
         return *codec;
     }
@@ -168,7 +130,7 @@ struct PipelineOnFixtureDevice : ::testing::Test {
     std::shared_ptr<API::DRM> api;
     const API::Adapter adapter{DrmFixtureTree::StandardFirstId, 0,
                                DrmFixtureTree::StandardFirstName};
-    std::unique_ptr<TestCodec> codec;
+    std::unique_ptr<EncoderH264> codec;
     int64_t fpsDenominator = 1;
 };
 
@@ -205,7 +167,7 @@ TEST_F(PipelineOnFixtureDevice, FillsTheQueueThenGivesOnePacketPerFrame)
 {
     const struct {
         uint64_t queueSize;
-        uint32_t bframes;
+        uint8_t bframes;
     } cases[] = {{5, 0}, {4, 2}};
     for (const bool multiThreading : {false, true}) {
         for (const auto &c : cases) {
@@ -262,12 +224,15 @@ TEST_F(PipelineOnFixtureDevice, InputFullBeforeTheQueueIsFullStartsQuerying)
 }
 
 // At 29.97 fps libobs steps pts by 1001: packets carry their frame's pts,
-// and dts runs strictly upwards, never above pts, in the same units.
+// dts runs strictly upwards, never above pts, in the same units, and a
+// forced I-picture every 14 frames comes every 14 frames (counted from pts
+// itself, every second frame would be one).
 TEST_F(PipelineOnFixtureDevice, FractionalFrameRateWithBFramesKeepsDtsBehindPts)
 {
     for (const bool multiThreading : {false, true}) {
         SCOPED_TRACE(multiThreading ? "with workers" : "without workers");
         make(multiThreading, 2, 30000, 1001, 2);
+        codec->SetIFramePeriod(14);
         codec->Start();
         FrameSource source(320, 180);
         const auto packets = encode(source, 0, 45);
@@ -280,6 +245,7 @@ TEST_F(PipelineOnFixtureDevice, FractionalFrameRateWithBFramesKeepsDtsBehindPts)
             if (i > 0)
                 EXPECT_GT(packets[i].dts, packets[i - 1].dts);
             ptsSeen.insert(packets[i].pts);
+            EXPECT_EQ(packets[i].keyframe, packets[i].pts % (14 * 1001) == 0);
         }
         EXPECT_EQ(packets.front().dts, -2 * 1001);
         EXPECT_EQ(ptsSeen.size(), packets.size());
