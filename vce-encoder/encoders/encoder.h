@@ -302,7 +302,7 @@ protected:
     bool openclAvailable = false;
     bool openclSubmission = false;
     bool openclConversion = false;
-    bool debug = false;
+    std::atomic<bool> debug{false}; // read by the workers
 
     uint64_t id = 0;
     Codec codec;

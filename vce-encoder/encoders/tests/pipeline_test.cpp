@@ -393,6 +393,64 @@ TEST_F(PipelineOnFixtureDevice, PacketsMakeAStreamThatFFmpegDecodes)
     }
 }
 
+// With debug on each frame and packet is logged with its timestamps: the
+// first frame has runtime timestamp 0 and one frame's duration, and every
+// stage's time reaches the packet.
+TEST_F(PipelineOnFixtureDevice, DebugLinesShowTimestampsTypesAndTimings)
+{
+    LogCapture log;
+    make(false, 1);
+    codec->SetDebug(true);
+    codec->Start();
+    FrameSource source(320, 180);
+    const auto packets = encode(source, 0, 8);
+    codec->Stop();
+    ASSERT_GE(packets.size(), 3u);
+
+    const char *const stored[] = {
+        "EncodeStore: PTS(       0) DTS(       0) TS(               0) "
+        "Duration(          333333) Type(Automatic)",
+        "EncodeStore: PTS(       2) DTS(       2) TS(          666667) "
+        "Duration(          333334) Type(Automatic)",
+    };
+    for (const char *line : stored)
+        EXPECT_TRUE(log.contains(LOG_DEBUG, id() + line)) << line;
+
+    std::vector<std::string> loads, timings;
+    for (const auto &line : log.lines()) {
+        if (line.text.rfind(id() + "EncodeLoad: ", 0) == 0)
+            loads.push_back(line.text);
+        if (line.text.rfind(id() + "   Timings: ", 0) == 0)
+            timings.push_back(line.text);
+    }
+    ASSERT_EQ(loads.size(), packets.size());
+    ASSERT_EQ(timings.size(), packets.size());
+    EXPECT_EQ(loads[0].find(id() + "EncodeLoad: PTS(       0) DTS(       0) TS(               0) "
+                                   "Duration(          333333) Size("),
+              0u)
+        << loads[0];
+    EXPECT_NE(loads[0].find(std::to_string(packets[0].bytes.size()) + ") Type(IDR)"),
+              std::string::npos)
+        << loads[0];
+    EXPECT_NE(loads[1].find(") Type(P)"), std::string::npos) << loads[1];
+    unsigned long long allocate, store, convert, main, load;
+    ASSERT_EQ(std::sscanf(timings[0].c_str() + id().size(),
+                          "   Timings: Allocate(%llu ns) Store(%llu ns) Convert(%llu ns) "
+                          "Main(%llu ns) Load(%llu ns)",
+                          &allocate, &store, &convert, &main, &load),
+              5)
+        << timings[0];
+    EXPECT_GT(allocate * store * convert * main * load, 0u) << timings[0];
+
+    EXPECT_TRUE(log.contains(LOG_WARNING, id() + "[Main/Submit] SubmitInput returned "));
+    EXPECT_TRUE(log.contains(LOG_WARNING, id() + "[Main/Query] QueryOutput returned "));
+    size_t latencyLines = 0;
+    for (const auto &line : log.lines())
+        latencyLines += line.level == LOG_INFO &&
+                        line.text.rfind(id() + "Initial Frame Latency is ", 0) == 0;
+    EXPECT_EQ(latencyLines, 1u);
+}
+
 // The arithmetic behind the pipeline's timestamps and copies.
 TEST(FrameTiming, TimestampsComeFromTheFrameNumber)
 {
