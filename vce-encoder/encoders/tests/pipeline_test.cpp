@@ -3,6 +3,7 @@
 
 #include "devices/drm.h"
 #include "encoders/encoderh264.h"
+#include "encoders/encoderh265.h"
 #include "encoders/frametiming.h"
 #include "runtime/amf.h"
 
@@ -96,12 +97,13 @@ struct PipelineOnFixtureDevice : ::testing::Test {
         codec = std::make_unique<EncoderH264>(api, adapter, false, false, ColorFormat::NV12,
                                               ColorSpace::BT709, false, multiThreading,
                                               queueSize);
-        codec->SetResolution({width, height});
-        codec->SetFrameRate({numerator, denominator});
-        codec->SetBFramePattern(bframes);
-        codec->SetRateControlMethod(RateControlMethod::ConstantQP);
+        auto &avc = static_cast<EncoderH264 &>(*codec);
+        avc.SetResolution({width, height});
+        avc.SetFrameRate({numerator, denominator});
+        avc.SetBFramePattern(bframes);
+        avc.SetRateControlMethod(RateControlMethod::ConstantQP);
         fpsDenominator = denominator;
-        return *codec;
+        return static_cast<EncoderH264 &>(*codec);
     }
 
     std::string id() const { return "[AMF] <Id: " + std::to_string(codec->GetUniqueId()) + "> "; }
@@ -130,7 +132,23 @@ struct PipelineOnFixtureDevice : ::testing::Test {
     std::shared_ptr<API::DRM> api;
     const API::Adapter adapter{DrmFixtureTree::StandardFirstId, 0,
                                DrmFixtureTree::StandardFirstName};
-    std::unique_ptr<EncoderH264> codec;
+    // An H.265 encoder at constant QP.
+    EncoderH265 &makeH265(bool multiThreading, uint64_t queueSize, uint32_t width,
+                          uint32_t height)
+    {
+        codec.reset();
+        auto hevc = std::make_unique<EncoderH265>(api, adapter, false, false, ColorFormat::NV12,
+                                                  ColorSpace::BT709, false, multiThreading,
+                                                  queueSize);
+        hevc->SetResolution({width, height});
+        hevc->SetFrameRate({30, 1});
+        hevc->SetRateControlMethod(RateControlMethod::ConstantQP);
+        fpsDenominator = 1;
+        codec = std::move(hevc);
+        return static_cast<EncoderH265 &>(*codec);
+    }
+
+    std::unique_ptr<Encoder> codec;
     int64_t fpsDenominator = 1;
 };
 
@@ -342,15 +360,28 @@ TEST_F(PipelineOnFixtureDevice, RuntimeFailuresFailTheFrames)
 }
 
 // What a player sees: the packets with the extra data in front make an
-// H.264 stream that FFmpeg decodes without a complaint, with every frame,
+// H.264 or H.265 stream that FFmpeg decodes without a complaint, with every frame,
 // and the first picture is the frame that went in, even when libobs's rows
 // are wider than the surface's.
 TEST_F(PipelineOnFixtureDevice, PacketsMakeAStreamThatFFmpegDecodes)
 {
     const std::filesystem::path folder = std::filesystem::path(tree.root()).parent_path();
-    for (const bool multiThreading : {false, true}) {
-        SCOPED_TRACE(multiThreading ? "with workers" : "without workers");
-        make(multiThreading, 3, 30, 1, 1, 200, 120);
+    const struct {
+        Codec codec;
+        bool multiThreading;
+        const char *format;
+    } cases[] = {
+        {Codec::AVC, false, "h264"},
+        {Codec::AVC, true, "h264"},
+        {Codec::HEVC, true, "hevc"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.format << (c.multiThreading ? " with" : " without")
+                                          << " workers");
+        if (c.codec == Codec::AVC)
+            make(c.multiThreading, 3, 30, 1, 1, 200, 120);
+        else
+            makeH265(c.multiThreading, 3, 200, 120);
         codec->Start();
         uint8_t *header = nullptr;
         size_t headerSize = 0;
@@ -363,7 +394,8 @@ TEST_F(PipelineOnFixtureDevice, PacketsMakeAStreamThatFFmpegDecodes)
         codec->Stop();
 
         const std::string stream =
-            (folder / (multiThreading ? "workers.h264" : "direct.h264")).string();
+            (folder / (std::string(c.format) + (c.multiThreading ? "-workers" : "-direct")))
+                .string();
         {
             std::ofstream file(stream, std::ios::binary);
             file.write(reinterpret_cast<const char *>(extraData.data()), long(extraData.size()));
@@ -371,15 +403,16 @@ TEST_F(PipelineOnFixtureDevice, PacketsMakeAStreamThatFFmpegDecodes)
                 file.write(reinterpret_cast<const char *>(packet.bytes.data()),
                            long(packet.bytes.size()));
         }
-        EXPECT_EQ(run("ffmpeg -v error -i " + stream + " -f null -"), "");
+        const std::string input = std::string(" -f ") + c.format + " -i " + stream;
+        EXPECT_EQ(run("ffmpeg -v error" + input + " -f null -"), "");
         EXPECT_EQ(run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                      "stream=nb_read_frames,width,height -of csv=p=0 " + stream),
+                      "stream=nb_read_frames,width,height -of csv=p=0" + input),
                   "200,120," + std::to_string(packets.size()) + "\n");
 
         // The decoded luma plane, as it is (no range conversion).
         const std::string picture = stream + ".yuv";
-        EXPECT_EQ(run("ffmpeg -v error -y -i " + stream +
-                      " -frames:v 1 -f rawvideo -pix_fmt yuv420p " + picture),
+        EXPECT_EQ(run("ffmpeg -v error -y" + input + " -frames:v 1 -f rawvideo -pix_fmt yuv420p " +
+                      picture),
                   "");
         std::ifstream file(picture, std::ios::binary);
         const std::vector<uint8_t> decoded((std::istreambuf_iterator<char>(file)), {});
