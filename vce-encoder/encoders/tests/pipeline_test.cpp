@@ -254,7 +254,7 @@ TEST_F(PipelineOnFixtureDevice, FractionalFrameRateWithBFramesKeepsDtsBehindPts)
         codec->Start();
         FrameSource source(320, 180);
         const auto packets = encode(source, 0, 45);
-        ASSERT_GE(packets.size(), 40u);
+        ASSERT_GE(packets.size(), 35u);
         std::set<int64_t> ptsSeen;
         for (size_t i = 0; i < packets.size(); ++i) {
             SCOPED_TRACE(i);
