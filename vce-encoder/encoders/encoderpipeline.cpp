@@ -436,10 +436,12 @@ void Encoder::SubmitWorkerMain()
         if (!slot.data)
             return;
 
+        // End of stream only comes between Stop's drain and the workers'
+        // end: no error.
         const amf::AMF_RESULT res = SubmitToEncoder(slot.data);
         if (res == amf::AMF_OK) {
             slot.data.Release();
-        } else if (res != amf::AMF_INPUT_FULL) {
+        } else if (res != amf::AMF_INPUT_FULL && res != amf::AMF_EOF) {
             const std::string error = Format("Submitting Surface failed, error %s (code %d)",
                                              ResultText(res).c_str(), res);
             Log(LOG_ERROR, "%s", error.c_str());
@@ -467,6 +469,8 @@ void Encoder::QueryWorkerMain()
                 --slot.requests;
             } else if (res == amf::AMF_REPEAT) {
                 slot.condition.notify_all();
+            } else if (res == amf::AMF_EOF) {
+                // Drained by Stop: nothing more will come.
             } else if (res == amf::AMF_NEED_MORE_INPUT) {
                 slot.needsInput = true;
                 std::lock_guard<std::mutex> submitLock(submitWorker->mutex);
