@@ -212,6 +212,30 @@ TEST_F(PipelineOnFixtureDevice, FillsTheQueueThenGivesOnePacketPerFrame)
     }
 }
 
+// Without a queue the encoder is asked right after the B-frame delay,
+// while it still holds pictures it cannot finish: those frames end without
+// a packet (no waiting), with or without workers, and nothing is lost.
+TEST_F(PipelineOnFixtureDevice, FramesTheEncoderCannotFinishYetEndWithoutWaiting)
+{
+    for (const bool multiThreading : {false, true}) {
+        SCOPED_TRACE(multiThreading ? "with workers" : "without workers");
+        LogCapture log;
+        make(multiThreading, 0, 30, 1, 2);
+        codec->Start();
+        FrameSource source(320, 180);
+        std::vector<bool> received;
+        const auto packets = encode(source, 0, 20, &received);
+        const auto firstPacket = std::find(received.begin(), received.end(), true);
+        EXPECT_GT(firstPacket - received.begin(), 2) << "the encoder needed no more input";
+        EXPECT_TRUE(std::all_of(firstPacket, received.end(), [](bool got) { return got; }));
+        for (size_t i = 0; i < packets.size(); ++i)
+            EXPECT_EQ(packets[i].dts, int64_t(i) - 2);
+        for (const auto &line : log.lines())
+            EXPECT_GT(line.level, LOG_ERROR) << line.text;
+        codec->Stop();
+    }
+}
+
 // A runtime whose input queue is smaller than the queue size refuses input
 // early: the pipeline starts querying at once, says so once, loses nothing.
 TEST_F(PipelineOnFixtureDevice, InputFullBeforeTheQueueIsFullStartsQuerying)
