@@ -338,7 +338,6 @@ protected:
     std::unique_ptr<WorkerSlot> submitWorker;
     std::unique_ptr<WorkerSlot> queryWorker;
 
-
 private:
     bool EncodeAllocate(amf::AMFSurfacePtr &surface);
     bool EncodeStore(amf::AMFSurface *surface, const encoder_frame *frame);
