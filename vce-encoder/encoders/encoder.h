@@ -26,6 +26,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -301,7 +302,7 @@ protected:
     bool openclAvailable = false;
     bool openclSubmission = false;
     bool openclConversion = false;
-    bool debug = false;
+    std::atomic<bool> debug{false}; // read by the workers
 
     uint64_t id = 0;
     Codec codec;
@@ -337,7 +338,6 @@ protected:
     std::unique_ptr<WorkerSlot> submitWorker;
     std::unique_ptr<WorkerSlot> queryWorker;
 
-
 private:
     bool EncodeAllocate(amf::AMFSurfacePtr &surface);
     bool EncodeStore(amf::AMFSurface *surface, const encoder_frame *frame);
@@ -348,10 +348,15 @@ private:
     bool CollectFromWorker(amf::AMFDataPtr &packet);
     // Logs and answers true when a worker has ended with an error.
     bool WorkerFailed() const;
+    // A worker's pause between two runtime calls.
+    void PollPause(WorkerSlot &slot, std::unique_lock<std::mutex> &lock) const;
     void SubmitWorkerMain();
     void QueryWorkerMain();
-    // Input full: the first time, the queue is declared too large.
-    void EnterQueryPhaseOnInputFull();
+    // One submission to the encoder component: stamps, debug line, count;
+    // input full enters the query phase.
+    amf::AMF_RESULT SubmitToEncoder(amf::AMFData *surface);
+    // One query of the encoder component: debug line, stamps on a packet.
+    amf::AMF_RESULT QueryEncoder(amf::AMFDataPtr &packet);
     void StopWorkers();
 
     void CreateContext();

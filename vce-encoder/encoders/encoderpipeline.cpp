@@ -291,18 +291,10 @@ bool Encoder::EncodeMain(amf::AMFData *surface, amf::AMFDataPtr &packet)
             if (multiThreading) {
                 submitted = SubmitToWorker(surface);
             } else {
-                surface->SetProperty(StampSubmit,
-                                     amf::AMFVariant(FrameTiming::SteadyNanoseconds()));
-                const amf::AMF_RESULT res = encoder->SubmitInput(surface);
-                if (debug)
-                    Log(LOG_WARNING, "[Main/Submit] SubmitInput returned %s (code %d).",
-                        ResultText(res).c_str(), res);
+                const amf::AMF_RESULT res = SubmitToEncoder(surface);
                 if (res == amf::AMF_OK) {
                     submitted = true;
-                    ++submittedCount;
-                } else if (res == amf::AMF_INPUT_FULL) {
-                    EnterQueryPhaseOnInputFull();
-                } else {
+                } else if (res != amf::AMF_INPUT_FULL) {
                     Log(LOG_ERROR, "[Main] Submitting Surface failed, error %s (code %d)",
                         ResultText(res).c_str(), res);
                     return false;
@@ -314,16 +306,9 @@ bool Encoder::EncodeMain(amf::AMFData *surface, amf::AMFDataPtr &packet)
             if (multiThreading) {
                 gotPacket = CollectFromWorker(packet);
             } else {
-                const amf::AMF_RESULT res = encoder->QueryOutput(&packet);
-                if (debug)
-                    Log(LOG_WARNING, "[Main/Query] QueryOutput returned %s (code %d).",
-                        ResultText(res).c_str(), res);
-                if (res == amf::AMF_OK && packet) {
+                const amf::AMF_RESULT res = QueryEncoder(packet);
+                if (res == amf::AMF_OK) {
                     gotPacket = initialFrameReceived = true;
-                    const int64_t now = FrameTiming::SteadyNanoseconds();
-                    packet->SetProperty(StampQuery, amf::AMFVariant(now));
-                    packet->SetProperty(TimeMain,
-                                        amf::AMFVariant(now - ReadInt(packet, StampSubmit)));
                 } else if (res == amf::AMF_NEED_MORE_INPUT) {
                     // Before the first packet the encoder may hold frames it
                     // cannot finish yet: this frame is done.
@@ -401,10 +386,45 @@ bool Encoder::WorkerFailed() const
     return false;
 }
 
-void Encoder::EnterQueryPhaseOnInputFull()
+amf::AMF_RESULT Encoder::SubmitToEncoder(amf::AMFData *surface)
 {
-    if (!queryPhase.exchange(true))
-        Log(LOG_ERROR, "Queue Size is too large, starting to query for packets...");
+    surface->SetProperty(StampSubmit, amf::AMFVariant(FrameTiming::SteadyNanoseconds()));
+    const amf::AMF_RESULT res = encoder->SubmitInput(surface);
+    if (debug)
+        Log(LOG_WARNING, "[Main/Submit] SubmitInput returned %s (code %d).",
+            ResultText(res).c_str(), res);
+    if (res == amf::AMF_OK) {
+        ++submittedCount;
+    } else if (res == amf::AMF_INPUT_FULL) {
+        // The first time the queue is found full outside the query phase.
+        if (!queryPhase.exchange(true))
+            Log(LOG_ERROR, "Queue Size is too large, starting to query for packets...");
+    }
+    return res;
+}
+
+amf::AMF_RESULT Encoder::QueryEncoder(amf::AMFDataPtr &packet)
+{
+    amf::AMF_RESULT res = encoder->QueryOutput(&packet);
+    if (debug)
+        Log(LOG_WARNING, "[Main/Query] QueryOutput returned %s (code %d).",
+            ResultText(res).c_str(), res);
+    if (res == amf::AMF_OK && !packet)
+        res = amf::AMF_UNEXPECTED;
+    if (res == amf::AMF_OK) {
+        const int64_t now = FrameTiming::SteadyNanoseconds();
+        packet->SetProperty(StampQuery, amf::AMFVariant(now));
+        packet->SetProperty(TimeMain, amf::AMFVariant(now - ReadInt(packet, StampSubmit)));
+    }
+    return res;
+}
+
+void Encoder::PollPause(WorkerSlot &slot, std::unique_lock<std::mutex> &lock) const
+{
+    // Waiting on the condition lets go of the slot meanwhile: a worker that
+    // kept it while polling would lock the encoding thread out for as long
+    // as the runtime answers "not yet".
+    slot.condition.wait_for(lock, pollInterval, [&] { return slot.shutdown; });
 }
 
 void Encoder::SubmitWorkerMain()
@@ -416,24 +436,19 @@ void Encoder::SubmitWorkerMain()
         if (!slot.data)
             return;
 
-        slot.data->SetProperty(StampSubmit, amf::AMFVariant(FrameTiming::SteadyNanoseconds()));
-        const amf::AMF_RESULT res = encoder->SubmitInput(slot.data);
-        if (debug)
-            Log(LOG_WARNING, "[Main/Submit] SubmitInput returned %s (code %d).",
-                ResultText(res).c_str(), res);
+        // End of stream only comes between Stop's drain and the workers'
+        // end: no error.
+        const amf::AMF_RESULT res = SubmitToEncoder(slot.data);
         if (res == amf::AMF_OK) {
             slot.data.Release();
-            ++submittedCount;
-        } else if (res == amf::AMF_INPUT_FULL) {
-            EnterQueryPhaseOnInputFull();
-        } else {
+        } else if (res != amf::AMF_INPUT_FULL && res != amf::AMF_EOF) {
             const std::string error = Format("Submitting Surface failed, error %s (code %d)",
                                              ResultText(res).c_str(), res);
             Log(LOG_ERROR, "%s", error.c_str());
             slot.Fail(error);
             return;
         }
-        std::this_thread::sleep_for(pollInterval);
+        PollPause(slot, lock);
     }
 }
 
@@ -448,18 +463,14 @@ void Encoder::QueryWorkerMain()
 
         if (!slot.data) {
             amf::AMFDataPtr packet;
-            const amf::AMF_RESULT res = encoder->QueryOutput(&packet);
-            if (debug)
-                Log(LOG_WARNING, "[Main/Query] QueryOutput returned %s (code %d).",
-                    ResultText(res).c_str(), res);
-            if (res == amf::AMF_OK && packet) {
-                const int64_t now = FrameTiming::SteadyNanoseconds();
-                packet->SetProperty(StampQuery, amf::AMFVariant(now));
-                packet->SetProperty(TimeMain, amf::AMFVariant(now - ReadInt(packet, StampSubmit)));
+            const amf::AMF_RESULT res = QueryEncoder(packet);
+            if (res == amf::AMF_OK) {
                 slot.data = std::move(packet);
                 --slot.requests;
             } else if (res == amf::AMF_REPEAT) {
                 slot.condition.notify_all();
+            } else if (res == amf::AMF_EOF) {
+                // Drained by Stop: nothing more will come.
             } else if (res == amf::AMF_NEED_MORE_INPUT) {
                 slot.needsInput = true;
                 std::lock_guard<std::mutex> submitLock(submitWorker->mutex);
@@ -473,7 +484,7 @@ void Encoder::QueryWorkerMain()
                 return;
             }
         }
-        std::this_thread::sleep_for(pollInterval);
+        PollPause(slot, lock);
     }
 }
 
