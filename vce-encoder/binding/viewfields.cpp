@@ -129,7 +129,8 @@ obs_properties_t *CreateViewProperties(void *encoderInstance)
     obs_properties_t *props = obs_properties_create();
     auto *state = new ViewState;
     state->encoderInstance = encoderInstance;
-    obs_properties_set_param(props, state, [](void *param) { delete static_cast<ViewState *>(param); });
+    obs_properties_set_param(props, state,
+                             [](void *param) { delete static_cast<ViewState *>(param); });
     return props;
 }
 
@@ -326,8 +327,8 @@ void UpdateDeviceAndCapabilities(obs_properties_t *props, obs_data_t *settings,
     obs_data_set_int(settings, Keys::LastVideoAdapter, adapterId);
     state.capabilitiesRead = true;
     try {
-        ApplyViewCapabilities(props, settings,
-                              ReadViewCapabilities(codec, apiName, static_cast<uint64_t>(adapterId)));
+        const auto adapter = static_cast<uint64_t>(adapterId);
+        ApplyViewCapabilities(props, settings, ReadViewCapabilities(codec, apiName, adapter));
     } catch (const std::exception &error) {
         PLOG_ERROR("Exception occurred while updating capabilities: %s", error.what());
     }
