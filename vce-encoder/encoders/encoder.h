@@ -5,9 +5,15 @@
 // chosen codec. Construction makes all three (nothing is initialised for a
 // picture size yet); destruction terminates them in reverse order.
 //
-// The codec classes derive from it and add their properties; starting,
-// encoding and stopping are theirs to drive. Every log line of an instance
-// starts with "<Id: n>"; ids count from 1 per process.
+// The codec classes derive from it, add their properties and implement the
+// codec hooks. Start/Encode/Stop run the pipeline (encoderpipeline.cpp):
+// each libobs frame is copied into a surface, converted to NV12, submitted
+// to the encoder and at most one packet comes back per frame. The encoder
+// is first filled with queue size + B-frame delay frames without querying;
+// afterwards every frame submits one surface and collects one packet. With
+// multi-threading a submit and a query worker do the runtime calls.
+// Every log line of an instance starts with "<Id: n>"; ids count from 1 per
+// process.
 
 #include "devices/api.h"
 #include "encoders/encodertypes.h"
@@ -15,13 +21,16 @@
 
 #include <vceruntime/amffactory.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+struct encoder_frame;
 struct encoder_packet;
 
 namespace Plugin {
@@ -29,6 +38,7 @@ namespace AMD {
 
 class AMF;
 struct CodecProperties;
+class WorkerSlot;
 
 class Encoder {
 public:
@@ -197,20 +207,42 @@ public:
     virtual bool IsMotionEstimationHalfPixelEnabled();
 
     // ---- Codec hooks of the pipeline --------------------------------------
-    // The parameter log (info level), after Start.
+    // The parameter log (info level), after Start. Nothing on the base.
     virtual void LogParameters();
     // Keyframe flag and priority from the packet's output data type.
+    // Nothing on the base.
     virtual void ClassifyPacket(amf::AMFData *packet, encoder_packet *obsPacket);
-    // Reads the codec's extra-data property ("ExtraData"/"HevcExtraData").
-    virtual amf::AMF_RESULT ReadExtraData(amf::AMFVariant *value);
+    // The codec's extra-data property ("ExtraData"/"HevcExtraData"); empty
+    // when the component has none yet.
+    virtual amf::AMFVariant ReadExtraData();
     // Decides the picture type of frame index n, sets "ForcePictureType" on
     // the surface unless automatic, and returns the type's name for the log.
-    // Encoding thread only.
-    virtual const char *ApplyPictureType(amf::AMFSurface *surface, uint64_t frameIndex);
+    // Encoding thread only. Always automatic on the base.
+    virtual const char *ApplyPictureType(amf::AMFSurface *surface, int64_t frameIndex);
 
     // Sizes the VBV buffer from 0 (the largest the hardware allows) over
     // 0.5 (one second of bitrate) to 1 (one frame's worth).
     void SetVBVBufferStrictness(double strictness);
+
+    // Initialises converter and encoder for the current resolution and
+    // starts the workers. Raises std::runtime_error with the runtime's
+    // reason, std::logic_error when already started.
+    void Start();
+    // Drains and flushes converter and encoder and stops the workers.
+    // Raises std::logic_error "Can't stop an encoder that isn't running!".
+    void Stop();
+    // One libobs frame in, at most one packet out (received tells). The
+    // packet's bytes stay valid until the next Encode. False is an encoding
+    // error, already logged; false at once when not started.
+    bool Encode(encoder_frame *frame, encoder_packet *packet, bool *received);
+    // The codec header (parameter sets); false when the encoder has none.
+    // Raises std::logic_error "Called while not initialized." without
+    // components.
+    bool GetExtraData(uint8_t **data, size_t *size);
+
+    // How long a frame may wait for the encoder (for a free submit slot or
+    // for its first packet) before it fails.
+    static constexpr std::chrono::milliseconds PollTimeLimit{2000};
 
 protected:
     // "<Id: n> " + the text, at most 1023 bytes, logged as "[AMF] %s".
@@ -291,8 +323,9 @@ protected:
     std::chrono::nanoseconds pollInterval{1000000};
     uint64_t maxAttempts = 16;
     std::chrono::nanoseconds initialLatency{0};
-    uint64_t submittedCount = 0;
-    bool queryPhase = false;
+    // Written by the submit worker, read by the encoding thread.
+    std::atomic<uint64_t> submittedCount{0};
+    std::atomic<bool> queryPhase{false};
     bool initialFrameReceived = false;
 
     uint32_t idrPeriod = 0;
@@ -302,8 +335,31 @@ protected:
     uint32_t skipPeriod = 0;
     bool skipKeepsNth = false;
     bool multiThreading = false;
+    std::unique_ptr<WorkerSlot> submitWorker;
+    std::unique_ptr<WorkerSlot> queryWorker;
+
 
 private:
+    bool EncodeAllocate(amf::AMFSurfacePtr &surface);
+    bool EncodeStore(amf::AMFSurface *surface, const encoder_frame *frame);
+    bool EncodeConvert(amf::AMFSurface *surface, amf::AMFDataPtr &converted);
+    bool EncodeMain(amf::AMFData *surface, amf::AMFDataPtr &packet);
+    bool EncodeLoad(amf::AMFData *packet, encoder_packet *obsPacket, bool *received);
+    bool SubmitToWorker(amf::AMFData *surface);
+    bool CollectFromWorker(amf::AMFDataPtr &packet);
+    // Logs and answers true when a worker has ended with an error.
+    bool WorkerFailed() const;
+    // A worker's pause between two runtime calls.
+    void PollPause(WorkerSlot &slot, std::unique_lock<std::mutex> &lock) const;
+    void SubmitWorkerMain();
+    void QueryWorkerMain();
+    // One submission to the encoder component: stamps, debug line, count;
+    // input full enters the query phase.
+    amf::AMF_RESULT SubmitToEncoder(amf::AMFData *surface);
+    // One query of the encoder component: debug line, stamps on a packet.
+    amf::AMF_RESULT QueryEncoder(amf::AMFDataPtr &packet);
+    void StopWorkers();
+
     void CreateContext();
     void BindDevice();
     void InitOpenCL();

@@ -7,6 +7,8 @@
 #include <obs.h>
 #include <vceruntime/amfvideoencoder.h>
 
+#include <algorithm>
+
 namespace Plugin {
 namespace AMD {
 
@@ -217,7 +219,7 @@ uint32_t EncoderH264::GetHeaderInsertionSpacing()
     return uint32_t(GetParameter(AMF_H264_HEADER_INSERTION_SPACING, __func__).ToInt64());
 }
 
-const char *EncoderH264::ApplyPictureType(amf::AMFSurface *surface, uint64_t frameIndex)
+const char *EncoderH264::ApplyPictureType(amf::AMFSurface *surface, int64_t frameIndex)
 {
     PictureTypePeriods periods;
     periods.idr = idrPeriod;
@@ -226,7 +228,7 @@ const char *EncoderH264::ApplyPictureType(amf::AMFSurface *surface, uint64_t fra
     periods.b = bPeriod;
     periods.skip = skipPeriod;
     periods.skipKeepsNth = skipKeepsNth;
-    const PictureType type = pictureTypes.Decide(frameIndex, periods);
+    const PictureType type = pictureTypes.Decide(uint64_t(std::max<int64_t>(frameIndex, 0)), periods);
     if (type != PictureType::Automatic)
         surface->SetProperty(AMF_FORCE_PICTURE_TYPE, amf::AMFVariant(int(type)));
     return PictureTypeToString(type);

@@ -21,7 +21,7 @@ public:
 
     void LogParameters() override;
     void ClassifyPacket(amf::AMFData *packet, encoder_packet *obsPacket) override;
-    const char *ApplyPictureType(amf::AMFSurface *surface, uint64_t frameIndex) override;
+    const char *ApplyPictureType(amf::AMFSurface *surface, int64_t frameIndex) override;
 
     virtual void SetHighMotionQualityBoost(bool v);
     virtual bool GetHighMotionQualityBoost();

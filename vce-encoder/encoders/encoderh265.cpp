@@ -8,6 +8,8 @@
 #include <obs.h>
 #include <vceruntime/amfvideoencoder.h>
 
+#include <algorithm>
+
 namespace Plugin {
 namespace AMD {
 
@@ -281,16 +283,20 @@ uint32_t EncoderH265::GetInputQueueSize()
     return uint32_t(GetParameter(AMF_H265_INPUT_QUEUE_SIZE, __func__).ToInt64());
 }
 
-const char *EncoderH265::ApplyPictureType(amf::AMFSurface *surface, uint64_t frameIndex)
+const char *EncoderH265::ApplyPictureType(amf::AMFSurface *surface, int64_t frameIndex)
 {
+    // The IDR interval counts GOPs. Read without raising: this runs on
+    // libobs's encoding thread, and an unreadable GOP size forces no IDR.
+    int64_t gopSize = 0;
+    if (encoder->GetProperty(AMF_H265_GOP_SIZE, &gopSize) != amf::AMF_OK || gopSize < 0)
+        gopSize = 0;
     PictureTypePeriods periods;
-    // The IDR interval counts GOPs; the GOP size can change with the stream.
-    periods.idr = uint64_t(idrPeriod) * GetGOPSize();
+    periods.idr = uint64_t(idrPeriod) * uint64_t(gopSize);
     periods.i = iPeriod;
     periods.p = pPeriod;
     periods.skip = skipPeriod;
     periods.skipKeepsNth = skipKeepsNth;
-    const PictureType type = pictureTypes.Decide(frameIndex, periods);
+    const PictureType type = pictureTypes.Decide(uint64_t(std::max<int64_t>(frameIndex, 0)), periods);
     if (type != PictureType::Automatic)
         surface->SetProperty(AMF_H265_FORCE_PICTURE_TYPE, amf::AMFVariant(int(type)));
     return PictureTypeToString(type);

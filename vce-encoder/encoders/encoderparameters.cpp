@@ -133,40 +133,46 @@ void Encoder::LogParameter(const char *format, ...) const
 
 std::vector<Usage> Encoder::CapsUsage()
 {
-    return ConvertedList<Usage>(EnumerationValues(Properties(__func__).usage, __func__),
-                                properties->usages);
+    const CodecProperties &p = Properties(__func__);
+    return ConvertedList<Usage>(EnumerationValues(p.usage, __func__),
+                                p.usages);
 }
 
 void Encoder::SetUsage(Usage v)
 {
-    SetParameter(Properties(__func__).usage, properties->usages.ToComponent(int64_t(v)), __func__,
+    const CodecProperties &p = Properties(__func__);
+    SetParameter(p.usage, p.usages.ToComponent(int64_t(v)), __func__,
                  UsageToString(v));
 }
 
 Usage Encoder::GetUsage()
 {
-    return Usage(Properties(__func__).usages.FromComponent(
-        GetParameter(properties->usage, __func__).ToInt64()));
+    const CodecProperties &p = Properties(__func__);
+    return Usage(p.usages.FromComponent(
+        GetParameter(p.usage, __func__).ToInt64()));
 }
 
 std::vector<QualityPreset> Encoder::CapsQualityPreset()
 {
+    const CodecProperties &p = Properties(__func__);
     return ConvertedList<QualityPreset>(
-        EnumerationValues(Properties(__func__).qualityPreset, __func__),
-        properties->qualityPresets);
+        EnumerationValues(p.qualityPreset, __func__),
+        p.qualityPresets);
 }
 
 void Encoder::SetQualityPreset(QualityPreset v)
 {
-    SetParameter(Properties(__func__).qualityPreset,
-                 properties->qualityPresets.ToComponent(int64_t(v)), __func__,
+    const CodecProperties &p = Properties(__func__);
+    SetParameter(p.qualityPreset,
+                 p.qualityPresets.ToComponent(int64_t(v)), __func__,
                  QualityPresetToString(v));
 }
 
 QualityPreset Encoder::GetQualityPreset()
 {
-    return QualityPreset(Properties(__func__).qualityPresets.FromComponent(
-        GetParameter(properties->qualityPreset, __func__).ToInt64()));
+    const CodecProperties &p = Properties(__func__);
+    return QualityPreset(p.qualityPresets.FromComponent(
+        GetParameter(p.qualityPreset, __func__).ToInt64()));
 }
 
 std::pair<Size, Size> Encoder::CapsResolution()
@@ -221,20 +227,23 @@ Rate Encoder::GetFrameRate()
 
 std::vector<Profile> Encoder::CapsProfile()
 {
-    return ConvertedList<Profile>(EnumerationValues(Properties(__func__).profile, __func__),
-                                  properties->profiles);
+    const CodecProperties &p = Properties(__func__);
+    return ConvertedList<Profile>(EnumerationValues(p.profile, __func__),
+                                  p.profiles);
 }
 
 void Encoder::SetProfile(Profile v)
 {
-    SetParameter(Properties(__func__).profile, properties->profiles.ToComponent(int64_t(v)),
+    const CodecProperties &p = Properties(__func__);
+    SetParameter(p.profile, p.profiles.ToComponent(int64_t(v)),
                  __func__, ProfileToString(v));
 }
 
 Profile Encoder::GetProfile()
 {
-    return Profile(Properties(__func__).profiles.FromComponent(
-        GetParameter(properties->profile, __func__).ToInt64()));
+    const CodecProperties &p = Properties(__func__);
+    return Profile(p.profiles.FromComponent(
+        GetParameter(p.profile, __func__).ToInt64()));
 }
 
 std::vector<ProfileLevel> Encoder::CapsProfileLevel()
@@ -269,20 +278,23 @@ ProfileLevel Encoder::GetProfileLevel()
 
 std::vector<CodingType> Encoder::CapsCodingType()
 {
-    return ConvertedList<CodingType>(EnumerationValues(Properties(__func__).codingType, __func__),
-                                     properties->codingTypes);
+    const CodecProperties &p = Properties(__func__);
+    return ConvertedList<CodingType>(EnumerationValues(p.codingType, __func__),
+                                     p.codingTypes);
 }
 
 void Encoder::SetCodingType(CodingType v)
 {
-    SetParameter(Properties(__func__).codingType, properties->codingTypes.ToComponent(int64_t(v)),
+    const CodecProperties &p = Properties(__func__);
+    SetParameter(p.codingType, p.codingTypes.ToComponent(int64_t(v)),
                  __func__, CodingTypeToString(v));
 }
 
 CodingType Encoder::GetCodingType()
 {
-    return CodingType(Properties(__func__).codingTypes.FromComponent(
-        GetParameter(properties->codingType, nullptr).ToInt64()));
+    const CodecProperties &p = Properties(__func__);
+    return CodingType(p.codingTypes.FromComponent(
+        GetParameter(p.codingType, nullptr).ToInt64()));
 }
 
 std::pair<uint64_t, uint64_t> Encoder::CapsMaximumReferenceFrames()
@@ -321,41 +333,47 @@ uint64_t Encoder::GetMaximumLongTermReferenceFrames()
 
 std::vector<RateControlMethod> Encoder::CapsRateControlMethod()
 {
+    const CodecProperties &p = Properties(__func__);
     return ConvertedList<RateControlMethod>(
-        EnumerationValues(Properties(__func__).rateControlMethod, __func__),
-        properties->rateControlMethods);
+        EnumerationValues(p.rateControlMethod, __func__),
+        p.rateControlMethods);
 }
 
 void Encoder::SetRateControlMethod(RateControlMethod v)
 {
-    SetParameter(Properties(__func__).rateControlMethod,
-                 properties->rateControlMethods.ToComponent(int64_t(v)), __func__,
+    const CodecProperties &p = Properties(__func__);
+    SetParameter(p.rateControlMethod,
+                 p.rateControlMethods.ToComponent(int64_t(v)), __func__,
                  RateControlMethodToString(v));
 }
 
 RateControlMethod Encoder::GetRateControlMethod()
 {
-    return RateControlMethod(Properties(__func__).rateControlMethods.FromComponent(
-        GetParameter(properties->rateControlMethod, __func__).ToInt64()));
+    const CodecProperties &p = Properties(__func__);
+    return RateControlMethod(p.rateControlMethods.FromComponent(
+        GetParameter(p.rateControlMethod, __func__).ToInt64()));
 }
 
 std::vector<PrePassMode> Encoder::CapsPrePassMode()
 {
+    const CodecProperties &p = Properties(__func__);
     return ConvertedList<PrePassMode>(
-        EnumerationValues(Properties(__func__).prePassMode, __func__), properties->prePassModes);
+        EnumerationValues(p.prePassMode, __func__), p.prePassModes);
 }
 
 void Encoder::SetPrePassMode(PrePassMode v)
 {
-    SetParameter(Properties(__func__).prePassMode,
-                 properties->prePassModes.ToComponent(int64_t(v)), __func__,
+    const CodecProperties &p = Properties(__func__);
+    SetParameter(p.prePassMode,
+                 p.prePassModes.ToComponent(int64_t(v)), __func__,
                  PrePassModeToString(v));
 }
 
 PrePassMode Encoder::GetPrePassMode()
 {
-    return PrePassMode(Properties(__func__).prePassModes.FromComponent(
-        GetParameter(properties->prePassMode, nullptr).ToInt64()));
+    const CodecProperties &p = Properties(__func__);
+    return PrePassMode(p.prePassModes.FromComponent(
+        GetParameter(p.prePassMode, nullptr).ToInt64()));
 }
 
 void Encoder::SetVarianceBasedAdaptiveQuantizationEnabled(bool v)
@@ -602,26 +620,16 @@ bool Encoder::IsMotionEstimationHalfPixelEnabled()
     return GetParameter(Properties(__func__).halfPixel, __func__).ToBool();
 }
 
-// ---- Hooks: the codec classes have their own --------------------------
+// ---- Hooks shared by the codecs (the pipeline's file has the others) --
 
-void Encoder::LogParameters()
-{
-    NotForThisCodec(__func__);
-}
+void Encoder::LogParameters() {}
 
-void Encoder::ClassifyPacket(amf::AMFData *, encoder_packet *)
+amf::AMFVariant Encoder::ReadExtraData()
 {
-    NotForThisCodec(__func__);
-}
-
-amf::AMF_RESULT Encoder::ReadExtraData(amf::AMFVariant *value)
-{
-    return encoder->GetProperty(Properties(__func__).extraData, value);
-}
-
-const char *Encoder::ApplyPictureType(amf::AMFSurface *, uint64_t)
-{
-    NotForThisCodec(__func__);
+    amf::AMFVariant value;
+    if (properties && encoder)
+        encoder->GetProperty(properties->extraData, &value);
+    return value;
 }
 
 void Encoder::SetVBVBufferStrictness(double strictness)
