@@ -2,11 +2,8 @@
 
 #include "devices/api.h"
 
-#if __has_include("encoders/encoderh264.h")
 #include "encoders/encoderh264.h"
 #include "encoders/encoderh265.h"
-#define VIEW_HAS_CODEC_CLASSES 1
-#endif
 
 #include <memory>
 #include <stdexcept>
@@ -14,7 +11,6 @@
 namespace Plugin {
 namespace Interface {
 
-#ifdef VIEW_HAS_CODEC_CLASSES
 namespace {
 
 template<typename Value>
@@ -47,7 +43,6 @@ void ReadCommon(AMD::Encoder &encoder, ViewCapabilities &caps)
 }
 
 } // namespace
-#endif
 
 ViewCapabilities ReadViewCapabilities(AMD::Codec codec, const std::string &apiName,
                                       uint64_t adapterId)
@@ -59,7 +54,6 @@ ViewCapabilities ReadViewCapabilities(AMD::Codec codec, const std::string &apiNa
         api->GetAdapterById(static_cast<int32_t>(adapterId & 0xFFFFFFFFu),
                             static_cast<int32_t>(adapterId >> 32));
     ViewCapabilities caps;
-#ifdef VIEW_HAS_CODEC_CLASSES
     if (codec == AMD::Codec::HEVC) {
         AMD::EncoderH265 encoder(api, adapter, false, false, AMD::ColorFormat::NV12,
                                  AMD::ColorSpace::BT709, false, false, 0);
@@ -71,11 +65,6 @@ ViewCapabilities ReadViewCapabilities(AMD::Codec codec, const std::string &apiNa
         ReadCommon(encoder, caps);
         caps.bframePatternMaximum = static_cast<int64_t>(encoder.CapsBFramePattern());
     }
-#else
-    (void)codec;
-    (void)adapter;
-    throw std::runtime_error("The codec classes are not built in.");
-#endif
     return caps;
 }
 
