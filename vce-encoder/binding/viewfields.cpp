@@ -69,34 +69,6 @@ void SetKilobitLimits(obs_properties_t *props, const char *key,
                                     static_cast<int>(range.second / 1000), 1);
 }
 
-void ApplyCapabilities(obs_properties_t *props, obs_data_t *settings,
-                       const ViewCapabilities &caps)
-{
-    EnableSupportedItems(props, Keys::QualityPreset, caps.qualityPresets);
-    EnableSupportedItems(props, Keys::Profile, caps.profiles);
-    if (obs_data_has_user_value(settings, Keys::Profile) &&
-        !Contains(caps.profiles, obs_data_get_int(settings, Keys::Profile)))
-        obs_data_unset_user_value(settings, Keys::Profile);
-    EnableSupportedItems(props, Keys::ProfileLevel, caps.profileLevels, 0);
-    EnableSupportedItems(props, Keys::Tier, caps.tiers);
-    EnableSupportedItems(props, Keys::CodingType, caps.codingTypes);
-    EnableSupportedItems(props, Keys::RateControlMethod, caps.rateControlMethods);
-    EnableSupportedItems(props, Keys::PrePassMode, caps.prePassModes);
-
-    if (obs_property_t *references = obs_properties_get(props, Keys::MaximumReferenceFrames))
-        obs_property_int_set_limits(references, static_cast<int>(caps.referenceFrames.first),
-                                    static_cast<int>(caps.referenceFrames.second), 1);
-    SetKilobitLimits(props, Keys::Bitrate, caps.targetBitrate);
-    SetKilobitLimits(props, Keys::BitratePeak, caps.peakBitrate);
-    SetKilobitLimits(props, Keys::VBVBufferSize, caps.vbvBufferSize);
-
-    if (obs_property_t *pattern = obs_properties_get(props, Keys::BFramePattern)) {
-        obs_property_int_set_limits(pattern, 0, static_cast<int>(caps.bframePatternMaximum), 1);
-        if (obs_data_get_int(settings, Keys::BFramePattern) > caps.bframePatternMaximum)
-            obs_data_set_int(settings, Keys::BFramePattern, caps.bframePatternMaximum);
-    }
-}
-
 void FillAdapterList(obs_property_t *list, AMD::Codec codec, const std::string &apiName)
 {
     obs_property_list_clear(list);
@@ -124,12 +96,41 @@ void FillAPIList(obs_property_t *list, AMD::Codec codec)
 
 } // namespace
 
+void ApplyViewCapabilities(obs_properties_t *props, obs_data_t *settings,
+                           const ViewCapabilities &caps)
+{
+    EnableSupportedItems(props, Keys::QualityPreset, caps.qualityPresets);
+    EnableSupportedItems(props, Keys::Profile, caps.profiles);
+    if (obs_data_has_user_value(settings, Keys::Profile) &&
+        !Contains(caps.profiles, obs_data_get_int(settings, Keys::Profile)))
+        obs_data_unset_user_value(settings, Keys::Profile);
+    EnableSupportedItems(props, Keys::ProfileLevel, caps.profileLevels, 0);
+    EnableSupportedItems(props, Keys::Tier, caps.tiers);
+    EnableSupportedItems(props, Keys::CodingType, caps.codingTypes);
+    EnableSupportedItems(props, Keys::RateControlMethod, caps.rateControlMethods);
+    EnableSupportedItems(props, Keys::PrePassMode, caps.prePassModes);
+
+    if (obs_property_t *references = obs_properties_get(props, Keys::MaximumReferenceFrames))
+        obs_property_int_set_limits(references, static_cast<int>(caps.referenceFrames.first),
+                                    static_cast<int>(caps.referenceFrames.second), 1);
+    SetKilobitLimits(props, Keys::Bitrate, caps.targetBitrate);
+    SetKilobitLimits(props, Keys::BitratePeak, caps.peakBitrate);
+    SetKilobitLimits(props, Keys::VBVBufferSize, caps.vbvBufferSize);
+
+    if (obs_property_t *pattern = obs_properties_get(props, Keys::BFramePattern)) {
+        obs_property_int_set_limits(pattern, 0, static_cast<int>(caps.bframePatternMaximum), 1);
+        if (obs_data_get_int(settings, Keys::BFramePattern) > caps.bframePatternMaximum)
+            obs_data_set_int(settings, Keys::BFramePattern, caps.bframePatternMaximum);
+    }
+}
+
 obs_properties_t *CreateViewProperties(void *encoderInstance)
 {
     obs_properties_t *props = obs_properties_create();
     auto *state = new ViewState;
     state->encoderInstance = encoderInstance;
-    obs_properties_set_param(props, state, [](void *param) { delete static_cast<ViewState *>(param); });
+    obs_properties_set_param(props, state,
+                             [](void *param) { delete static_cast<ViewState *>(param); });
     return props;
 }
 
@@ -326,8 +327,8 @@ void UpdateDeviceAndCapabilities(obs_properties_t *props, obs_data_t *settings,
     obs_data_set_int(settings, Keys::LastVideoAdapter, adapterId);
     state.capabilitiesRead = true;
     try {
-        ApplyCapabilities(props, settings,
-                          ReadViewCapabilities(codec, apiName, static_cast<uint64_t>(adapterId)));
+        const auto adapter = static_cast<uint64_t>(adapterId);
+        ApplyViewCapabilities(props, settings, ReadViewCapabilities(codec, apiName, adapter));
     } catch (const std::exception &error) {
         PLOG_ERROR("Exception occurred while updating capabilities: %s", error.what());
     }

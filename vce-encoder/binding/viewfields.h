@@ -4,6 +4,7 @@
 // the module texts, the API and adapter lists, the capability pass and the
 // visibility rules the codecs share.
 
+#include "binding/viewcapabilities.h"
 #include "binding/viewlevels.h"
 #include "encoders/encodertypes.h"
 
@@ -59,6 +60,12 @@ void SetModifiedCallback(obs_properties_t *props, const std::vector<const char *
 // have not had the capabilities) runs the capability pass.
 void UpdateDeviceAndCapabilities(obs_properties_t *props, obs_data_t *settings,
                                  AMD::Codec codec);
+
+// The capability pass itself: enables only the supported list items, sets
+// the limits (bitrates and buffer size in kbit/s) and the B-frame maximum,
+// and drops stored values the hardware cannot take.
+void ApplyViewCapabilities(obs_properties_t *props, obs_data_t *settings,
+                           const ViewCapabilities &caps);
 
 // Stores the value in its bookkeeping key; true when it changed.
 bool TrackChange(obs_data_t *settings, const char *key, const char *lastKey);

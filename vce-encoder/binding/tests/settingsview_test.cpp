@@ -6,6 +6,7 @@
 #include "binding/labeltext.h"
 #include "binding/settingskeys.h"
 #include "binding/settingsmigration.h"
+#include "binding/viewfields.h"
 #include "devices/api.h"
 
 #include "testsupport/logcapture.h"
@@ -415,4 +416,37 @@ TEST(SettingsView, FailedCapabilityPassIsLoggedAndTheDialogGoesOn)
     view.change(Keys::RateControlMethod, 0);
     EXPECT_TRUE(view.visible(Keys::QPIFrame));
     EXPECT_FALSE(view.visible(Keys::Bitrate));
+}
+
+// Hardware without B-frames (the stand-in always offers three, so the
+// capabilities are given here): the pattern is hidden at every view level
+// and a stored pattern is lowered to 0; unsupported profiles are dropped.
+TEST(SettingsView, HardwareWithoutBFramesHidesThePattern)
+{
+    SettingsViewFixture view(AMD::Codec::AVC);
+    obs_data_set_int(view.settings, Keys::View, 1);
+    obs_data_set_int(view.settings, Keys::BFramePattern, 2);
+    obs_data_set_int(view.settings, Keys::Profile, 257);
+    view.open();
+    ASSERT_EQ(obs_data_get_int(view.settings, Keys::BFramePattern), 2);
+    ASSERT_EQ(obs_data_get_int(view.settings, Keys::Profile), 257);
+    ViewCapabilities caps;
+    caps.profiles = {66, 77, 100};
+    caps.rateControlMethods = {0, 3};
+    caps.targetBitrate = caps.peakBitrate = caps.vbvBufferSize = {100000, 50000000};
+    caps.bframePatternMaximum = 0;
+    ApplyViewCapabilities(view.props, view.settings, caps);
+    EXPECT_EQ(obs_data_get_int(view.settings, Keys::BFramePattern), 0);
+    EXPECT_EQ(obs_data_get_int(view.settings, Keys::Profile), 100);
+    EXPECT_EQ(view.itemValues(Keys::Profile, true), (std::vector<long long>{66, 77, 100}));
+    EXPECT_EQ(view.itemValues(Keys::RateControlMethod, true), (std::vector<long long>{0, 3}));
+    EXPECT_EQ(obs_property_int_min(view.property(Keys::VBVBufferSize)), 100);
+    EXPECT_EQ(obs_property_int_max(view.property(Keys::VBVBufferSize)), 50000);
+
+    for (long long level : {1, 3}) {
+        view.change(Keys::View, level);
+        view.change(Keys::RateControlMethod, 0);
+        for (const char *key : {"BFrame.Pattern", "QP.BFrame", "Period.BFrame", "Interval.BFrame"})
+            EXPECT_FALSE(view.visible(key)) << key << " at view " << level;
+    }
 }
