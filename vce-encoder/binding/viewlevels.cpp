@@ -1,5 +1,7 @@
 #include "binding/viewlevels.h"
 
+#include <string>
+
 namespace Plugin {
 namespace Interface {
 
@@ -55,43 +57,27 @@ const std::vector<ViewLevelEntry> &H264ViewLevels()
     return table;
 }
 
+// The H.264 table without the preset and the B-frame entries, with the
+// tier, the GOP type and the H.265 IDR period.
 const std::vector<ViewLevelEntry> &H265ViewLevels()
 {
-    using namespace Keys;
-    static const std::vector<ViewLevelEntry> table = {
-        {QualityPreset, Basic},
-        {Profile, Advanced},
-        {ProfileLevel, Advanced},
-        {Tier, Advanced},
-        {AspectRatio, Master},
-        {CodingType, Expert},
-        {MaximumReferenceFrames, Expert},
-        {RateControlMethod, Basic},
-        {FrameSkipping, Advanced},
-        {FrameSkippingPeriod, Master},
-        {FrameSkippingBehaviour, Master},
-        {EnforceHRD, Expert},
-        {HighMotionQualityBoost, Advanced},
-        {VBVBuffer, Advanced},
-        {VBVBufferInitialFullness, Expert},
-        {IntervalKeyframe, Basic},
-        {PeriodIDRH265, Master},
-        {IntervalIFrame, Master},
-        {PeriodIFrame, Master},
-        {IntervalPFrame, Master},
-        {PeriodPFrame, Master},
-        {GOPType, Expert},
-        {DeblockingFilter, Expert},
-        {MotionEstimation, Expert},
-        {VideoAPI, Advanced},
-        {VideoAdapter, Advanced},
-        {OpenCLTransfer, Advanced},
-        {OpenCLConversion, Advanced},
-        {MultiThreading, Expert},
-        {QueueSize, Expert},
-        {View, Basic},
-        {Debug, Basic},
-    };
+    static const std::vector<ViewLevelEntry> table = [] {
+        std::vector<ViewLevelEntry> entries;
+        for (const ViewLevelEntry &entry : H264ViewLevels()) {
+            const std::string key = entry.key;
+            if (key == Keys::Preset || key.rfind("BFrame.", 0) == 0)
+                continue;
+            if (key == Keys::DeblockingFilter)
+                entries.push_back({Keys::GOPType, Expert});
+            if (key == Keys::PeriodIDRH264)
+                entries.push_back({Keys::PeriodIDRH265, Master});
+            else
+                entries.push_back(entry);
+            if (key == Keys::ProfileLevel)
+                entries.push_back({Keys::Tier, Advanced});
+        }
+        return entries;
+    }();
     return table;
 }
 

@@ -200,8 +200,12 @@ TEST(SettingsView, H265GroupOfPicturesAndQPRangesFollowTheView)
 {
     SettingsViewFixture view(AMD::Codec::HEVC);
     view.open();
-    for (const char *key : {"GOP.Size", "GOP.Type", "QP.IFrame.Minimum", "Tier"})
-        EXPECT_FALSE(view.visible(key)) << key;
+    EXPECT_EQ(view.visibleNames(),
+              (Names{"QualityPreset", "RateControlMethod", "PrePassMode", "bitrate", "FillerData",
+                     "Interval.Keyframe", "View", "Debug"}));
+    view.change(Keys::View, 3);
+    EXPECT_TRUE(view.visible(Keys::PeriodIDRH265));
+    EXPECT_TRUE(view.visible(Keys::FrameSkippingPeriod));
 
     view.change(Keys::View, 2);
     for (const char *key : {"GOP.Size", "GOP.Type", "QP.IFrame.Minimum", "QP.PFrame.Maximum",
