@@ -83,7 +83,9 @@ H265Interface::H265Interface(obs_data_t *settings, obs_encoder_t *obsEncoder)
     h265.SetGOPType(gopType);
     uint32_t gopSize;
     if (obs_data_get_int(settings, Keys::View) < static_cast<long long>(ViewLevel::Expert)) {
-        gopSize = static_cast<uint32_t>(std::clamp(std::floor(fps), 1.0, 1000.0));
+        // The rate rounded, not cut: at 29.97 fps a GOP of 29 frames would
+        // make a 1 s keyframe interval two GOPs, 58 frames.
+        gopSize = static_cast<uint32_t>(std::clamp(std::round(fps), 1.0, 1000.0));
     } else if (gopType == H265GOPType::Variable) {
         const uint32_t minimum = GOPSetting(settings, Keys::GOPSizeMinimum);
         const uint32_t maximum = GOPSetting(settings, Keys::GOPSizeMaximum);
