@@ -1,7 +1,8 @@
 #include "capabilities/capabilitymanager.h"
 
 #include "base/pluginlog.h"
-#include "encoders/encoder.h"
+#include "encoders/encoderh264.h"
+#include "encoders/encoderh265.h"
 #include "runtime/amf.h"
 
 namespace Plugin {
@@ -46,8 +47,24 @@ void CapabilityManager::Finalize()
 void CapabilityManager::ConstructTestEncoder(Codec codec, std::shared_ptr<API::IAPI> api,
                                              const API::Adapter &adapter)
 {
-    Encoder encoder(codec, std::move(api), adapter, false, false, ColorFormat::NV12,
-                    ColorSpace::BT709, false, false, 0);
+    switch (codec) {
+    case Codec::AVC: {
+        EncoderH264 encoder(std::move(api), adapter, false, false, ColorFormat::NV12,
+                            ColorSpace::BT709, false, false, 0);
+        break;
+    }
+    case Codec::HEVC: {
+        EncoderH265 encoder(std::move(api), adapter, false, false, ColorFormat::NV12,
+                            ColorSpace::BT709, false, false, 0);
+        break;
+    }
+    default: {
+        // No parameter layer of its own: the component alone.
+        Encoder encoder(codec, std::move(api), adapter, false, false, ColorFormat::NV12,
+                        ColorSpace::BT709, false, false, 0);
+        break;
+    }
+    }
 }
 
 CapabilityManager::CapabilityManager(const EncoderProbe &probe)

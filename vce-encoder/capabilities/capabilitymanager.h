@@ -33,7 +33,8 @@ public:
     static CapabilityManager *Instance();
     static void Finalize();
 
-    // The default probe: an Encoder with NV12, BT709, partial range, no
+    // The default probe: the codec's encoder (EncoderH264 or EncoderH265;
+    // the bare component for others) with NV12, BT709, partial range, no
     // OpenCL, no multi-threading and queue size 0.
     static void ConstructTestEncoder(Codec codec, std::shared_ptr<API::IAPI> api,
                                      const API::Adapter &adapter);

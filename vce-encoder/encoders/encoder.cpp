@@ -1,4 +1,5 @@
 #include "encoders/encoder.h"
+#include "encoders/workerslot.h"
 
 #include "base/pluginlog.h"
 #include "base/widetext.h"
@@ -56,6 +57,8 @@ Encoder::Encoder(Codec codec, std::shared_ptr<API::IAPI> videoAPI,
 
 Encoder::~Encoder()
 {
+    // An encoder destroyed while running still ends its workers first.
+    StopWorkers();
     ReleaseRuntimeObjects();
     instance.reset();
     api.reset();

@@ -5,9 +5,9 @@
 
 namespace Plugin::AMD {
 
-// Registers the H.264 and the H.265 encoder where some adapter supports
-// them. The encoder types themselves do not exist yet: for now this only
-// tells the log when no adapter supports either codec.
+// Registers "amd_amf_h264" and "amd_amf_h265", each only when some adapter
+// supports its codec; a codec no adapter supports is logged as a warning
+// ("[AMF] [H264/AVC] Not supported by any GPU, disabling...").
 void RegisterEncoders();
 
 } // namespace Plugin::AMD

@@ -53,7 +53,7 @@ TEST(VceEncoderModule, LoadsAndLogsTheRuntimeAdaptersAndCapabilities)
         const char *name;
         bool cards; // the standard machine's cards, or no DRM devices at all
         std::vector<Line> logged;
-        bool noEncoder; // "no encoder is registered"
+        bool noEncoder; // neither codec registered
     };
     const Line versionLine{LOG_INFO, "[AMF] Version 2.8.0 loaded (Compiled: 1.4.14.0, "
                                      "Runtime: 1.4.30.0, Library: 1.4.30.0"};
@@ -63,8 +63,8 @@ TEST(VceEncoderModule, LoadsAndLogsTheRuntimeAdaptersAndCapabilities)
           {LOG_ERROR, "AMF Test: 0 adapter(s) found."},
           versionLine,
           {LOG_INFO, "[AMF] [Linux DRM] Adapters: none"},
-          {LOG_INFO, "[AMF] No adapter supports H264/AVC or H265/HEVC: not supported, no "
-                     "encoder is registered."}},
+          {LOG_WARNING, "[AMF] [H264/AVC] Not supported by any GPU, disabling..."},
+          {LOG_WARNING, "[AMF] [H265/HEVC] Not supported by any GPU, disabling..."}},
          true},
         {"standard cards", true,
          {{LOG_ERROR, "AMF Test: 2 adapter(s) found."},
@@ -88,7 +88,7 @@ TEST(VceEncoderModule, LoadsAndLogsTheRuntimeAdaptersAndCapabilities)
             ASSERT_TRUE(engine.loadModule("vce-encoder"));
             for (const Line &line : c.logged)
                 EXPECT_TRUE(log.contains(line.level, line.text)) << line.text;
-            EXPECT_EQ(log.contains("no encoder is registered"), c.noEncoder);
+            EXPECT_EQ(log.contains("Not supported by any GPU"), c.noEncoder);
             EXPECT_TRUE(log.contains(LOG_DEBUG, "[AMF] <obs_module_load> Loaded."));
             EXPECT_TRUE(IsLoaded(Runtime));
 

@@ -1,0 +1,31 @@
+#pragma once
+
+// The presets of the H.264 settings ("Preset"): each fixes a group of
+// settings and disables their fields while it is chosen. "Reset to
+// defaults" is a one-off action instead: every setting but the API and
+// adapter returns to its default, and "Preset" goes back to the empty item
+// so the user's next edits are kept.
+
+#include <obs-module.h>
+
+#include <cstdint>
+
+namespace Plugin {
+namespace Interface {
+
+enum class H264Preset : int64_t {
+    None = -1,
+    ResetToDefaults = 0,
+    Recording = 1,
+    HighQuality = 2,
+    Indistinguishable = 3,
+    Lossless = 4,
+    Twitch = 5,
+    YouTube = 6,
+};
+
+// Applies the chosen "Preset" to the settings and the fields' enabled state.
+void ApplyH264Preset(obs_properties_t *props, obs_data_t *settings);
+
+} // namespace Interface
+} // namespace Plugin
