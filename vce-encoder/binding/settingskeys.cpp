@@ -31,10 +31,39 @@ SettingDefault String(const char *key, const char *value)
     return {key, Kind::String, 0, 0.0, false, value};
 }
 
+// The device and debugging settings, the bookkeeping keys both views keep
+// and libobs's common keys: the same for both codecs.
+void AppendSharedDefaults(std::vector<SettingDefault> &defaults)
+{
+    using namespace Keys;
+    defaults.insert(defaults.end(), {
+        String(VideoAPI, ""),
+        Integer(VideoAdapter, 0),
+        Integer(OpenCLTransfer, 0),
+        Integer(OpenCLConversion, 0),
+        Integer(MultiThreading, 0),
+        Integer(QueueSize, 8),
+        Integer(View, 0),
+        Boolean(Debug, false),
+
+        Integer(LastRateControlMethod, -1),
+        Integer(LastVBVBuffer, -1),
+        String(LastVideoAPI, ""),
+        Integer(LastVideoAdapter, 0),
+        Integer(LastView, -1),
+        Integer(Version, 1),
+
+        Integer(CommonKeyframeInterval, 0),
+        String(CommonRateControl, ""),
+        String(CommonProfile, ""),
+        String(CommonPreset, ""),
+    });
+}
+
 std::vector<SettingDefault> BuildH264Defaults()
 {
     using namespace Keys;
-    return {
+    std::vector<SettingDefault> defaults = {
         Integer(Preset, -1),
         Integer(QualityPreset, 1),
         Integer(Profile, 100),
@@ -75,35 +104,17 @@ std::vector<SettingDefault> BuildH264Defaults()
         Integer(BFrameReferenceDeltaQP, 2),
         Integer(DeblockingFilter, 1),
         Integer(MotionEstimation, 3),
-        String(VideoAPI, ""),
-        Integer(VideoAdapter, 0),
-        Integer(OpenCLTransfer, 0),
-        Integer(OpenCLConversion, 0),
-        Integer(MultiThreading, 0),
-        Integer(QueueSize, 8),
-        Integer(View, 0),
-        Boolean(Debug, false),
-
-        Integer(LastRateControlMethod, -1),
-        Integer(LastVBVBuffer, -1),
         Integer(LastBFramePattern, -1),
         Integer(LastBFrameReference, -1),
-        String(LastVideoAPI, ""),
-        Integer(LastVideoAdapter, 0),
-        Integer(LastView, -1),
-        Integer(Version, 1),
-
-        Integer(CommonKeyframeInterval, 0),
-        String(CommonRateControl, ""),
-        String(CommonProfile, ""),
-        String(CommonPreset, ""),
     };
+    AppendSharedDefaults(defaults);
+    return defaults;
 }
 
 std::vector<SettingDefault> BuildH265Defaults()
 {
     using namespace Keys;
-    return {
+    std::vector<SettingDefault> defaults = {
         Integer(QualityPreset, 1),
         Integer(Profile, 77),
         Integer(ProfileLevel, 0),
@@ -143,27 +154,9 @@ std::vector<SettingDefault> BuildH265Defaults()
         Integer(GOPSizeMaximum, 16),
         Integer(DeblockingFilter, 0),
         Integer(MotionEstimation, 3),
-        String(VideoAPI, ""),
-        Integer(VideoAdapter, 0),
-        Integer(OpenCLTransfer, 0),
-        Integer(OpenCLConversion, 0),
-        Integer(MultiThreading, 0),
-        Integer(QueueSize, 8),
-        Integer(View, 0),
-        Boolean(Debug, false),
-
-        Integer(LastRateControlMethod, -1),
-        Integer(LastVBVBuffer, -1),
-        String(LastVideoAPI, ""),
-        Integer(LastVideoAdapter, 0),
-        Integer(LastView, -1),
-        Integer(Version, 1),
-
-        Integer(CommonKeyframeInterval, 0),
-        String(CommonRateControl, ""),
-        String(CommonProfile, ""),
-        String(CommonPreset, ""),
     };
+    AppendSharedDefaults(defaults);
+    return defaults;
 }
 
 } // namespace
