@@ -147,6 +147,7 @@ run() {
     trap stop EXIT
     mkdir -p "$work/root" "$work/home" "$media"
     dpkg-deb -x "$deb" "$work/root"
+    (cd "$work/root" && find . | sort) >"$work/files-before.txt"
 
     # The launcher answers without a display.
     version=$(env -u DISPLAY -u QT_QPA_PLATFORM "$work/root/usr/bin/corvane" --version) ||
@@ -194,6 +195,15 @@ its log: $(echo "$log" | tail -n 30)"
     if echo "$maps $log" | grep -F "$build_dir"; then
         fail "the program used files of the build tree"
     fi
+
+    # A run leaves the installed tree as it was (removing the package
+    # removes everything).
+    kill -TERM "$program_pid"
+    wait "$program_pid" || true
+    program_pid=""
+    (cd "$work/root" && find . | sort) >"$work/files-after.txt"
+    diff "$work/files-before.txt" "$work/files-after.txt" ||
+        fail "the program wrote into its installed tree"
 }
 
 command=$1
