@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QStringList args(std::initializer_list<const char *> list)
@@ -44,4 +46,54 @@ TEST(CommandLine, ArgumentsLineJoinsEverythingAfterTheProgram)
     EXPECT_EQ(commandline::argumentsLine(args({})), QString());
     EXPECT_EQ(commandline::argumentsLine(args({"-c", "x", "y z"})),
               QStringLiteral("-c x y z"));
+}
+
+TEST(CommandLine, HelpAndVersionAnswerOnlyForTheirExactOptions)
+{
+    const QString help = commandline::helpText();
+    const QString version = commandline::versionText();
+    struct Case {
+        QStringList arguments;
+        std::optional<QString> answer;
+    } cases[] = {
+        {args({}), std::nullopt},
+        {args({"-h"}), help},
+        {args({"--help"}), help},
+        {args({"--version"}), version},
+        // anywhere among other arguments, known or not
+        {args({"--verbose", "-c", "http://a", "--help"}), help},
+        // the first of the two wins
+        {args({"--version", "--help"}), version},
+        {args({"-h", "--version"}), help},
+        // the argument after -c is the address, not an option
+        {args({"-c", "--help"}), std::nullopt},
+        {args({"-c", "-c", "--version"}), version},
+        {args({"--help=1"}), std::nullopt},
+        {args({"-help"}), std::nullopt},
+        {args({"--Help"}), std::nullopt},
+        {args({"-v"}), std::nullopt},
+        {args({"-version"}), std::nullopt},
+        {args({"-hc"}), std::nullopt},
+        // the program name itself is never an option
+        {QStringList{QStringLiteral("--help")}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(commandline::immediateAnswer(c.arguments), c.answer);
+    }
+}
+
+TEST(CommandLine, HelpListsEveryOptionAndVersionNamesTheProgram)
+{
+    const QStringList lines = commandline::helpText().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.first(), QStringLiteral("Usage: corvane [options]"));
+    for (const char *option : {"  -c <url> ", "  -h, --help ", "  --version "}) {
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [option](const QString &line) {
+                                    return line.startsWith(QLatin1String(option));
+                                }))
+            << option;
+    }
+    EXPECT_EQ(commandline::versionText(),
+              QStringLiteral("corvane " CORVANE_VERSION "\n"));
 }

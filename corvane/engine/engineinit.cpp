@@ -265,6 +265,8 @@ InitResult initialize(const InitContext &context)
     }
 
     obs_add_module_path("obs-plugins/64bit", "data/obs-plugins/%module%");
+    blog(LOG_INFO, "[HX2] Modules folder: %s",
+         QDir(QStringLiteral("obs-plugins/64bit")).absolutePath().toUtf8().constData());
     const std::string pluginsPath = envValue("OBS_PLUGINS_PATH");
     const std::string pluginsDataPath = envValue("OBS_PLUGINS_DATA_PATH");
     if (!pluginsPath.empty() && !pluginsDataPath.empty())

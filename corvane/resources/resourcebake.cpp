@@ -5,7 +5,11 @@
 //       relative place below the output root ("x.ico.svg" gives an icon
 //       file "x.ico" holding the PNG);
 //   resourcebake theme <template.css> <theme id> <out.css> [extra.css]
-//       fills the template with the theme's palette and appends extra rules.
+//       fills the template with the theme's palette and appends extra rules;
+//   resourcebake appicon <file.svg> <output root> <name> <size>...
+//       renders the SVG as a square PNG of each size into
+//       <output root>/<size>x<size>/apps/<name>.png (the desktop's icon theme
+//       layout).
 
 #include "uikit/palette.h"
 #include "uikit/stylesheettemplate.h"
@@ -52,6 +56,25 @@ QByteArray iconFile(const QByteArray &png, const QSize &size)
     return data;
 }
 
+QImage renderSvg(QSvgRenderer &renderer, const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    return image;
+}
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 bool renderIcon(const QString &sourceRoot, const QString &outputRoot, const QString &svg)
 {
     QSvgRenderer renderer(svg);
@@ -60,17 +83,7 @@ bool renderIcon(const QString &sourceRoot, const QString &outputRoot, const QStr
         return false;
     }
     const QSize size = renderer.defaultSize();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter);
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = pngBytes(renderSvg(renderer, size));
 
     QString relative = QDir(sourceRoot).relativeFilePath(svg);
     relative.chop(4); // ".svg"
@@ -81,6 +94,29 @@ bool renderIcon(const QString &sourceRoot, const QString &outputRoot, const QStr
     if (!writeFile(out, icon ? iconFile(png, size) : png)) {
         fprintf(stderr, "resourcebake: cannot write %s\n", qPrintable(out));
         return false;
+    }
+    return true;
+}
+
+bool renderAppIcon(const QStringList &args)
+{
+    QSvgRenderer renderer(args[0]);
+    if (!renderer.isValid()) {
+        fprintf(stderr, "resourcebake: %s is not a valid SVG\n", qPrintable(args[0]));
+        return false;
+    }
+    for (const QString &sizeText : args.mid(3)) {
+        bool ok = false;
+        const int size = sizeText.toInt(&ok);
+        if (!ok || size <= 0) {
+            fprintf(stderr, "resourcebake: bad icon size %s\n", qPrintable(sizeText));
+            return false;
+        }
+        const QString out = QStringLiteral("%1/%2x%2/apps/%3.png").arg(args[1]).arg(size).arg(args[2]);
+        if (!writeFile(out, pngBytes(renderSvg(renderer, QSize(size, size))))) {
+            fprintf(stderr, "resourcebake: cannot write %s\n", qPrintable(out));
+            return false;
+        }
     }
     return true;
 }
@@ -125,8 +161,11 @@ int main(int argc, char **argv)
     }
     if (mode == QLatin1String("theme") && (args.size() == 3 || args.size() == 4))
         return makeTheme(args) ? 0 : 1;
+    if (mode == QLatin1String("appicon") && args.size() >= 4)
+        return renderAppIcon(args) ? 0 : 1;
 
     fprintf(stderr, "usage: resourcebake icons <source root> <output root> <file.svg>...\n"
-                    "       resourcebake theme <template.css> <id> <out.css> [extra.css]\n");
+                    "       resourcebake theme <template.css> <id> <out.css> [extra.css]\n"
+                    "       resourcebake appicon <file.svg> <output root> <name> <size>...\n");
     return 2;
 }
