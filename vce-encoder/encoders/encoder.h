@@ -318,7 +318,10 @@ protected:
     double frameSeconds = 0;
     double frameDuration = 0; // in the runtime's 100 ns units
     uint64_t frameDurationRounded = 0;
-    uint64_t bframeDelay = 0;
+    // The B-picture delay as set; the stream keeps the one it started with
+    // (the runtime takes a new pattern only when it starts again).
+    std::atomic<uint64_t> bframeDelay{0};
+    uint64_t streamBFrameDelay = 0;
 
     std::chrono::nanoseconds pollInterval{1000000};
     uint64_t maxAttempts = 16;
@@ -328,12 +331,14 @@ protected:
     std::atomic<bool> queryPhase{false};
     bool initialFrameReceived = false;
 
-    uint32_t idrPeriod = 0;
-    uint32_t iPeriod = 0;
-    uint32_t pPeriod = 0;
-    uint32_t bPeriod = 0;
-    uint32_t skipPeriod = 0;
-    bool skipKeepsNth = false;
+    // Changed by libobs's settings updates while the encoding thread reads
+    // them.
+    std::atomic<uint32_t> idrPeriod{0};
+    std::atomic<uint32_t> iPeriod{0};
+    std::atomic<uint32_t> pPeriod{0};
+    std::atomic<uint32_t> bPeriod{0};
+    std::atomic<uint32_t> skipPeriod{0};
+    std::atomic<bool> skipKeepsNth{false};
     bool multiThreading = false;
     std::unique_ptr<WorkerSlot> submitWorker;
     std::unique_ptr<WorkerSlot> queryWorker;

@@ -94,6 +94,7 @@ void Encoder::Start()
             throw;
         }
     }
+    streamBFrameDelay = bframeDelay;
     started = true;
 }
 
@@ -341,7 +342,7 @@ bool Encoder::EncodeMain(amf::AMFData *surface, amf::AMFDataPtr &packet)
         Log(LOG_DEBUG, "Waiting for initial frame...");
     else if (!packet)
         Log(LOG_WARNING, "No output Packet, encoder is overloaded!");
-    if (submittedCount >= queueSize + bframeDelay)
+    if (submittedCount >= queueSize + streamBFrameDelay)
         queryPhase = true;
     return true;
 }
@@ -502,7 +503,7 @@ bool Encoder::EncodeLoad(amf::AMFData *packet, encoder_packet *obsPacket, bool *
     }
     obsPacket->type = OBS_ENCODER_VIDEO;
     obsPacket->pts = ReadInt(packet, PropertyPts);
-    obsPacket->dts = FrameTiming::DecodeTimestamp(packet->GetPts(), frameDuration, bframeDelay,
+    obsPacket->dts = FrameTiming::DecodeTimestamp(packet->GetPts(), frameDuration, streamBFrameDelay,
                                                   fpsDenominator);
     ClassifyPacket(packet, obsPacket);
 

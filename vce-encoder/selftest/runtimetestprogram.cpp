@@ -13,9 +13,6 @@ bool EvaluateTestProgramResult(const TestProgramRunner::Result &result)
     case Outcome::PipeNotCreated:
         PLOG_ERROR("Failed to create pipes for AMF test.");
         return false;
-    case Outcome::PipeNotPrepared:
-        PLOG_ERROR("Failed to modify pipes for AMF test.");
-        return false;
     case Outcome::NotStarted:
         PLOG_ERROR("Failed to start AMF test subprocess.");
         PLOG_ERROR("The AMF test program could not be started: %s", strerror(result.code));

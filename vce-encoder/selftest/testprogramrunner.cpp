@@ -58,12 +58,25 @@ std::vector<std::string> ChildEnvironment(const std::map<std::string, std::strin
 
 // Kills the child with everything it started (its own process group) and
 // reaps it.
+// A child stuck in the kernel (a driver call) does not die at once: the
+// wait is limited too, and such a child is left behind with a log line
+// rather than holding up the caller for good.
 void KillAndReap(pid_t child)
 {
     kill(-child, SIGKILL);
     kill(child, SIGKILL);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    const auto giveUp = Clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        int status = 0;
+        const pid_t reaped = waitpid(child, &status, WNOHANG);
+        if (reaped == child || (reaped < 0 && errno != EINTR))
+            return;
+        if (Clock::now() >= giveUp) {
+            blog(LOG_ERROR, "[AMF] The AMF test subprocess (pid %d) did not end when killed.",
+                 int(child));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
@@ -80,6 +93,10 @@ bool ReadUntilClosed(int fd, Clock::time_point deadline)
 {
     char chunk[TestProgramRunner::ChunkSize];
     for (;;) {
+        // Checked before each read: a child that writes without a pause
+        // would otherwise never let the deadline come.
+        if (Clock::now() >= deadline)
+            return false;
         pollfd waiting{fd, POLLIN, 0};
         const int ready = poll(&waiting, 1, Remaining(deadline));
         if (ready < 0 && errno == EINTR)
@@ -117,15 +134,13 @@ TestProgramRunner::TestProgramRunner(std::string program,
 
 TestProgramRunner::Result TestProgramRunner::Run()
 {
+    // Neither end may leak into other children (made close-on-exec at
+    // once, so another thread starting a program cannot catch them); the
+    // child gets the write end as its standard output only.
     int ends[2];
-    if (pipe(ends) != 0)
+    if (pipe2(ends, O_CLOEXEC) != 0)
         return {Outcome::PipeNotCreated, errno};
     FileDescriptor readEnd(ends[0]), writeEnd(ends[1]);
-    // Neither end may leak into other children; the child gets the write
-    // end as its standard output only.
-    if (fcntl(readEnd.get(), F_SETFD, FD_CLOEXEC) != 0 ||
-        fcntl(writeEnd.get(), F_SETFD, FD_CLOEXEC) != 0)
-        return {Outcome::PipeNotPrepared, errno};
 
     if (program.empty())
         return {Outcome::NotStarted, ENOENT};

@@ -22,7 +22,6 @@ public:
         ReadDeadlinePassed, // output still open at the deadline: killed
         ExitWaitPassed,     // output closed, still running after the wait: killed
         PipeNotCreated,
-        PipeNotPrepared,
         NotStarted,         // missing or not executable: code holds errno
     };
     struct Result {

@@ -86,6 +86,11 @@ struct PipelineOnFixtureDevice : ::testing::Test {
         codec.reset();
         api.reset();
         AMF::DestroyInstance();
+        // The runtime's test hooks a case switched on must not reach the
+        // next case when the cases run in one process.
+        for (const char *hook : {"VCE_STANDIN_INPUT_QUEUE", "VCE_STANDIN_STALL_QUERY_AFTER",
+                                 "VCE_STANDIN_FAIL_SUBMIT_AFTER", "VCE_STANDIN_FAIL_QUERY_AFTER"})
+            unsetenv(hook);
     }
 
     // An H.264 encoder at constant QP.
@@ -295,6 +300,28 @@ TEST_F(PipelineOnFixtureDevice, FractionalFrameRateWithBFramesKeepsDtsBehindPts)
             EXPECT_EQ(ptsSeen.count(n * 1001), 1u) << "frame " << n;
         codec->Stop();
     }
+}
+
+// Settings updates reach a running encoder: a new B-picture pattern is the
+// runtime's only from its next start, so the stream's dts keep the delay it
+// started with.
+TEST_F(PipelineOnFixtureDevice, PatternChangedWhileEncodingKeepsTheStreamsTimestamps)
+{
+    make(false, 2, 30, 1, 2);
+    codec->Start();
+    FrameSource source(320, 180);
+    auto packets = encode(source, 0, 20);
+    static_cast<EncoderH264 &>(*codec).SetBFramePattern(0);
+    const auto later = encode(source, 20, 20);
+    packets.insert(packets.end(), later.begin(), later.end());
+    ASSERT_GE(packets.size(), 30u);
+    for (size_t i = 0; i < packets.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LE(packets[i].dts, packets[i].pts);
+        if (i > 0)
+            EXPECT_EQ(packets[i].dts, packets[i - 1].dts + 1);
+    }
+    codec->Stop();
 }
 
 TEST_F(PipelineOnFixtureDevice, EncodeBeforeStartFailsQuietlyAndStopTwiceRaises)

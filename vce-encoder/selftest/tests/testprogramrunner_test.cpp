@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -177,6 +178,33 @@ TEST_F(TestProgramRunnerTest, StuckChildIsKilledAndReapedWithWhatItStarted)
             std::this_thread::sleep_for(10ms);
         EXPECT_TRUE(notRunning(helper));
     }
+}
+
+// A program that never stops writing: the pipe is never empty, and the
+// read deadline must still end the wait.
+TEST_F(TestProgramRunnerTest, ChildThatNeverStopsWritingIsStoppedAtTheReadDeadline)
+{
+    // Counted, not kept (the flood would fill memory), and slower than the
+    // child writes, as a log to a file on a busy machine can be.
+    static std::atomic<long> lines{0};
+    log_handler_t previous = nullptr;
+    void *previousParam = nullptr;
+    base_get_log_handler(&previous, &previousParam);
+    base_set_log_handler(
+        [](int, const char *, va_list, void *) {
+            ++lines;
+            std::this_thread::sleep_for(100us);
+        },
+        nullptr);
+
+    const auto started = std::chrono::steady_clock::now();
+    TestProgramRunner runner(script("exec yes corvane"), {}, 300ms, 300ms);
+    const TestProgramRunner::Result result = runner.Run();
+    base_set_log_handler(previous, previousParam);
+
+    EXPECT_LT(secondsSince(started), 10);
+    EXPECT_EQ(result.outcome, TestProgramRunner::Outcome::ReadDeadlinePassed);
+    EXPECT_GT(lines.load(), 0);
 }
 
 TEST_F(TestProgramRunnerTest, ProgramThatCannotStartFailsTheLoad)
