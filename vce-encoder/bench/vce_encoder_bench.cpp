@@ -210,16 +210,9 @@ RunResult directRun(const EncoderSettings &s, const std::vector<std::vector<uint
     const AVCodec *x264 = avcodec_find_encoder_by_name("libx264");
     if (!x264)
         throw std::runtime_error("libavcodec has no libx264");
-    AVCodecContext *c = avcodec_alloc_context3(x264);
-    c->width = s.width;
-    c->height = s.height;
-    c->pix_fmt = AV_PIX_FMT_NV12;
-    c->framerate = AVRational{s.frameRateNum, s.frameRateDen};
-    c->time_base = AVRational{s.frameRateDen, s.frameRateNum};
-    c->sample_aspect_ratio = AVRational{s.aspectNum, s.aspectDen};
-    c->color_range = s.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
-    c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    c->log_level_offset = AV_LOG_VERBOSE - AV_LOG_INFO;
+    AVCodecContext *c = newEncoderContext(x264, s, AV_PIX_FMT_NV12);
+    if (!c)
+        throw std::runtime_error("no codec context for libx264");
     AVDictionary *options = nullptr;
     for (const auto &[key, value] : softwareEncoderOptions(s))
         av_dict_set(&options, key.c_str(), value.c_str(), 0);

@@ -156,3 +156,24 @@ OptionList softwareEncoderOptions(const EncoderSettings &s)
     options.emplace_back(h264 ? "x264-params" : "x265-params", p.joined());
     return options;
 }
+
+AVCodecContext *newEncoderContext(const AVCodec *encoder, const EncoderSettings &s,
+                                  AVPixelFormat format)
+{
+    AVCodecContext *c = avcodec_alloc_context3(encoder);
+    if (!c)
+        return nullptr;
+    c->width = s.width;
+    c->height = s.height;
+    c->pix_fmt = format;
+    c->framerate = AVRational{s.frameRateNum, s.frameRateDen};
+    c->time_base = AVRational{s.frameRateDen, s.frameRateNum};
+    c->sample_aspect_ratio = AVRational{s.aspectNum, s.aspectDen};
+    c->color_range = s.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // The libraries' information lines (options, statistics) would go to
+    // the host program's standard error: one level down, they stay quiet
+    // at FFmpeg's default level, while their warnings still show.
+    c->log_level_offset = AV_LOG_VERBOSE - AV_LOG_INFO;
+    return c;
+}

@@ -40,7 +40,17 @@
 #include <utility>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 using OptionList = std::vector<std::pair<std::string, std::string>>;
+
+// A codec context for the encoder with the fields every backend shares
+// (size, pixel format, rate, aspect, range, global headers, quiet
+// information lines); null when it cannot be made.
+AVCodecContext *newEncoderContext(const AVCodec *encoder, const EncoderSettings &settings,
+                                  AVPixelFormat format);
 
 // The encoder's private options (preset, tune, profile) and, last, its
 // "x264-params" / "x265-params" entry.

@@ -112,31 +112,6 @@ void AvEncoderSession::close()
     parameterSets.clear();
 }
 
-namespace {
-
-// The codec context fields both backends share.
-AVCodecContext *newContext(const AVCodec *encoder, const EncoderSettings &s, AVPixelFormat format)
-{
-    AVCodecContext *c = avcodec_alloc_context3(encoder);
-    if (!c)
-        return nullptr;
-    c->width = s.width;
-    c->height = s.height;
-    c->pix_fmt = format;
-    c->framerate = AVRational{s.frameRateNum, s.frameRateDen};
-    c->time_base = AVRational{s.frameRateDen, s.frameRateNum};
-    c->sample_aspect_ratio = AVRational{s.aspectNum, s.aspectDen};
-    c->color_range = s.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
-    c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    // The libraries' information lines (options, statistics) would go to
-    // the host program's standard error: one level down, they stay quiet
-    // at FFmpeg's default level, while their warnings still show.
-    c->log_level_offset = AV_LOG_VERBOSE - AV_LOG_INFO;
-    return c;
-}
-
-} // namespace
-
 std::string AvEncoderSession::openSoftware()
 {
     hardware = false;
@@ -146,7 +121,7 @@ std::string AvEncoderSession::openSoftware()
         return std::string("libavcodec has no ") + name + " encoder";
     // libx265 takes planar 4:2:0 only: its chroma is split from NV12 on copy.
     AVPixelFormat format = settings.codec == VideoCodec::H264 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
-    codec = newContext(encoder, settings, format);
+    codec = newEncoderContext(encoder, settings, format);
     if (!codec)
         return "out of memory";
     AVDictionary *options = nullptr;
@@ -160,7 +135,7 @@ std::string AvEncoderSession::openSoftware()
         avcodec_free_context(&codec);
         EncoderSettings anyLevel = settings;
         anyLevel.level = 0;
-        codec = newContext(encoder, anyLevel, format);
+        codec = newEncoderContext(encoder, anyLevel, format);
         for (const auto &[key, value] : softwareEncoderOptions(anyLevel))
             av_dict_set(&options, key.c_str(), value.c_str(), 0);
         res = codec ? avcodec_open2(codec, encoder, &options) : AVERROR(ENOMEM);
@@ -185,7 +160,7 @@ std::string AvEncoderSession::openHardware(const std::string &node)
     std::string error;
     if (!vaapi.open(node, settings.width, settings.height, &error))
         return error;
-    codec = newContext(encoder, settings, AV_PIX_FMT_VAAPI);
+    codec = newEncoderContext(encoder, settings, AV_PIX_FMT_VAAPI);
     if (!codec)
         return "out of memory";
     codec->hw_frames_ctx = av_buffer_ref(vaapi.framesContext());
