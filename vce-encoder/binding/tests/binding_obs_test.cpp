@@ -2,6 +2,7 @@
 // machine: registration, defaults, what create makes of the settings, and
 // failed creates.
 
+#include "moduleonmachine.h"
 #include "packetrecorder.h"
 
 #include "testsupport/drmfixturetree.h"
@@ -60,30 +61,6 @@ std::map<std::string, std::string> EncoderTypes()
         types[id] = obs_encoder_get_display_name(id);
     return types;
 }
-
-// libobs with the module loaded on a machine; check ready().
-class ModuleOnMachine {
-public:
-    explicit ModuleOnMachine(bool h265Card = true)
-    {
-        if (h265Card) {
-            machine.addStandardCards();
-        } else {
-            machine.addCard("card0", 0x1002, 0x7f02, 0x0123, 0xc2, "0000:0a:00.0", "renderD128",
-                            "h264");
-        }
-        machine.exportAsSysfsRoot();
-        engine = std::make_unique<ObsTestEngine>();
-        loaded = engine->started() && engine->loadModule("vce-encoder");
-    }
-
-    bool ready() const { return loaded; }
-
-private:
-    DrmFixtureTree machine;
-    std::unique_ptr<ObsTestEngine> engine;
-    bool loaded = false;
-};
 
 TEST(VceBinding, RegistersTheTypesOfTheCodecsSomeAdapterEncodes)
 {

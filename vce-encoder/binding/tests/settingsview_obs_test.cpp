@@ -2,10 +2,9 @@
 // fixture machine, the dialog built by libobs from the encoder type and
 // from a running encoder, with the module's installed texts.
 
+#include "moduleonmachine.h"
 #include "packetrecorder.h"
 
-#include "testsupport/drmfixturetree.h"
-#include "testsupport/obsengine.h"
 
 #include <obs.hpp>
 
@@ -15,24 +14,6 @@
 #include <string>
 
 namespace {
-
-// libobs with the module loaded on the standard machine; check ready().
-class LoadedModule {
-public:
-    LoadedModule()
-    {
-        machine.addStandardCards();
-        machine.exportAsSysfsRoot();
-        engine = std::make_unique<ObsTestEngine>();
-        loaded = engine->started() && engine->loadModule("vce-encoder");
-    }
-    bool ready() const { return loaded; }
-
-private:
-    DrmFixtureTree machine;
-    std::unique_ptr<ObsTestEngine> engine;
-    bool loaded = false;
-};
 
 using Properties = std::unique_ptr<obs_properties_t, decltype(&obs_properties_destroy)>;
 
@@ -48,7 +29,7 @@ bool Enabled(obs_properties_t *props, const char *key)
 // libobs's modified call.
 TEST(VceSettingsViewObs, DialogOfTheTypeWithTheModuleTextsAndDefaults)
 {
-    LoadedModule module;
+    ModuleOnMachine module;
     ASSERT_TRUE(module.ready());
     for (const char *id : {"amd_amf_h264", "amd_amf_h265"}) {
         SCOPED_TRACE(id);
@@ -84,7 +65,7 @@ TEST(VceSettingsViewObs, DialogOfTheTypeWithTheModuleTextsAndDefaults)
 // encodes; the same encoder before it starts leaves everything editable.
 TEST(VceSettingsViewObs, RunningEncoderDisablesItsFixedSettings)
 {
-    LoadedModule module;
+    ModuleOnMachine module;
     ASSERT_TRUE(module.ready());
     OBSDataAutoRelease settings = obs_data_create();
     OBSEncoderAutoRelease encoder =
