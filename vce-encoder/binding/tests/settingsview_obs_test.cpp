@@ -5,7 +5,6 @@
 #include "moduleonmachine.h"
 #include "packetrecorder.h"
 
-
 #include <obs.hpp>
 
 #include <gtest/gtest.h>
