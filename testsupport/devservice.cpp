@@ -82,6 +82,13 @@ void DevService::fault(const QString &path, const QString &kind, int code, const
     call("POST", QStringLiteral("/_dev/fault"), form.toString(QUrl::FullyEncoded).toUtf8());
 }
 
+void DevService::answer(const QString &path, const QString &json)
+{
+    const QByteArray body = "path=" + QUrl::toPercentEncoding(path) +
+                            "&kind=data&error=" + QUrl::toPercentEncoding(json);
+    call("POST", QStringLiteral("/_dev/fault"), body);
+}
+
 void DevService::useCatalogue(const QString &name)
 {
     call("POST", QStringLiteral("/_dev/catalogue"),

@@ -23,8 +23,12 @@ public:
     // "drop", "empty", "trickle" (the normal answer one byte every ms),
     // "short" (full length announced, 1000 bytes sent, then closed) or
     // "cutchunked" (chunked, closed after 1000 bytes without the last chunk).
+    // "truncated" (a whole reply of the first 1000 bytes, announced so).
     void fault(const QString &path, const QString &kind, int code = 0,
                const QString &error = QString(), int ms = 0);
+    // Makes path answer with code 0 and json (JSON text) as its data;
+    // "{base}" in it stands for the service's address.
+    void answer(const QString &path, const QString &json);
     // The account's categories and files from now on: "demo" (as started)
     // or "wide" (categories -1 "全部" for every file, then 65 "庆典", 321
     // "年会" and 300 "户外", two sample

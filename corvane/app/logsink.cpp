@@ -18,6 +18,23 @@ long byteSum(const char *text)
     return sum;
 }
 
+// A message cut at the buffer's end may end inside a UTF-8 sequence: the
+// partial character goes.
+void dropPartialCharacter(char *text, size_t len)
+{
+    size_t start = len;
+    // Back to the first byte of the last character (at most three
+    // continuation bytes before it).
+    while (start > 0 && len - start < 4 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start == 0)
+        return;
+    const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+    const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (len - (start - 1) < need)
+        text[start - 1] = '\0';
+}
+
 } // namespace
 
 LogSink::LogSink(std::ostream &file, DebuggerMirror mirror)
@@ -52,8 +69,10 @@ void LogSink::logHandler(int level, const char *format, va_list args,
 void LogSink::handle(int level, const char *format, va_list args)
 {
     char message[messageBufferSize];
-    vsnprintf(message, sizeof(message), format, args);
+    const int wanted = vsnprintf(message, sizeof(message), format, args);
     message[sizeof(message) - 1] = '\0';
+    if (wanted >= int(sizeof(message)))
+        dropPartialCharacter(message, sizeof(message) - 1);
 
     if (mirror.attached && mirror.write && mirror.attached() && *message) {
         std::lock_guard<std::mutex> lock(mirrorMutex);

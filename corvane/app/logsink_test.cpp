@@ -136,6 +136,19 @@ TEST_F(LogSinkTest, LongMessagesAreCutNotOverrun)
     const std::vector<std::string> lines = texts();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].size(), LogSink::messageBufferSize - 1);
+
+    // Cut inside a three-byte character, at every offset: the line ends
+    // with whole characters.
+    for (size_t pad = 0; pad < 3; ++pad) {
+        file.str(std::string());
+        std::string text(pad, 'a');
+        while (text.size() < 2 * LogSink::messageBufferSize)
+            text += "\xe5\xbc\x80"; // one Chinese character
+        logTo(sink, LOG_INFO, "%s", text.c_str());
+        const std::string line = texts().at(0);
+        EXPECT_EQ((line.size() - pad) % 3, 0u) << "pad " << pad;
+        EXPECT_GE(line.size(), LogSink::messageBufferSize - 3);
+    }
 }
 
 TEST_F(LogSinkTest, LinesFromManyThreadsStayWhole)

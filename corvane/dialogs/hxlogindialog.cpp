@@ -11,14 +11,13 @@
 #include "store/passwordtext.h"
 #include "uikit/hx2dialog.h"
 #include "uikit/hxtitlebarwidget.h"
+#include "uikit/systembrowser.h"
 #include "uikit/themestore.h"
 
 #include <QAbstractItemView>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
 
@@ -98,11 +97,11 @@ HxLoginDialog::HxLoginDialog(ConfigStore &config, WebViewFactory *factory, QWidg
             });
     connect(ui->checkBox, &QCheckBox::stateChanged, this, [this] { ui->loginButton->setFocus(); });
     connect(ui->regBtn, &QPushButton::clicked, this,
-            [] { QDesktopServices::openUrl(QUrl(AppInfo::instance().register_link)); });
+            [] { openInSystemBrowser(AppInfo::instance().register_link, "register link"); });
     connect(ui->forgetBtn, &QPushButton::clicked, this,
-            [] { QDesktopServices::openUrl(QUrl(AppInfo::instance().getpass_link)); });
+            [] { openInSystemBrowser(AppInfo::instance().getpass_link, "password link"); });
     connect(ui->licenseBtn, &QPushButton::clicked, this,
-            [] { QDesktopServices::openUrl(QUrl(AppInfo::instance().copyright_link)); });
+            [] { openInSystemBrowser(AppInfo::instance().copyright_link, "agreement link"); });
     connect(ui->qrcodeButton, &QPushButton::clicked, this, [this] {
         auto *dialog = new Hx2Dialog(webDialogOptions(AppInfo::instance().service_link), this->factory,
                                     this);
@@ -207,7 +206,10 @@ void HxLoginDialog::showDefaultPicture()
 void HxLoginDialog::showAccount(const QString &account)
 {
     ui->passwordEdit->setText(passwordtext::decode(config.passwordOf(account)));
-    const QString logo = config.accountValueOf(account, QStringLiteral("shop_logo"));
+    // An account of another service shows its name only.
+    const QString logo = config.belongsToHost(account)
+                             ? config.accountValueOf(account, QStringLiteral("shop_logo"))
+                             : QString();
     // Until the account's own picture arrives, and for an account without
     // one, the default picture stands (never the one of the account shown
     // before).

@@ -280,6 +280,55 @@ TEST_F(LoginDialogTest, ShopPictureIsResetForAccountsWithoutOne)
     delete dialog;
 }
 
+// An account remembered from one service, with the program pointed at
+// another: its name is offered, but not its password, shop name or picture,
+// so that nothing of it reaches the other service.
+TEST_F(LoginDialogTest, AccountOfAnotherServiceShowsItsNameOnly)
+{
+    TestHttpServer pictures;
+    pictures.route("/logo.png", {200, "image/png", redPng()});
+    const QString account = QLatin1String(DevService::demoAccount);
+    remember(account, QStringLiteral("secret-of-a"), QStringLiteral("演示门店"));
+    config().setAccountValue(QStringLiteral("shop_logo"),
+                             QString::fromStdString(pictures.url("/logo.png")));
+    config().setActive(account);
+    open()->show();
+    auto picture = [this] { return child<QLabel>("userIconLabel")->grab().toImage(); };
+    auto showsLogo = [&] {
+        const QImage shown = picture();
+        return shown.pixelColor(shown.rect().center()) == QColor(Qt::red);
+    };
+    ASSERT_TRUE(waitProcessing(showsLogo, 10s)); // at its own service: all of it
+    EXPECT_EQ(child<QLineEdit>("passwordEdit")->text(), QStringLiteral("secret-of-a"));
+    delete dialog;
+
+    DevService other;
+    ASSERT_TRUE(other.started());
+    config().setValue(QStringLiteral("host"), other.url());
+    const int logoRequests = pictures.requestCount("/logo.png");
+    open()->show();
+    EXPECT_EQ(child<QComboBox>("userNameCombox")->currentText(), account);
+    EXPECT_TRUE(child<QLineEdit>("passwordEdit")->text().isEmpty());
+    EXPECT_EQ(child<QLabel>("shopNameLabel")->text(), QStringLiteral("请先登录"));
+    processFor(500ms);
+    EXPECT_FALSE(showsLogo());
+    EXPECT_EQ(pictures.requestCount("/logo.png"), logoRequests);
+
+    // Signing in as it stands asks for a password; nothing is sent.
+    child<QCheckBox>("checkBox")->setChecked(true);
+    dialog->attemptLogin();
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("信息不完整|")));
+    EXPECT_EQ(other.requestCount(QStringLiteral("/screen/public/login")), 0);
+    delete dialog;
+
+    // Back at its own service, everything is there again.
+    config().setValue(QStringLiteral("host"), service.url());
+    open();
+    EXPECT_EQ(child<QLineEdit>("passwordEdit")->text(), QStringLiteral("secret-of-a"));
+    EXPECT_EQ(child<QLabel>("shopNameLabel")->text(), QStringLiteral("演示门店"));
+    delete dialog;
+}
+
 // The two fields' placeholders are painted in the theme's text colour at
 // half strength, in every theme (the application style sheet colours every
 // widget's text white).

@@ -22,8 +22,10 @@ QString accountToShow(const QStringList &accounts, const QString &active)
 
 QString shopNameText(const ConfigStore &config, const QString &account)
 {
-    const QString name =
-        account.isEmpty() ? QString() : config.accountValueOf(account, QStringLiteral("shop_name"));
+    // The shop is shown only for an account of the service signed in to.
+    const QString name = account.isEmpty() || !config.belongsToHost(account)
+                             ? QString()
+                             : config.accountValueOf(account, QStringLiteral("shop_name"));
     return name.isEmpty() ? QStringLiteral("请先登录") : name;
 }
 

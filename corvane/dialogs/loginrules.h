@@ -17,7 +17,8 @@ Check check(bool agreed, const QString &account, const QString &password);
 // else the first account, else none.
 QString accountToShow(const QStringList &accounts, const QString &active);
 
-// The shop's name of account, or "请先登录".
+// The shop's name of account, or "请先登录" (also for an account of
+// another service).
 QString shopNameText(const ConfigStore &config, const QString &account);
 
 } // namespace loginrules

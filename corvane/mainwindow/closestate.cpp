@@ -3,9 +3,11 @@
 QList<QPair<QString, QString>> CloseState::entries() const
 {
     auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-    return {{QStringLiteral("bgType"), QString::number(bgType)},
-            {QStringLiteral("bgTab"), QString::number(bgTab)},
-            {QStringLiteral("bgPath"), bgType == 1 ? currentItemPath : QString()},
-            {QStringLiteral("ndiStatus"), flag(ndiActive)},
-            {QStringLiteral("spoutStatus"), flag(spoutActive)}};
+    QList<QPair<QString, QString>> entries{{QStringLiteral("bgType"), QString::number(bgType)}};
+    if (!keepStoredChoice)
+        entries << qMakePair(QStringLiteral("bgTab"), QString::number(bgTab))
+                << qMakePair(QStringLiteral("bgPath"), bgType == 1 ? currentItemPath : QString());
+    entries << qMakePair(QStringLiteral("ndiStatus"), flag(ndiActive))
+            << qMakePair(QStringLiteral("spoutStatus"), flag(spoutActive));
+    return entries;
 }

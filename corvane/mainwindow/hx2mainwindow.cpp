@@ -349,6 +349,10 @@ void Hx2MainWindow::setUpPanels()
             &BackgroundSetter::setMediaPath);
     connect(serverFiles.get(), &ServerFilesPanel::downloadsFinished, materialPlayback,
             &MaterialPlayback::downloadsFinished);
+    connect(serverFiles.get(), &ServerFilesPanel::downloadFailed, materialPlayback,
+            &MaterialPlayback::downloadFailed);
+    connect(materialPlayback, &MaterialPlayback::downloadWanted, serverFiles.get(),
+            &ServerFilesPanel::fetchMissing);
 
     screens = new ScreenPanel({letProjectionPanelScroll(), ui->screenModelWidgetPanel,
                                ui->outputItemWidgetPanel, ui->localScreenWidgetPanel,
@@ -552,6 +556,19 @@ void Hx2MainWindow::storeCloseState()
         if (!materialPlayback->currentPath(tab).isEmpty()) {
             state.bgTab = tab;
             state.currentItemPath = materialPlayback->currentPath(tab);
+        }
+    }
+    if (state.currentItemPath.isEmpty() && state.bgType == 1) {
+        // A material chosen but not yet downloaded is still the choice; with
+        // nothing chosen in this run (its list never came), the last run's
+        // choice stands.
+        MaterialPlayback::Tab waitingTab = MaterialPlayback::ServerTab;
+        const QString waiting = materialPlayback->waitingFor(&waitingTab);
+        if (!waiting.isEmpty()) {
+            state.bgTab = waitingTab;
+            state.currentItemPath = waiting;
+        } else if (materialPlayback->earlierChoiceStands()) {
+            state.keepStoredChoice = true;
         }
     }
     state.ndiActive = outputs->ndiActive();

@@ -73,4 +73,12 @@ TEST(CloseState, EntriesInOrderAndThePathOnlyForAMaterial)
     EXPECT_EQ(state.entries(), transparent);
     state.bgType = 1;
     EXPECT_EQ(state.entries()[2].second, QStringLiteral("http://h/page"));
+
+    // Nothing chosen in this run: the stored tab and material are not
+    // written at all.
+    state.keepStoredChoice = true;
+    const QList<QPair<QString, QString>> kept{{QStringLiteral("bgType"), QStringLiteral("1")},
+                                              {QStringLiteral("ndiStatus"), QStringLiteral("1")},
+                                              {QStringLiteral("spoutStatus"), QStringLiteral("0")}};
+    EXPECT_EQ(state.entries(), kept);
 }

@@ -11,13 +11,12 @@
 #include "uikit/hx2hoverbutton.h"
 #include "uikit/layoutitems.h"
 #include "uikit/popupmenu.h"
+#include "uikit/systembrowser.h"
 
-#include <QDesktopServices>
 #include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
-#include <QUrl>
 
 namespace {
 
@@ -102,7 +101,7 @@ void TitleMenus::rebuild(const AppInfo &app)
     for (const WebLink &link : distinct(app.helper_list)) {
         help->addAction(link.title, this, [this, link] {
             if (link.jump)
-                QDesktopServices::openUrl(QUrl(link.url));
+                openInSystemBrowser(link.url, "help link");
             else
                 openWebDialog(link, false);
         });

@@ -1,5 +1,7 @@
 #include "backgroundsetter.h"
 
+#include "base/logtext.h"
+#include "base/outsideaddress.h"
 #include "engine/programscene.h"
 #include "service/cachefilename.h"
 
@@ -96,17 +98,24 @@ QString BackgroundSetter::cachePath(const QString &address) const
 BackgroundSetter::AddResult BackgroundSetter::addBG(const QString &name, MaterialType type,
                                                     bool fromServer)
 {
-    blog(LOG_INFO, "addBG:fileName: %s", name.toUtf8().constData());
+    blog(LOG_INFO, "addBG:fileName: %s", logText(name).constData());
 
     QString file = name;
-    if (fromServer && (type == MaterialType::Video || type == MaterialType::Picture)) {
+    if (type == MaterialType::WebPage) {
+        // Only web addresses become pages: never a local file or a script.
+        file = outsideaddress::webAddress(name, "addBG");
+        if (file.isEmpty())
+            return AddResult::Ignored;
+    } else if (fromServer && (type == MaterialType::Video || type == MaterialType::Picture)) {
+        if (outsideaddress::webAddress(name, "addBG").isEmpty())
+            return AddResult::Ignored;
         file = cachePath(name);
         if (file.isEmpty() || !QFileInfo(file).isFile()) {
             blog(LOG_INFO,
                  type == MaterialType::Video
                      ? "addBG: server file not yet downloaded, deferring: %s"
                      : "addBG: slideshow file not yet downloaded, deferring: %s",
-                 (file.isEmpty() ? name : file).toUtf8().constData());
+                 logText(file.isEmpty() ? name : file).constData());
             return AddResult::Deferred;
         }
     }

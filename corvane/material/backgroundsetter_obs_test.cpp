@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,62 @@ TEST_F(BackgroundTest, ServerFilesPlayFromTheMediaFolderOnceDownloaded)
     ASSERT_TRUE(QFile::copy(name(video), dir.filePath(QStringLiteral("media/CLIP ONE.MP4"))));
     EXPECT_EQ(setter.addBG(address, type, true), BackgroundSetter::AddResult::Started);
     EXPECT_TRUE(shows(isRed));
+}
+
+// Pages and server files come only from web addresses: a local page, a data:
+// page or a script named as a page is refused, and the background stays.
+TEST_F(BackgroundTest, OnlyHttpAndHttpsAddressesBecomeBackgrounds)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("media"));
+    setter.setMediaPath(dir.filePath(QStringLiteral("media")));
+    ASSERT_TRUE(QFile::copy(name(picture), dir.filePath(QStringLiteral("media/green.png"))));
+    QFile local(dir.filePath(QStringLiteral("red.html")));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write("<body style='background:#ff0000'></body>");
+    local.close();
+    setter.addBG(name(video), MaterialType::Video, false);
+    ASSERT_TRUE(shows(isRed));
+    setter.addBG(name(picture), MaterialType::Picture, false);
+    ASSERT_TRUE(shows(isGreen));
+    ASSERT_TRUE(waitProcessing([&] { return items().size() == 2; }, 5s));
+
+    const QString localPage = QStringLiteral("file://") + local.fileName();
+    const QString port = QString::number(QUrl(QString::fromStdString(server.url("/"))).port());
+    const QStringList refused{
+        localPage,
+        QStringLiteral("FILE://") + local.fileName(),
+        QStringLiteral("data:text/html,<body style='background:#ff0000'></body>"),
+        QStringLiteral("javascript:document.body.style.background='red'"),
+        QStringLiteral("ftp://127.0.0.1:") + port + QStringLiteral("/blue"),
+        QStringLiteral("../red.html"),
+        QStringLiteral("pages/red.html"),
+        local.fileName(),
+        QString(),
+    };
+    for (const QString &address : refused) {
+        SCOPED_TRACE(address.toStdString());
+        LogCapture log;
+        EXPECT_EQ(setter.addBG(address, MaterialType::WebPage, false),
+                  BackgroundSetter::AddResult::Ignored);
+        EXPECT_TRUE(log.contains(LOG_WARNING, "addBG: refused address with the scheme"));
+        // A server picture named by the same kind of address is not looked
+        // for in the media folder either, though a file of its name is there.
+        const QString serverPicture = address + QStringLiteral("/green.png");
+        EXPECT_EQ(setter.addBG(serverPicture, MaterialType::Picture, true),
+                  BackgroundSetter::AddResult::Ignored);
+        EXPECT_EQ(items(), (std::vector<std::string>{"bg_source_name", "HX-BROWSER"}));
+    }
+    ASSERT_TRUE(frames.waitFrames(2, 5s));
+    EXPECT_TRUE(isGreen(frames.centre())) << describe(frames.centre());
+
+    // http in any case is loaded; https is taken (this server has no TLS).
+    const QString upper = QStringLiteral("HTTP://127.0.0.1:") + port + QStringLiteral("/blue");
+    EXPECT_EQ(setter.addBG(upper, MaterialType::WebPage, false), BackgroundSetter::AddResult::Started);
+    EXPECT_TRUE(shows(isBlue));
+    const QString secure = QStringLiteral("https://127.0.0.1:") + port + QStringLiteral("/blue");
+    EXPECT_EQ(setter.addBG(secure, MaterialType::WebPage, false), BackgroundSetter::AddResult::Started);
+    OBSDataAutoRelease settings = obs_source_get_settings(setter.source());
+    EXPECT_EQ(QString::fromUtf8(obs_data_get_string(settings, "url")), secure);
 }
 
 // What the venue hears on the monitoring device follows the sound setting,

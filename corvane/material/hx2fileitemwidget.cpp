@@ -213,13 +213,23 @@ void Hx2FileItemWidget::follow(obs_source_t *newSource)
 void Hx2FileItemWidget::setWaiting(bool on)
 {
     waiting = on;
+    if (on)
+        downloadFailed = false;
+    applyLook();
+}
+
+void Hx2FileItemWidget::setDownloadFailed(bool failed)
+{
+    downloadFailed = failed;
+    if (failed)
+        waiting = false;
     applyLook();
 }
 
 void Hx2FileItemWidget::setPlaying(bool on)
 {
     if (on)
-        waiting = false;
+        waiting = downloadFailed = false;
     else
         attach(nullptr); // an old source's signals must no longer move this row
     MaterialRow::setPlaying(on);
@@ -251,6 +261,9 @@ void Hx2FileItemWidget::applyLook(bool colourTime)
         ui->timeLabel->setText(*look.timeText);
     if (waiting && !isPlaying()) {
         ui->timeLabel->setText(QStringLiteral("等待下载"));
+        ui->timeLabel->show();
+    } else if (downloadFailed && !isPlaying()) {
+        ui->timeLabel->setText(QStringLiteral("下载失败"));
         ui->timeLabel->show();
     }
     // A style sheet is applied again (the row and its children polished

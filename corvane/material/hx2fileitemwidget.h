@@ -38,6 +38,8 @@ public:
     void setPlaying(bool playing) override;
     void setWaiting(bool waiting) override;
     bool isWaiting() const { return waiting; }
+    void setDownloadFailed(bool failed) override;
+    bool hasDownloadFailed() const { return downloadFailed; }
     // Attaches to source and runs the clock from now: a file that cannot be
     // read never says it started, and is left after three empty ticks.
     void follow(obs_source_t *source) override;
@@ -73,6 +75,7 @@ private:
     Hx2FileItemInfo record;
     MaterialType kind = MaterialType::Unknown;
     bool waiting = false;
+    bool downloadFailed = false;
     QTimer tickTimer;
     OBSWeakSourceAutoRelease source;
     bool connected = false; // to the media signals of source

@@ -4,6 +4,7 @@
 #include "hx2fileitemwidget.h"
 #include "materialtabs.h"
 
+#include "base/logtext.h"
 #include "store/configstore.h"
 
 #include <QIcon>
@@ -82,16 +83,25 @@ void MaterialPlayback::addList(Tab tab, FileListView *view)
 
 void MaterialPlayback::play(Tab tab, MaterialRow *row)
 {
+    play(tab, row, false);
+}
+
+void MaterialPlayback::play(Tab tab, MaterialRow *row, bool listPlay)
+{
     const BackgroundSetter::AddResult result =
         setter->addBG(row->info().path, row->materialType(), tab == ServerTab);
     if (result == BackgroundSetter::AddResult::Ignored)
         return;
+    untouched = false;
     setWaiting(nullptr, ServerTab);
     if (result == BackgroundSetter::AddResult::Deferred) {
         // The background stays as it is until the file has arrived.
         setWaiting(row, tab);
+        waitingForListPlay = listPlay;
+        Q_EMIT downloadWanted();
         return;
     }
+    failedInARow = 0;
     for (TabState &state : tabs_) {
         if (state.current)
             state.current->setPlaying(false);
@@ -143,6 +153,7 @@ void MaterialPlayback::setWaiting(MaterialRow *row, Tab tab)
 
 void MaterialPlayback::stop(Tab tab, MaterialRow *row)
 {
+    untouched = false;
     if (row == waiting)
         setWaiting(nullptr, tab);
     row->setPlaying(false);
@@ -190,6 +201,11 @@ void MaterialPlayback::advance(Tab tab, MaterialRow *row)
     // while the operator's next pick waits for its download.
     if (row != tabs_[tab].current || !row->isPlaying() || waiting)
         return;
+    playNext(tab, row);
+}
+
+void MaterialPlayback::playNext(Tab tab, MaterialRow *row)
+{
     const QList<MaterialRow *> rows = this->rows(tab);
     if (rows.isEmpty())
         return;
@@ -198,13 +214,13 @@ void MaterialPlayback::advance(Tab tab, MaterialRow *row)
         return;
     case PlayMode::ListLoop: {
         const int index = qMax(0, rows.indexOf(row));
-        play(tab, rows.value(index + 1, rows.first()));
+        play(tab, rows.value(index + 1, rows.first()), true);
         return;
     }
     case PlayMode::Random: {
         const int index = int(QRandomGenerator::global()->bounded(rows.size()));
         blog(LOG_DEBUG, "randomInt = %d", index);
-        play(tab, rows.at(index));
+        play(tab, rows.at(index), true);
         return;
     }
     }
@@ -257,6 +273,13 @@ MaterialRow *MaterialPlayback::selectedRow(Tab tab) const
 MaterialRow *MaterialPlayback::waitingRow() const
 {
     return waiting;
+}
+
+QString MaterialPlayback::waitingFor(Tab *tab) const
+{
+    if (tab)
+        *tab = waitingTab;
+    return waitingPath;
 }
 
 QString MaterialPlayback::currentPath(Tab tab) const
@@ -325,5 +348,23 @@ void MaterialPlayback::retryFirstRow()
 void MaterialPlayback::downloadsFinished()
 {
     if (waiting)
-        play(waitingTab, waiting);
+        play(waitingTab, waiting, waitingForListPlay);
+}
+
+void MaterialPlayback::downloadFailed(const QString &link)
+{
+    if (waitingPath.isEmpty() || link != waitingPath)
+        return;
+    QPointer<MaterialRow> row = waiting;
+    const Tab tab = waitingTab;
+    const bool listPlay = waitingForListPlay;
+    setWaiting(nullptr, tab);
+    blog(LOG_WARNING, "[HX2] The file of %s could not be downloaded; it is not played",
+         logText(link).constData());
+    if (!row)
+        return;
+    row->setDownloadFailed(true);
+    // A list whose every file fails stops after one round.
+    if (listPlay && mode != PlayMode::SingleLoop && ++failedInARow < this->rows(tab).size())
+        playNext(tab, row);
 }

@@ -67,17 +67,28 @@ public:
     // The download of the server files is done: a server row chosen before
     // its file was there starts now.
     void downloadsFinished();
+    // The file of link could not be downloaded: a row waiting for it says
+    // so and waits no more; in list or random play the list moves on.
+    void downloadFailed(const QString &link);
+    // Whether the background chosen in an earlier run still stands: nothing
+    // has been played or stopped in this run yet (a list that never
+    // arrived leaves it so).
+    bool earlierChoiceStands() const { return untouched; }
 
     MaterialRow *currentRow(Tab tab) const;
     MaterialRow *selectedRow(Tab tab) const;
     // The row that starts once its server file has been downloaded.
     MaterialRow *waitingRow() const;
+    // What that row plays, and its tab; empty when no row waits.
+    QString waitingFor(Tab *tab) const;
     // What the tab shows: the current row's path, when a material is shown.
     QString currentPath(Tab tab) const;
 
 Q_SIGNALS:
     // The background mode changed: projector windows open anew.
     void projectorsNeedRefresh();
+    // A server row waits for its file: the files still missing are wanted.
+    void downloadWanted();
 
 private:
     struct TabState {
@@ -88,6 +99,9 @@ private:
         QString playingPath;
     };
 
+    void play(Tab tab, MaterialRow *row, bool listPlay);
+    // The next row after row, as the play mode says (list or random).
+    void playNext(Tab tab, MaterialRow *row);
     void setBackgroundMode(int mode);
     // The row chosen while its server file was still on the way (or none).
     void setWaiting(MaterialRow *row, Tab tab);
@@ -107,6 +121,9 @@ private:
     QPointer<MaterialRow> waiting;
     Tab waitingTab = ServerTab;
     QString waitingPath;
+    bool waitingForListPlay = false; // the list moved on to the waiting row
+    int failedInARow = 0;            // list steps that met a failed download
+    bool untouched = true;
     PlayMode mode = PlayMode::SingleLoop;
     QTimer restoreRetry;
     // A restore waits for a list of the service: the retry leaves it be.

@@ -38,6 +38,8 @@ public:
     virtual void setPosition(int position) = 0;
     // Chosen to play while its file is still being downloaded.
     virtual void setWaiting(bool) {}
+    // Its file could not be downloaded (until it is chosen again).
+    virtual void setDownloadFailed(bool) {}
     // The row's material is now the background source: follow its play.
     virtual void follow(obs_source_t *) {}
 

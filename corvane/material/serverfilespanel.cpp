@@ -102,7 +102,10 @@ void ServerFilesPanel::downloadMissing(bool everyFile)
 
 void ServerFilesPanel::startRun(const QStringList &links, const QList<qint64> &sizes)
 {
+    runStarted = true;
     downloadRun = new DownloadRun(links, mediadirectory::settle(*context.profile), this, sizes);
+    connect(downloadRun, &DownloadRun::downloadFailed, this,
+            [this](const QString &link) { Q_EMIT downloadFailed(link); });
     connect(downloadRun, &DownloadRun::finished, downloadRun, &QObject::deleteLater);
     connect(downloadRun, &DownloadRun::finished, this, [this] {
         downloadRun = nullptr; // on its way out
@@ -113,6 +116,14 @@ void ServerFilesPanel::startRun(const QStringList &links, const QList<qint64> &s
         }
     });
     downloadRun->start();
+}
+
+void ServerFilesPanel::fetchMissing()
+{
+    // Before the first run has begun, it is still to come (and looks at
+    // every file).
+    if (runStarted)
+        downloadMissing(false);
 }
 
 void ServerFilesPanel::reselectCategory()

@@ -52,12 +52,16 @@ public Q_SLOTS:
     void reselectCategory();
     // The refresh button: categories and files from the service again.
     void refresh();
+    // Fetches what the media folder lacks (after the run going on, if any).
+    void fetchMissing();
 
 Q_SIGNALS:
     // The media folder is known (the download of the run starts).
     void mediaPathSettled(const QString &path);
     // A download run has handled every file.
     void downloadsFinished();
+    // The file of link could not be fetched or saved.
+    void downloadFailed(const QString &link);
 
 private:
     void showChosenCategory();
@@ -70,5 +74,6 @@ private:
     QList<Hx2FileItemInfo> serverFiles;
     bool filesArrived = false;
     bool downloadAgain = false; // files arrived while a run was going on
+    bool runStarted = false;
     QPointer<DownloadRun> downloadRun;
 };

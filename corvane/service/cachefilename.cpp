@@ -1,5 +1,7 @@
 #include "cachefilename.h"
 
+#include "base/logtext.h"
+
 #include <QUrl>
 
 #include <util/base.h>
@@ -8,15 +10,22 @@ QString cacheFileName(const QString &link)
 {
     if (!link.contains(QLatin1Char('/'))) {
         blog(LOG_WARNING, "[HX2] Link without a path, not downloaded: %s",
-             link.toUtf8().constData());
+             logText(link).constData());
         return QString();
     }
     const QString path = QUrl(link, QUrl::TolerantMode).path(QUrl::FullyDecoded);
     const QString name = path.section(QLatin1Char('/'), -1);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.contains(QLatin1Char('\\')) || name.contains(QChar(0))) {
+        name.contains(QLatin1Char('\\')) || name.contains(QChar(0)) ||
+        hasControlCharacters(name)) {
         blog(LOG_WARNING, "[HX2] Link without a usable file name, not downloaded: %s",
-             link.toUtf8().constData());
+             logText(link).constData());
+        return QString();
+    }
+    if (name.toUtf8().size() > cacheFileNameMaxBytes) {
+        blog(LOG_WARNING,
+             "[HX2] Link whose file name is longer than %d bytes, not downloaded: %s",
+             cacheFileNameMaxBytes, logText(link).constData());
         return QString();
     }
     return name;

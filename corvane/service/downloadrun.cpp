@@ -13,6 +13,7 @@ DownloadRun::DownloadRun(const QStringList &links, const QString &mediaDirectory
             [w = downloader, mediaDirectory] { w->downloadFiles(mediaDirectory); });
     // The worker and its network access go with their thread.
     connect(thread, &QThread::finished, downloader, &QObject::deleteLater);
+    connect(downloader, &DownloadWorker::downloadFailed, this, &DownloadRun::downloadFailed);
     connect(downloader, &DownloadWorker::downloadComplete, this, [this] {
         thread->quit();
         Q_EMIT finished();

@@ -25,6 +25,8 @@ public:
     DownloadWorker *worker() const { return downloader; }
 
 Q_SIGNALS:
+    // A file of the run could not be fetched or saved (before finished()).
+    void downloadFailed(const QString &link, const QString &reason);
     void finished();
 
 private:

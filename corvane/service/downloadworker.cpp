@@ -2,6 +2,10 @@
 
 #include "cachefilename.h"
 
+#include "base/logtext.h"
+#include "base/outsideaddress.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,25 +15,58 @@
 
 #include <util/base.h>
 
+#include <cerrno>
+#include <cstring>
+
 const char *const DownloadWorker::partSuffix = ".part";
+
+namespace {
+
+// The helper file of path named prefix + name + suffix, or, where that
+// passes the limit of a name, after a digest of the name.
+QString helperFile(const QString &path, const char *prefix, const char *suffix)
+{
+    const QFileInfo file(path);
+    const QString name = file.fileName();
+    QString helper = QLatin1String(prefix) + name + QLatin1String(suffix);
+    if (helper.toUtf8().size() > cacheFileNameMaxBytes) {
+        const QByteArray digest =
+            QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex();
+        helper = QStringLiteral(".dl-") + QString::fromLatin1(digest) + QLatin1String(suffix);
+    }
+    return file.path() + QLatin1Char('/') + helper;
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(strerror(error));
+}
+
+} // namespace
+
+QString DownloadWorker::partFile(const QString &path)
+{
+    return helperFile(path, "", partSuffix);
+}
 
 QString DownloadWorker::lengthFile(const QString &path)
 {
-    const QFileInfo file(path);
-    return file.path() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".length");
+    return helperFile(path, ".", ".length");
 }
 
 bool DownloadWorker::isComplete(const QString &path, qint64 listedSize)
 {
+    const qint64 size = QFileInfo(path).size();
+    if (listedSize > 0)
+        return size == listedSize;
     QFile length(lengthFile(path));
     // Without a remembered length (a file put there by hand, or kept by an
-    // older version) only a file smaller than the service lists is known
-    // to be incomplete.
+    // older version) there is nothing to measure by.
     if (!length.open(QIODevice::ReadOnly))
-        return listedSize <= 0 || QFileInfo(path).size() >= listedSize;
+        return true;
     bool ok = false;
-    const qint64 expected = length.readAll().trimmed().toLongLong(&ok);
-    return ok && QFileInfo(path).size() == expected;
+    const qint64 expected = length.read(32).trimmed().toLongLong(&ok);
+    return ok && size == expected;
 }
 
 DownloadWorker::DownloadWorker(const QStringList &links, const QList<qint64> &listedSizes,
@@ -51,8 +88,11 @@ void DownloadWorker::downloadFiles(const QString &path)
 {
     savePath = path;
     if (!QDir(savePath).exists()) {
-        QDir().mkpath(savePath);
-        blog(LOG_INFO, "[HX2] Created download directory: %s", savePath.toUtf8().constData());
+        if (QDir().mkpath(savePath))
+            blog(LOG_INFO, "[HX2] Created download directory: %s", savePath.toUtf8().constData());
+        else
+            blog(LOG_WARNING, "[HX2] Failed to create download directory: %s: %s",
+                 savePath.toUtf8().constData(), strerror(errno));
     }
     if (!network)
         network = new QNetworkAccessManager(this);
@@ -63,36 +103,53 @@ void DownloadWorker::downloadFiles(const QString &path)
     startNextDownload();
 }
 
+void DownloadWorker::fail(const QString &reason)
+{
+    Q_EMIT downloadFailed(links.value(index), reason);
+}
+
 void DownloadWorker::startNextDownload()
 {
     for (; index < links.size(); ++index) {
         const QString link = links[index];
-        currentFileName = cacheFileName(link);
-        if (currentFileName.isEmpty())
+        if (outsideaddress::webAddress(link, "download").isEmpty()) {
+            fail(QStringLiteral("not an http or https address"));
             continue;
+        }
+        currentFileName = cacheFileName(link);
+        if (currentFileName.isEmpty()) {
+            fail(QStringLiteral("no usable file name"));
+            continue;
+        }
         currentLocalPath = savePath + QLatin1Char('/') + currentFileName;
+        const QByteArray shown = logText(currentLocalPath);
         if (QFileInfo::exists(currentLocalPath)) {
             if (isComplete(currentLocalPath, listedSizes.value(index, 0))) {
                 blog(LOG_DEBUG, "[HX2] File already exists, skipping download: %s",
-                     currentLocalPath.toUtf8().constData());
+                     shown.constData());
                 continue;
             }
             blog(LOG_INFO, "[HX2] Incomplete file from an earlier download, fetching it again: %s",
-                 currentLocalPath.toUtf8().constData());
+                 shown.constData());
         }
 
         delete part;
-        part = new QFile(currentLocalPath + QLatin1String(partSuffix));
+        part = new QFile(partFile(currentLocalPath));
+        writeError.clear();
+        errno = 0;
         writeFailed =
             !part->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
         if (writeFailed) {
-            blog(LOG_WARNING, "[HX2] Failed to save file: %s: %s",
-                 currentLocalPath.toUtf8().constData(), part->errorString().toUtf8().constData());
+            const QString why = errno ? systemError(errno) : part->errorString();
+            blog(LOG_WARNING, "[HX2] Failed to save file: %s: %s", shown.constData(),
+                 why.toUtf8().constData());
+            fail(why);
             continue;
         }
         written = 0;
 
         QNetworkRequest request{QUrl(link)};
+        // Redirects stay on http and https.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::NoLessSafeRedirectPolicy);
         reply = network->get(request);
@@ -140,10 +197,22 @@ void DownloadWorker::writeArrived()
     while ((n = reply->read(buffer.data(), buffer.size())) > 0) {
         if (writeFailed || reply->error() != QNetworkReply::NoError)
             continue;
-        if (part->write(buffer.constData(), n) != n) {
-            writeFailed = true;
+        // A full disk takes part of a write first and refuses the rest:
+        // the rest is written again to learn why.
+        qint64 done = 0;
+        while (done < n) {
+            errno = 0;
+            const qint64 w = part->write(buffer.constData() + done, n - done);
+            if (w <= 0) {
+                writeFailed = true;
+                writeError = errno ? systemError(errno) : part->errorString();
+                break;
+            }
+            done += w;
+        }
+        if (writeFailed) {
             blog(LOG_WARNING, "[HX2] Failed to save file: %s: %s",
-                 currentLocalPath.toUtf8().constData(), part->errorString().toUtf8().constData());
+                 logText(currentLocalPath).constData(), writeError.toUtf8().constData());
             reply->abort();
             return;
         }
@@ -158,27 +227,38 @@ void DownloadWorker::onReplyFinished()
     progressCheck->stop();
     done->deleteLater();
     const QString partPath = part->fileName();
+    const QByteArray shown = logText(currentLocalPath);
 
     if (done->error() == QNetworkReply::NoError && !writeFailed) {
         reply = done; // the last piece
         writeArrived();
         reply = nullptr;
     }
+    errno = 0;
     const bool flushed = !writeFailed && part->flush();
+    if (!writeFailed && !flushed)
+        writeError = errno ? systemError(errno) : part->errorString();
     part->close();
 
     const QString failure = whyIncomplete(done);
+    QString why;
     if (writeFailed) {
         QFile::remove(partPath); // logged where the write failed
+        fail(writeError);
     } else if (!failure.isEmpty()) {
         blog(LOG_WARNING, "[HX2] Download failed: %s: %s",
-             done->url().toString().toUtf8().constData(), failure.toUtf8().constData());
+             logText(done->url().toString()).constData(), logText(failure).constData());
         QFile::remove(partPath);
-    } else if (!flushed || !keep(partPath)) {
-        blog(LOG_WARNING, "[HX2] Failed to save file: %s", currentLocalPath.toUtf8().constData());
+        fail(failure);
+    } else if (!flushed || !keep(partPath, &why)) {
+        if (!flushed)
+            why = writeError;
+        blog(LOG_WARNING, "[HX2] Failed to save file: %s: %s", shown.constData(),
+             why.toUtf8().constData());
         QFile::remove(partPath);
+        fail(why);
     } else {
-        blog(LOG_INFO, "[HX2] File saved: %s", currentLocalPath.toUtf8().constData());
+        blog(LOG_INFO, "[HX2] File saved: %s", shown.constData());
     }
     ++index;
     startNextDownload();
@@ -199,27 +279,36 @@ QString DownloadWorker::whyIncomplete(QNetworkReply *done) const
         return QStringLiteral("connection closed after %1 of %2 bytes")
             .arg(written)
             .arg(announced.toLongLong());
-    // A chunked reply announces nothing; then what the service lists is the
-    // measure. Only fewer bytes count: a list in larger units, or a file
-    // that has grown since, is no reason to refuse one.
+    // What the service lists is the measure, whatever the reply announced:
+    // a reply that is whole by its own account may still be the start of
+    // the file only.
     const qint64 listed = listedSizes.value(index, 0);
-    if (!announced.isValid() && listed > 0 && written < listed)
-        return QStringLiteral("connection closed after %1 of the %2 bytes listed")
+    if (listed > 0 && written != listed)
+        return QStringLiteral("%1 bytes arrived, the service lists %2")
             .arg(written)
             .arg(listed);
     return QString();
 }
 
-bool DownloadWorker::keep(const QString &partPath)
+bool DownloadWorker::keep(const QString &partPath, QString *why)
 {
+    auto failed = [why](const QFileDevice &file) {
+        *why = errno ? systemError(errno) : file.errorString();
+        return false;
+    };
     // The length goes beside the file first: a file under its name with a
     // different length is known to be incomplete on the next run.
     QFile length(lengthFile(currentLocalPath));
+    errno = 0;
     if (!length.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         length.write(QByteArray::number(written)) < 0 || !length.flush())
-        return false;
+        return failed(length);
     length.close();
-    if (QFileInfo::exists(currentLocalPath) && !QFile::remove(currentLocalPath))
-        return false;
-    return QFile::rename(partPath, currentLocalPath);
+    QFile existing(currentLocalPath);
+    if (existing.exists() && !existing.remove())
+        return failed(existing);
+    QFile arrived(partPath);
+    if (!arrived.rename(currentLocalPath))
+        return failed(arrived);
+    return true;
 }

@@ -6,7 +6,14 @@
 // the media directory always means a complete file.
 //
 // Beside each file it keeps the hidden ".<name>.length", the length the file
-// arrived with; a file whose size differs from it is fetched again.
+// arrived with; a file whose size differs from it, or from the size the
+// service lists, is fetched again. Where a helper's name would pass the
+// file system's limit of 255 bytes, helpers are named after a digest of
+// the file's name instead.
+//
+// Only http and https links are fetched; a name with control characters,
+// or one longer than the file system allows, is refused before it reaches
+// the file system.
 //
 // The worker lives on a thread of its own (see DownloadRun) with its own
 // network access, and works on the copy of the list it was given.
@@ -35,15 +42,20 @@ public:
     static constexpr qint64 minimumBytesPerWindow = 1024;
 
     static const char *const partSuffix;
+    // Where the file at path is written while it arrives.
+    static QString partFile(const QString &path);
     // Where the length of the file at path is remembered.
     static QString lengthFile(const QString &path);
-    // Whether the file at path has the length it was downloaded with; when
-    // none was remembered, whether it is not smaller than listedSize (the
-    // service's size, 0 when unknown).
+    // Whether the file at path is whole: exactly listedSize (the service's
+    // size) when that is known, else the length it was downloaded with;
+    // with neither, any file is taken.
     static bool isComplete(const QString &path, qint64 listedSize);
 
 Q_SIGNALS:
     void downloadProgress(int percent);
+    // The file of link could not be fetched or saved (reason says why); the
+    // run goes on with the next link.
+    void downloadFailed(const QString &link, const QString &reason);
     // The whole list has been walked.
     void downloadComplete();
 
@@ -54,13 +66,14 @@ public Q_SLOTS:
     void onReplyFinished();
 
 private:
+    void fail(const QString &reason);
     void writeArrived();
     // Gives the running download up when too little arrived since the last check.
     void checkProgress();
     // Why the finished download cannot be kept; empty when it can.
     QString whyIncomplete(QNetworkReply *done) const;
     // Puts the finished part under the file's name, its length beside it.
-    bool keep(const QString &partPath);
+    bool keep(const QString &partPath, QString *why);
 
     QStringList links;
     QList<qint64> listedSizes;
@@ -73,6 +86,7 @@ private:
     QNetworkReply *reply = nullptr;
     QFile *part = nullptr;
     bool writeFailed = false;
+    QString writeError; // why the part could not be written
     qint64 written = 0;
     qint64 received = 0;         // by the network layer, for the current download
     qint64 receivedAtCheck = 0;

@@ -1,5 +1,6 @@
 #include "configstore.h"
 
+#include "base/outsideaddress.h"
 #include "base/userpaths.h"
 
 #include <QCoreApplication>
@@ -151,7 +152,12 @@ void ConfigStore::bindAccountsBeforeHostChange(const QString &newHost)
 
 bool ConfigStore::accountBelongsToHost() const
 {
-    const QString service = accountValue(serviceKey);
+    return belongsToHost(account);
+}
+
+bool ConfigStore::belongsToHost(const QString &name) const
+{
+    const QString service = accountValueOf(name, serviceKey);
     return service.isEmpty() || sameService(service, host());
 }
 
@@ -195,7 +201,7 @@ QString ConfigStore::accountValueOf(const QString &name, const QString &key) con
 
 QString ConfigStore::passwordOf(const QString &name) const
 {
-    return accountValueOf(name, QStringLiteral("user_chk"));
+    return belongsToHost(name) ? accountValueOf(name, QStringLiteral("user_chk")) : QString();
 }
 
 QStringList ConfigStore::accounts() const
@@ -212,7 +218,10 @@ void ConfigStore::loadAccountInfo(AccountInfo &info) const
     info.shop_id = user("shop_id");
     info.shop_code = user("shop_code");
     info.shop_name = user("shop_name");
+    // The account's page is drawn on the walls: a web address only.
     info.url = user("url");
+    if (!info.url.isEmpty())
+        info.url = outsideaddress::webAddress(info.url, "account page");
     info.shop_logo = userConfig->value(account + QStringLiteral("/shop_logo"),
                                        QStringLiteral(":/res/img/user-icon.png"))
                          .toString();

@@ -56,13 +56,17 @@ public:
     QString accountValue(const QString &key) const;
     void setAccountValue(const QString &key, const QString &value);
     QString accountValueOf(const QString &account, const QString &key) const;
-    // The stored password text (Base64 of its UTF-8 bytes) of an account.
+    // The stored password text (Base64 of its UTF-8 bytes) of an account;
+    // empty for an account of another service (a password is only ever
+    // sent back to the service it was typed for).
     QString passwordOf(const QString &account) const;
     QStringList accounts() const;
     // An account belongs to the service it signed in at (its "service"
     // key, written at sign-in). Signed in elsewhere, its token, page and
     // shop logo are not used: the operator signs in again.
     bool accountBelongsToHost() const;
+    // Whether the named account signed in at the current service.
+    bool belongsToHost(const QString &account) const;
     // The current account's token, empty when it belongs to another service.
     QString accountToken() const;
     void loadAccountInfo(AccountInfo &info) const;

@@ -1,5 +1,7 @@
 #include "hx2dialog.h"
 
+#include "base/outsideaddress.h"
+
 #include "themestore.h"
 #include "ui_hx2dialog.h"
 
@@ -81,7 +83,9 @@ void Hx2Dialog::createView(WebViewFactory *factory)
         loop.exec();
         waiter.join();
     }
-    webView = factory->createView(this, link.url);
+    // Pages from the service's links: web addresses only.
+    const QString address = outsideaddress::webAddress(link.url, "web dialog");
+    webView = address.isEmpty() ? nullptr : factory->createView(this, address);
     if (!webView) {
         viewFailed = true;
         return;

@@ -1,53 +1,38 @@
 #include "hx2hoverbutton.h"
+#include "remotepicture.h"
 
-#include <QDebug>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 
 namespace {
-const char *const iconProperty = "icon";
+// Icons are drawn at half their size; larger ones are taken down to this.
+const QSize largestIcon(512, 512);
 }
 
 Hx2HoverButton::Hx2HoverButton(QWidget *parent)
     : QPushButton(parent), network(new QNetworkAccessManager(this))
 {
-    connect(network, &QNetworkAccessManager::finished, this, &Hx2HoverButton::onReplyFinished);
 }
 
 void Hx2HoverButton::setDefaultIcon(const QString &url)
 {
-    fetch(url, "default");
+    remotepicture::fetch(network, url, largestIcon, this, [this](const QImage &picture) {
+        if (picture.isNull())
+            return;
+        normalPicture = QPixmap::fromImage(picture);
+        setFixedSize(qRound(normalPicture.width() / 2.0), qRound(normalPicture.height() / 2.0));
+        update();
+    });
 }
 
 void Hx2HoverButton::setHoverIcon(const QString &url)
 {
-    fetch(url, "hover");
-}
-
-void Hx2HoverButton::fetch(const QString &url, const char *tag)
-{
-    QNetworkReply *reply = network->get(QNetworkRequest(QUrl(url)));
-    reply->setProperty(iconProperty, QLatin1String(tag));
-}
-
-void Hx2HoverButton::onReplyFinished(QNetworkReply *reply)
-{
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "Error:" << reply->errorString();
-        return;
-    }
-    const QByteArray data = reply->readAll();
-    if (reply->property(iconProperty).toString() == QLatin1String("default")) {
-        normalPicture.loadFromData(data);
-        if (!normalPicture.isNull())
-            setFixedSize(qRound(normalPicture.width() / 2.0),
-                         qRound(normalPicture.height() / 2.0));
-    } else {
-        hoverPicture.loadFromData(data);
-    }
-    update();
+    remotepicture::fetch(network, url, largestIcon, this, [this](const QImage &picture) {
+        if (picture.isNull())
+            return;
+        hoverPicture = QPixmap::fromImage(picture);
+        update();
+    });
 }
 
 void Hx2HoverButton::enterEvent(QEvent *event)

@@ -1,13 +1,13 @@
 #pragma once
 
 // A button drawn as a picture fetched from the network, with a second
-// picture while the pointer is over it. Its size is half the picture's.
+// picture while the pointer is over it. Its size is half the picture's
+// (pictures as remotepicture.h takes them, no larger than 512 on a side).
 
 #include <QPixmap>
 #include <QPushButton>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 class Hx2HoverButton : public QPushButton {
     Q_OBJECT
@@ -18,9 +18,6 @@ public:
     void setDefaultIcon(const QString &url);
     void setHoverIcon(const QString &url);
 
-public Q_SLOTS:
-    void onReplyFinished(QNetworkReply *reply);
-
 protected:
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -28,8 +25,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void fetch(const QString &url, const char *tag);
-
     QPixmap normalPicture;
     QPixmap hoverPicture;
     bool hovered = false;

@@ -1,28 +1,43 @@
 #include "imagelabel.h"
+#include "remotepicture.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 
 ImageLabel::ImageLabel(QWidget *parent)
     : QLabel(parent), network(new QNetworkAccessManager(this))
 {
-    connect(network, &QNetworkAccessManager::finished, this, &ImageLabel::onImageFinished);
 }
 
 void ImageLabel::loadImage(const QString &url, const QString &fallbackPath, bool roundCut)
 {
     round = roundCut;
     fallback = fallbackPath;
-    latest = network->get(QNetworkRequest(QUrl(url)));
+    const quint64 ticket = ++latest;
+    if (url.startsWith(QLatin1String(":/"))) {
+        show(QPixmap(url)); // one of the program's own pictures
+        return;
+    }
+    // Decoded no larger than it will be shown: the label's size once it is
+    // laid out, the screen's until then.
+    const qreal ratio = devicePixelRatioF();
+    QSize fit = isVisible() ? size() * ratio : QSize();
+    if (fit.width() < 64 || fit.height() < 64) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        fit = screen ? screen->size() * screen->devicePixelRatio() : QSize(1920, 1080);
+    }
+    remotepicture::fetch(network, url, fit, this,
+                         [this, ticket](const QImage &loaded) { arrived(ticket, loaded); });
 }
 
 void ImageLabel::clearImage()
 {
-    latest = nullptr;
+    ++latest;
     picture = QPixmap();
     clear();
     update();
@@ -60,21 +75,16 @@ void ImageLabel::show(const QPixmap &loaded)
     update();
 }
 
-void ImageLabel::onImageFinished(QNetworkReply *reply)
+void ImageLabel::arrived(quint64 ticket, const QImage &loaded)
 {
-    reply->deleteLater();
-    if (reply != latest)
+    if (ticket != latest)
         return; // overtaken by a later request, or cleared meanwhile
-    latest = nullptr;
-    if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "Error occurred:" << reply->errorString();
-        show(QPixmap(fallback));
+    if (loaded.isNull()) {
+        if (!fallback.isEmpty())
+            show(QPixmap(fallback));
         return;
     }
-    QPixmap loaded;
-    loaded.loadFromData(reply->readAll());
-    if (!loaded.isNull())
-        show(loaded);
+    show(QPixmap::fromImage(loaded));
     Q_EMIT done();
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 
-// A label showing a picture fetched from the network, optionally cut to a
-// circle; a local fallback picture stands in when the fetch fails.
+// A label showing a picture fetched from the network (see remotepicture.h:
+// web addresses only, measured before decoding, decoded off the window's
+// thread), optionally cut to a circle; a local fallback picture stands in
+// when the fetch fails.
 
 #include <QLabel>
 #include <QPixmap>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 class ImageLabel : public QLabel {
     Q_OBJECT
@@ -33,9 +34,6 @@ Q_SIGNALS:
     // The picture arrived from the network (not sent for the fallback).
     void done();
 
-public Q_SLOTS:
-    void onImageFinished(QNetworkReply *reply);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -46,8 +44,10 @@ protected:
 private:
     void show(const QPixmap &loaded);
 
+    void arrived(quint64 ticket, const QImage &loaded);
+
     QNetworkAccessManager *network;
-    QNetworkReply *latest = nullptr; // the one request whose answer counts
+    quint64 latest = 0; // the one request whose answer counts
     QString fallback;
     QPixmap picture;
     bool round = false;

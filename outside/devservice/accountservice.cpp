@@ -254,12 +254,24 @@ bool AccountService::applyFault(const Fault &fault, const HttpRequest &request,
         responder->send(200, jsonType, QByteArray());
     else if (fault.kind == QLatin1String("drop"))
         responder->drop();
+    else if (fault.kind == QLatin1String("data")) {
+        // The reply's data as the test wrote it, "{base}" standing for this
+        // service's address.
+        const QString base = QStringLiteral("http://") +
+                             QString::fromUtf8(request.headers.value("host", "127.0.0.1"));
+        QString text = fault.error;
+        text.replace(QStringLiteral("{base}"), base);
+        const QJsonDocument wrapped = QJsonDocument::fromJson(
+            QByteArrayLiteral("{\"d\":") + text.toUtf8() + QByteArrayLiteral("}"));
+        responder->send(200, jsonType, json(wrapped.object().value(QStringLiteral("d"))));
+    }
     else if (fault.kind == QLatin1String("delay")) {
         QTimer::singleShot(fault.ms, this, [this, request, responder] {
             route(request, *responder);
         });
     } else if (fault.kind == QLatin1String("trickle") || fault.kind == QLatin1String("short") ||
-               fault.kind == QLatin1String("cutchunked")) {
+               fault.kind == QLatin1String("cutchunked") ||
+               fault.kind == QLatin1String("truncated")) {
         CapturedAnswer answer;
         route(request, answer);
         sendBroken(fault, answer.status, answer.type, answer.body, responder);
@@ -272,7 +284,10 @@ bool AccountService::applyFault(const Fault &fault, const HttpRequest &request,
 void AccountService::sendBroken(const Fault &fault, int status, const QByteArray &type,
                                 const QByteArray &body, std::shared_ptr<HttpResponder> responder)
 {
-    if (fault.kind == QLatin1String("short")) {
+    if (fault.kind == QLatin1String("truncated")) {
+        // A whole reply by its own account, of the start of the file only.
+        responder->send(status, type, body.left(brokenAnswerBytes));
+    } else if (fault.kind == QLatin1String("short")) {
         // The whole length announced, the start sent, then the line goes.
         responder->write(httpHead(status, type, body.size()) + body.left(brokenAnswerBytes));
         responder->close();

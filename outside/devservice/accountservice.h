@@ -6,11 +6,15 @@
 // Control endpoints for tests (not part of the real service):
 //   POST /_dev/fault   form: path, kind (notjson | notobject | code | 404 |
 //                      500 | delay | drop | empty | trickle | short |
-//                      cutchunked), code, error, ms
+//                      cutchunked | truncated | data), code, error, ms
 //                      trickle: the answer one byte every ms milliseconds;
 //                      short: its full length announced, 1000 bytes sent;
 //                      cutchunked: sent chunked, closed after 1000 bytes
-//                      without the final chunk
+//                      without the final chunk;
+//                      truncated: a whole reply of the first 1000 bytes
+//                      (its length announced as 1000);
+//                      data: code 0 with error (JSON text, "{base}" for
+//                      the service's address) as the reply's data
 //   POST /_dev/reset   clears faults and the request log
 //   POST /_dev/expire  forgets every issued token
 //   GET  /_dev/requests the requests received so far (JSON)

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 #include <util/base.h>
 
@@ -72,6 +73,11 @@ QWebEngineProfile *profile()
         sharedProfile->setPersistentStoragePath(path);
         sharedProfile->setCachePath(path + QStringLiteral("/Cache"));
     }
+    // A local page reads no other local file and reaches no address on the
+    // network; pages on the web cannot reach local files anyway.
+    QWebEngineSettings *settings = sharedProfile->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     return sharedProfile;
 }
 

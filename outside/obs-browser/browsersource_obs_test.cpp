@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QVariant>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -540,6 +541,65 @@ TEST_F(BrowserSourceTest, APageGrowingWithoutEndIsEndedAtTheMemoryLimit)
 // An HTTP error status is a page like any other to the page engine (its
 // API does not tell the status): the server's answer shows, the source
 // lives on.
+// A local page cannot read other local files, nor send anything to the
+// network: what it tried, it reports in its title.
+TEST_F(BrowserSourceTest, LocalPagesReadNoFilesAndReachNoServer)
+{
+    QTemporaryDir dir;
+    QFile secret(dir.filePath(QStringLiteral("user.ini")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("[13800000000]\ntoken=abc\n");
+    secret.close();
+    const std::string leak = server.url("/leak");
+    QFile local(dir.filePath(QStringLiteral("local.html")));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write(page("body{background:#00ff00}", "",
+                     "var r = [];"
+                     "function report(x) { r.push(x); if (r.length == 3) document.title = r.sort().join(' '); }"
+                     "fetch('" + leak + "?probe').then(() => report('fetch-sent'), () => report('fetch-blocked'));"
+                     "var i = new Image(); i.onload = () => report('image-sent');"
+                     "i.onerror = () => report('image-blocked'); i.src = '" + leak + "?image';"
+                     "var x = new XMLHttpRequest();"
+                     "x.onload = () => report(x.responseText.indexOf('token') >= 0 ? 'read' : 'read-nothing');"
+                     "x.onerror = () => report('read-blocked');"
+                     "try { x.open('GET', 'user.ini'); x.send(); } catch (e) { report('read-blocked'); }")
+                    .c_str());
+    local.close();
+
+    OBSSourceAutoRelease source = show("file://" + local.fileName().toStdString());
+    ASSERT_TRUE(waitProcessing([&] { return pageState(source, "title").find(' ') != std::string::npos; },
+                               15s))
+        << pageState(source, "title");
+    EXPECT_EQ(pageState(source, "title"), "fetch-blocked image-blocked read-blocked");
+    EXPECT_EQ(server.requestCount("/leak"), 0);
+}
+
+// A web page that sends itself to a local file, or to a page made of data,
+// stays where it is.
+TEST_F(BrowserSourceTest, PagesDoNotGoToLocalFilesByThemselves)
+{
+    QTemporaryDir dir;
+    QFile red(dir.filePath(QStringLiteral("red.html")));
+    ASSERT_TRUE(red.open(QIODevice::WriteOnly));
+    red.write(page("body{background:#ff0000}").c_str());
+    red.close();
+    const std::string targets[] = {"file://" + red.fileName().toStdString(),
+                                   "data:text/html,<body style=background:#f00>"};
+    for (const std::string &target : targets) {
+        SCOPED_TRACE(target);
+        // Had it left, the page's timer would never have named it.
+        server.route("/jump", {200, "text/html",
+                               page("body{background:#00ff00}", "",
+                                    "location.href = '" + target + "';"
+                                    "setTimeout(() => document.title = 'stayed', 1500);")});
+        OBSSourceAutoRelease source = show(server.url("/jump"));
+        ASSERT_TRUE(waitProcessing([&] { return pageState(source, "title") == "stayed"; }, 15s))
+            << pageState(source, "title");
+        EXPECT_EQ(pageState(source, "url"), server.url("/jump"));
+        EXPECT_TRUE(isGreen(reader.centre())) << describe(reader.centre());
+    }
+}
+
 TEST_F(BrowserSourceTest, MissingPageShowsTheServersAnswer)
 {
     server.route("/gone", {404, "text/html",

@@ -1,6 +1,7 @@
 #include "qcefview.h"
 
 #include "browserenvironment.h"
+#include "guardedpage.h"
 
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -11,7 +12,7 @@ QcefView::QcefView(QWidget *parent, const QString &url) : WebView(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     view = new QWebEngineView(this);
-    view->setPage(new QWebEnginePage(browserenvironment::profile(), view));
+    view->setPage(new GuardedPage(browserenvironment::profile(), view));
     layout->addWidget(view);
 
     connect(view, &QWebEngineView::titleChanged, this, &WebView::titleChanged);

@@ -3,7 +3,7 @@
 #include <util/base.h>
 
 QuietPage::QuietPage(QWebEngineProfile *profile, QObject *parent)
-    : QWebEnginePage(profile, parent)
+    : GuardedPage(profile, parent)
 {
 }
 

@@ -5,10 +5,11 @@
 // dialog (alert returns, confirm is false, prompt null), file choosers
 // choose nothing; each kind is logged once per page.
 
-#include <QSet>
-#include <QWebEnginePage>
+#include "guardedpage.h"
 
-class QuietPage : public QWebEnginePage {
+#include <QSet>
+
+class QuietPage : public GuardedPage {
     Q_OBJECT
 
 public:

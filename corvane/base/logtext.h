@@ -1,0 +1,15 @@
+#pragma once
+
+// Text that came from outside (a service's reply, a file name, an address)
+// made safe for one log line: control characters and line or paragraph
+// separators are written as escapes (\n, \x1b, \u2028), so such text can
+// neither split a line nor forge one, and the text is cut at a character
+// (never inside one) when it is longer than maxChars, ending with "…".
+
+#include <QByteArray>
+#include <QString>
+
+QByteArray logText(const QString &text, int maxChars = 300);
+
+// Whether text holds a character that logText escapes.
+bool hasControlCharacters(const QString &text);
