@@ -523,6 +523,32 @@ TEST_F(MainWindowTest, DoubleClickedServerVideoBecomesTheBackgroundAndTheListGoe
     EXPECT_EQ(config.value(QStringLiteral("bgPath")), service->url(QStringLiteral("/media/stage.jpg")));
 }
 
+// The file list cannot be had at start: closing keeps the operator's stored
+// choice for the next start (nothing else was chosen meanwhile).
+TEST_F(MainWindowTest, FailedFileListLeavesTheStoredBackgroundAsItWas)
+{
+    QString stored;
+    start(true, {}, [&](DevService &s) {
+        s.fault(QStringLiteral("/screen/resource/list"), QStringLiteral("500"));
+        stored = s.url(QStringLiteral("/media/stage.jpg"));
+        ConfigStore &config = ConfigStore::instance();
+        config.setValue(QStringLiteral("bgType"), QStringLiteral("1"));
+        config.setValue(QStringLiteral("bgTab"), QStringLiteral("0"));
+        config.setValue(QStringLiteral("bgPath"), stored);
+    });
+    ASSERT_TRUE(shown());
+    ASSERT_TRUE(waitProcessing(
+        [&] { return service->requestCount(QStringLiteral("/screen/resource/list")) > 0; }, 30s));
+    // The start-up restore has taken the material mode and waits for the list.
+    ASSERT_TRUE(waitProcessing(
+        [&] { return child<QPushButton>(window, "resourceBGButton")->isChecked(); }, 30s));
+    window->close();
+    ConfigStore &config = ConfigStore::instance();
+    EXPECT_EQ(config.value(QStringLiteral("bgType")), QStringLiteral("1"));
+    EXPECT_EQ(config.value(QStringLiteral("bgTab")), QStringLiteral("0"));
+    EXPECT_EQ(config.value(QStringLiteral("bgPath")), stored);
+}
+
 // The last run showed the second file of the first category; the service
 // answers the file list late. The same file comes back (not the first row).
 TEST_F(MainWindowTest, LastBackgroundComesBackWhenTheServiceListsItLate)

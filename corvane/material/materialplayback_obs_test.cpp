@@ -21,6 +21,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
@@ -177,6 +179,54 @@ TEST_F(PlaybackTest, ServerFileChosenBeforeItsDownloadStartsWhenItArrives)
     EXPECT_TRUE(serverRow->isPlaying());
     EXPECT_EQ(playing(ui.localList), QList<bool>{false});
     EXPECT_EQ(ui.playback->waitingRow(), nullptr);
+}
+
+// A server file that cannot be downloaded (a folder that cannot be written,
+// a full disk) is not waited for: its row says so, and in list play the
+// list moves on to the next row; picked by the operator, the wall stays.
+TEST_F(PlaybackTest, ServerFileThatCannotBeDownloadedSaysSoAndTheListMovesOn)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("media"));
+    ui.setter->setMediaPath(dir.filePath(QStringLiteral("media")));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(path("red.mp4")),
+                            dir.filePath(QStringLiteral("media/red.mp4"))));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(path("green.png")),
+                            dir.filePath(QStringLiteral("media/green.png"))));
+    const QString missing = QStringLiteral("http://127.0.0.1:9/media/missing.png");
+    QSignalSpy wanted(ui.playback, &MaterialPlayback::downloadWanted);
+    ui.playback->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
+    ui.serverList->show({record(QStringLiteral("http://127.0.0.1:9/media/red.mp4")),
+                         record(missing),
+                         record(QStringLiteral("http://127.0.0.1:9/media/green.png"))});
+    const QList<MaterialRow *> rows = ui.serverList->rows();
+    auto *failed = qobject_cast<Hx2FileItemWidget *>(rows.at(1));
+    ui.playback->play(MaterialPlayback::ServerTab, rows.at(0));
+    ASSERT_TRUE(shows(isRed));
+
+    // The clip ends; the list moves on to the file that is not there.
+    ASSERT_TRUE(waitProcessing([&] { return ui.playback->waitingRow() == failed; }, 15s));
+    EXPECT_EQ(wanted.count(), 1); // its download is asked for
+    EXPECT_EQ(failed->findChild<QLabel *>(QStringLiteral("timeLabel"))->text(),
+              QStringLiteral("等待下载"));
+    LogCapture log;
+    ui.playback->downloadFailed(missing);
+    EXPECT_EQ(ui.playback->waitingRow(), nullptr);
+    EXPECT_TRUE(failed->hasDownloadFailed());
+    EXPECT_EQ(failed->findChild<QLabel *>(QStringLiteral("timeLabel"))->text(),
+              QStringLiteral("下载失败"));
+    EXPECT_TRUE(log.contains(LOG_WARNING, "could not be downloaded"));
+    EXPECT_TRUE(shows(isGreen));
+    EXPECT_EQ(playing(ui.serverList), (QList<bool>{false, false, true}));
+
+    // Picked again by the operator: it waits, fails, and the wall stays.
+    ui.playback->setPlayMode(MaterialPlayback::PlayMode::SingleLoop);
+    ui.playback->play(MaterialPlayback::ServerTab, failed);
+    EXPECT_EQ(ui.playback->waitingRow(), failed);
+    EXPECT_FALSE(failed->hasDownloadFailed());
+    ui.playback->downloadFailed(missing);
+    EXPECT_TRUE(failed->hasDownloadFailed());
+    EXPECT_EQ(playing(ui.serverList), (QList<bool>{false, false, true}));
+    EXPECT_TRUE(shows(isGreen));
 }
 
 // The act button of the playing row stops the background altogether.

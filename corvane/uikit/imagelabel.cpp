@@ -27,7 +27,7 @@ void ImageLabel::loadImage(const QString &url, const QString &fallbackPath, bool
     // laid out, the screen's until then.
     const qreal ratio = devicePixelRatioF();
     QSize fit = isVisible() ? size() * ratio : QSize();
-    if (fit.width() < 64 || fit.height() < 64) {
+    if (fit.isEmpty()) {
         const QScreen *screen = QGuiApplication::primaryScreen();
         fit = screen ? screen->size() * screen->devicePixelRatio() : QSize(1920, 1080);
     }

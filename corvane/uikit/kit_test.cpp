@@ -11,6 +11,7 @@
 
 #include "platform/fontfallback.h"
 
+#include "testsupport/logcapture.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/temphome.h"
@@ -19,6 +20,9 @@
 #include <webview/webviewfactory.h>
 
 #include <QBuffer>
+#include <QDataStream>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QLabel>
@@ -31,6 +35,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -61,6 +67,42 @@ std::string png(int w, int h, QColor colour)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return data.toStdString();
+}
+
+uint32_t crc32(const QByteArray &bytes)
+{
+    uint32_t crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= uint8_t(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray chunk(const char *type, const QByteArray &data)
+{
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream << quint32(data.size());
+    const QByteArray body = QByteArray(type) + data;
+    out += body;
+    QByteArray crc;
+    QDataStream(&crc, QIODevice::WriteOnly) << quint32(crc32(body));
+    return out + crc;
+}
+
+// A small file whose header announces a w x h picture (its pixels would
+// take gigabytes); only the first rows are in it.
+std::string announcedPng(quint32 w, quint32 h)
+{
+    QByteArray header;
+    QDataStream(&header, QIODevice::WriteOnly) << w << h << quint8(8) << quint8(6) << quint8(0)
+                                              << quint8(0) << quint8(0);
+    const QByteArray rows = qCompress(QByteArray(4096, '\0')).mid(4); // zlib stream
+    const QByteArray file = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+                            chunk("IDAT", rows) + chunk("IEND", QByteArray());
+    return file.toStdString();
 }
 
 class StubView : public WebView {
@@ -323,6 +365,70 @@ TEST_F(KitTest, ImageLabelFallsBackWithoutDone)
 
     label.loadImage(QString::fromStdString(server.url("/logo.png")), QString(), false);
     EXPECT_TRUE(waitProcessing([&] { return done.count() == 1; }, 10s));
+}
+
+// Pictures the service names are measured before they are decoded: a
+// picture too large to hold, or an address that is not on the web, shows
+// the fallback, and only web addresses are asked for.
+TEST_F(KitTest, PicturesAreMeasuredBeforeDecodingAndComeFromTheWebOnly)
+{
+    TestHttpServer server;
+    server.route("/huge.png", {200, "image/png", announcedPng(20000, 20000)});
+    server.route("/wide.png", {200, "image/png", png(5000, 2, Qt::green)});
+    server.route("/largest.png", {200, "image/png", png(4096, 8, Qt::green)});
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QStringLiteral("local.png"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(png(40, 40, Qt::green)));
+    file.close();
+
+    const struct {
+        QString url;
+        const char *logged;
+    } refused[] = {
+        {QString::fromStdString(server.url("/huge.png")), "20000x20000 is larger than 4096"},
+        {QString::fromStdString(server.url("/wide.png")), "5000x2 is larger than 4096"},
+        {QStringLiteral("file://") + local, "picture: refused address with the scheme \"file\""},
+        {QStringLiteral("data:image/png;base64,") +
+             QString::fromLatin1(QByteArray::fromStdString(png(4, 4, Qt::green)).toBase64()),
+         "picture: refused address with the scheme \"data\""},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.url.left(60).toStdString());
+        LogCapture log;
+        ImageLabel label;
+        label.resize(40, 40);
+        QSignalSpy done(&label, &ImageLabel::done);
+        label.loadImage(c.url, QStringLiteral(":/res/img/user-icon.png"), false);
+        ASSERT_TRUE(waitProcessing([&] { return log.contains(c.logged); }, 10s));
+        ASSERT_TRUE(waitProcessing([&] { return !label.pixmap(Qt::ReturnByValue).isNull(); }, 10s));
+        const QImage shown = label.pixmap(Qt::ReturnByValue).toImage();
+        EXPECT_NE(shown.pixelColor(shown.rect().center()), QColor(Qt::green));
+        EXPECT_EQ(done.count(), 0);
+
+        Hx2HoverButton button;
+        button.setFixedSize(20, 20);
+        button.setDefaultIcon(c.url);
+        auto refusals = [&] {
+            const auto lines = log.lines();
+            return std::count_if(lines.begin(), lines.end(), [&](const LogCapture::Line &l) {
+                return l.text.find(c.logged) != std::string::npos;
+            });
+        };
+        ASSERT_TRUE(waitProcessing([&] { return refusals() == 2; }, 10s));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(button.size(), QSize(20, 20));
+    }
+
+    // At the limit it is shown, taken down to what the label can show.
+    ImageLabel label;
+    label.resize(40, 40);
+    label.setVisible(true);
+    QSignalSpy done(&label, &ImageLabel::done);
+    label.loadImage(QString::fromStdString(server.url("/largest.png")), QString(), false);
+    ASSERT_TRUE(waitProcessing([&] { return done.count() == 1; }, 10s));
+    EXPECT_LE(label.pixmap(Qt::ReturnByValue).width(), 40 * label.devicePixelRatioF() + 1);
 }
 
 TEST(ImageLabelCircle, CutsASquareCircleAndKeepsEmptyPicturesEmpty)

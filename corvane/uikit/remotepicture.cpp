@@ -82,7 +82,9 @@ QImage decode(const QByteArray &bytes, const QSize &fit, QString *why)
     }
     if (fit.isValid() && !fit.isEmpty() &&
         (picture.width() > fit.width() || picture.height() > fit.height()))
-        picture = picture.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        picture = picture.scaled(
+            picture.size().scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)),
+            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return picture;
 }
 
