@@ -1,4 +1,6 @@
 #include "hx2mainwindow.h"
+
+#include "base/outsideaddress.h"
 #include "ui_hx2mainwindow.h"
 #include "closestate.h"
 #include "mainwindowstyles.h"
@@ -610,6 +612,12 @@ void Hx2MainWindow::openPageBrowser()
         return;
     obs_source_t *page = backgroundSetter->source();
     if (std::string(obs_source_get_id(page)) != "browser_source")
+        return;
+    // Only a page of the web is handed to the operator to use.
+    OBSDataAutoRelease settings = obs_source_get_settings(page);
+    if (outsideaddress::webAddress(QString::fromUtf8(obs_data_get_string(settings, "url")),
+                                   "page browser")
+            .isEmpty())
         return;
     Hx2WebDialog2 browser(page);
     browser.exec();
