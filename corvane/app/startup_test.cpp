@@ -158,10 +158,11 @@ protected:
         program->signal(SIGTERM);
         EXPECT_EQ(program->waitForExit(60s), std::optional<int>(0));
         EXPECT_NE(logText().find("Freeing OBS context data"), std::string::npos);
-        // Like closing the window: its state is stored.
+        // Like closing the window: its state is stored (the outputs' always;
+        // the background only when one was chosen in this run).
         const std::string state = readTextFile(home.path().toStdString() +
                                                "/.local/share/lumora/run_config.ini");
-        EXPECT_EQ(state.find("bgTab=") != std::string::npos, windowShown) << state;
+        EXPECT_EQ(state.find("ndiStatus=") != std::string::npos, windowShown) << state;
     }
 
     std::string logText() const

@@ -6,8 +6,11 @@ namespace {
 
 bool needsEscape(uint code)
 {
-    // C0 and C1 controls, DEL, and the Unicode line and paragraph separators.
-    return code < 0x20 || (code >= 0x7f && code < 0xa0) || code == 0x2028 || code == 0x2029;
+    // C0 and C1 controls, DEL, the Unicode line and paragraph separators,
+    // and the marks that turn the direction of what follows.
+    return code < 0x20 || (code >= 0x7f && code < 0xa0) || code == 0x2028 || code == 0x2029 ||
+           (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069) ||
+           code == 0x200e || code == 0x200f;
 }
 
 QString escape(uint code)

@@ -32,7 +32,9 @@ Verdict judge(const QString &address, QString *scheme)
         return Verdict::Refused;
     if (isBareHost(address))
         return Verdict::BareHost;
-    const QUrl url(address, QUrl::StrictMode);
+    // Tolerant: characters a browser takes in a path or query ("|", "%"
+    // alone, "^") do not make a web address something else.
+    const QUrl url(address, QUrl::TolerantMode);
     if (!url.isValid())
         return Verdict::Refused;
     const QString lower = url.scheme().toLower();

@@ -33,6 +33,7 @@ const AddressCase addressCases[] = {
     {"https://example.com/live?a=1", "https://example.com/live?a=1", ""},
     {"HTTPS://Example.com/Live", "HTTPS://Example.com/Live", ""},
     {"HtTp://example.com", "HtTp://example.com", ""},
+    {"https://example.com/p|x?q=100%&r=^a", "https://example.com/p|x?q=100%&r=^a", ""},
     {"example.com/live", "http://example.com/live", ""},
     {"live.example.com:8080", "http://live.example.com:8080", ""},
 };
@@ -67,8 +68,8 @@ TEST(LogTextTest, ControlCharactersAreEscapedAndLongTextIsCutBetweenCharacters)
 {
     EXPECT_EQ(logText(QStringLiteral("a\nb\rc\td\x1b[31m")).toStdString(),
               "a\\nb\\rc\\td\\x1b[31m");
-    EXPECT_EQ(logText(QString::fromUtf8("x\u2028y\u0085z")).toStdString(),
-              "x\\u2028y\\x85z");
+    EXPECT_EQ(logText(QString::fromUtf8("x\u2028y\u0085z\u202ecba")).toStdString(),
+              "x\\u2028y\\x85z\\u202ecba");
     // 83 Chinese characters (three bytes each) cut to 10: ten whole
     // characters and the ellipsis, valid UTF-8.
     const QString chinese = QString(83, QChar(0x5f00));

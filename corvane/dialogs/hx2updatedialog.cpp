@@ -2,6 +2,7 @@
 
 #include "ui_hx2updatedialog.h"
 
+#include "base/logtext.h"
 #include "base/version.h"
 #include "service/appinfo.h"
 #include "service/httphandler.h"
@@ -57,7 +58,7 @@ void Hx2UpdateDialog::checkForUpdate()
         showOutcome(outcome);
     });
     connect(request, &HttpHandler::failed, this, [this](const QString &error) {
-        blog(LOG_WARNING, "[HX2] update check failed: %s", error.toUtf8().constData());
+        blog(LOG_WARNING, "[HX2] update check failed: %s", logText(error).constData());
         showOutcome({updatecheck::Outcome::NetworkFailed, QString()});
     });
     showOutcome({updatecheck::Outcome::Checking, QString()});

@@ -560,7 +560,10 @@ void Hx2MainWindow::storeCloseState()
             state.currentItemPath = materialPlayback->currentPath(tab);
         }
     }
-    if (state.currentItemPath.isEmpty() && state.bgType == 1) {
+    if (materialPlayback->earlierChoiceStands() && !materialPlayback->restoreHasRun()) {
+        // Closed before the last background came back: all of it stands.
+        state.keepStoredType = state.keepStoredChoice = true;
+    } else if (state.currentItemPath.isEmpty() && state.bgType == 1) {
         // A material chosen but not yet downloaded is still the choice; with
         // nothing chosen in this run (its list never came), the last run's
         // choice stands.

@@ -439,10 +439,14 @@ TEST_F(MainWindowTest, ScreenRowsAndTheirWindowsFollowTheBackgroundMode)
 
 TEST_F(MainWindowTest, ClosingStoresTheBackgroundAndOutputState)
 {
-    start(true);
+    start(true, {}, [](DevService &) {
+        ConfigStore::instance().setValue(QStringLiteral("bgType"), QStringLiteral("0"));
+    });
     ASSERT_TRUE(shown());
     ConfigStore &config = ConfigStore::instance();
     config.setValue(QStringLiteral("bgPath"), QStringLiteral("/stale/path.mp4"));
+    // The last run's (transparent) background has come back.
+    ASSERT_TRUE(waitProcessing([&] { return window->playback()->restoreHasRun(); }, 30s));
     window->close();
     // Closing deletes the window (which ends the event loop).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

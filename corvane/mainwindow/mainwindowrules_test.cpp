@@ -81,4 +81,7 @@ TEST(CloseState, EntriesInOrderAndThePathOnlyForAMaterial)
                                               {QStringLiteral("ndiStatus"), QStringLiteral("1")},
                                               {QStringLiteral("spoutStatus"), QStringLiteral("0")}};
     EXPECT_EQ(state.entries(), kept);
+    // Closed before it even came back: the stored mode stands too.
+    state.keepStoredType = true;
+    EXPECT_EQ(state.entries(), kept.mid(1));
 }

@@ -110,6 +110,10 @@ BackgroundSetter::AddResult BackgroundSetter::addBG(const QString &name, Materia
         if (outsideaddress::webAddress(name, "addBG").isEmpty())
             return AddResult::Ignored;
         file = cachePath(name);
+        // An address that names no file is never downloaded: nothing to
+        // wait for (once the media folder is known).
+        if (file.isEmpty() && !mediaPath.isEmpty())
+            return AddResult::Ignored;
         if (file.isEmpty() || !QFileInfo(file).isFile()) {
             blog(LOG_INFO,
                  type == MaterialType::Video

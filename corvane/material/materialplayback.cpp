@@ -86,19 +86,26 @@ void MaterialPlayback::play(Tab tab, MaterialRow *row)
     play(tab, row, false);
 }
 
-void MaterialPlayback::play(Tab tab, MaterialRow *row, bool listPlay)
+void MaterialPlayback::play(Tab tab, MaterialRow *row, bool listPlay, bool askForDownload)
 {
     const BackgroundSetter::AddResult result =
         setter->addBG(row->info().path, row->materialType(), tab == ServerTab);
-    if (result == BackgroundSetter::AddResult::Ignored)
+    if (result == BackgroundSetter::AddResult::Ignored) {
+        const MaterialType type = row->materialType();
+        // A server file whose address can never be downloaded (not a web
+        // address, no usable name) is not waited for.
+        if (tab == ServerTab && (type == MaterialType::Video || type == MaterialType::Picture))
+            notDownloaded(tab, row, listPlay);
         return;
+    }
     untouched = false;
     setWaiting(nullptr, ServerTab);
     if (result == BackgroundSetter::AddResult::Deferred) {
         // The background stays as it is until the file has arrived.
         setWaiting(row, tab);
         waitingForListPlay = listPlay;
-        Q_EMIT downloadWanted();
+        if (askForDownload)
+            Q_EMIT downloadWanted();
         return;
     }
     failedInARow = 0;
@@ -289,6 +296,7 @@ QString MaterialPlayback::currentPath(Tab tab) const
 
 void MaterialPlayback::restore()
 {
+    restoreRan = true;
     // What the operator started meanwhile stays.
     if (setter->hasBackground() || waiting)
         return;
@@ -348,7 +356,7 @@ void MaterialPlayback::retryFirstRow()
 void MaterialPlayback::downloadsFinished()
 {
     if (waiting)
-        play(waitingTab, waiting, waitingForListPlay);
+        play(waitingTab, waiting, waitingForListPlay, false);
 }
 
 void MaterialPlayback::downloadFailed(const QString &link)
@@ -361,10 +369,23 @@ void MaterialPlayback::downloadFailed(const QString &link)
     setWaiting(nullptr, tab);
     blog(LOG_WARNING, "[HX2] The file of %s could not be downloaded; it is not played",
          logText(link).constData());
-    if (!row)
-        return;
+    if (row)
+        notDownloaded(tab, row, listPlay);
+}
+
+void MaterialPlayback::notDownloaded(Tab tab, MaterialRow *row, bool listPlay)
+{
     row->setDownloadFailed(true);
-    // A list whose every file fails stops after one round.
-    if (listPlay && mode != PlayMode::SingleLoop && ++failedInARow < this->rows(tab).size())
-        playNext(tab, row);
+    // The list moves on from the event loop (a list of such rows is not
+    // walked in one call), and stops after one round of them.
+    if (!listPlay || mode == PlayMode::SingleLoop || ++failedInARow >= this->rows(tab).size())
+        return;
+    QPointer<MaterialRow> from = row;
+    QMetaObject::invokeMethod(
+        this,
+        [this, tab, from] {
+            if (from && !waiting)
+                playNext(tab, from);
+        },
+        Qt::QueuedConnection);
 }

@@ -74,6 +74,8 @@ public:
     // has been played or stopped in this run yet (a list that never
     // arrived leaves it so).
     bool earlierChoiceStands() const { return untouched; }
+    // Whether the start-up restore has run (it also sets the mode).
+    bool restoreHasRun() const { return restoreRan; }
 
     MaterialRow *currentRow(Tab tab) const;
     MaterialRow *selectedRow(Tab tab) const;
@@ -99,7 +101,11 @@ private:
         QString playingPath;
     };
 
-    void play(Tab tab, MaterialRow *row, bool listPlay);
+    // listPlay: the list moved on to row; askForDownload: a missing server
+    // file is wanted (not when a run that just ended brought nothing).
+    void play(Tab tab, MaterialRow *row, bool listPlay, bool askForDownload = true);
+    // row's file cannot be had: it says so; list play moves on.
+    void notDownloaded(Tab tab, MaterialRow *row, bool listPlay);
     // The next row after row, as the play mode says (list or random).
     void playNext(Tab tab, MaterialRow *row);
     void setBackgroundMode(int mode);
@@ -124,6 +130,7 @@ private:
     bool waitingForListPlay = false; // the list moved on to the waiting row
     int failedInARow = 0;            // list steps that met a failed download
     bool untouched = true;
+    bool restoreRan = false;
     PlayMode mode = PlayMode::SingleLoop;
     QTimer restoreRetry;
     // A restore waits for a list of the service: the retry leaves it be.

@@ -193,18 +193,25 @@ TEST_F(PlaybackTest, ServerFileThatCannotBeDownloadedSaysSoAndTheListMovesOn)
     ASSERT_TRUE(QFile::copy(QString::fromStdString(path("green.png")),
                             dir.filePath(QStringLiteral("media/green.png"))));
     const QString missing = QStringLiteral("http://127.0.0.1:9/media/missing.png");
+    // A name longer than a file name can be: never downloaded.
+    const QString unusable =
+        QStringLiteral("http://127.0.0.1:9/media/") + QString(256, QLatin1Char('n')) +
+        QStringLiteral(".png");
     QSignalSpy wanted(ui.playback, &MaterialPlayback::downloadWanted);
     ui.playback->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
     ui.serverList->show({record(QStringLiteral("http://127.0.0.1:9/media/red.mp4")),
-                         record(missing),
+                         record(unusable), record(missing),
                          record(QStringLiteral("http://127.0.0.1:9/media/green.png"))});
     const QList<MaterialRow *> rows = ui.serverList->rows();
-    auto *failed = qobject_cast<Hx2FileItemWidget *>(rows.at(1));
+    auto *neverThere = qobject_cast<Hx2FileItemWidget *>(rows.at(1));
+    auto *failed = qobject_cast<Hx2FileItemWidget *>(rows.at(2));
     ui.playback->play(MaterialPlayback::ServerTab, rows.at(0));
     ASSERT_TRUE(shows(isRed));
 
-    // The clip ends; the list moves on to the file that is not there.
+    // The clip ends; the list passes the file that can never be there and
+    // waits for the one that is not there yet.
     ASSERT_TRUE(waitProcessing([&] { return ui.playback->waitingRow() == failed; }, 15s));
+    EXPECT_TRUE(neverThere->hasDownloadFailed());
     EXPECT_EQ(wanted.count(), 1); // its download is asked for
     EXPECT_EQ(failed->findChild<QLabel *>(QStringLiteral("timeLabel"))->text(),
               QStringLiteral("等待下载"));
@@ -216,7 +223,7 @@ TEST_F(PlaybackTest, ServerFileThatCannotBeDownloadedSaysSoAndTheListMovesOn)
               QStringLiteral("下载失败"));
     EXPECT_TRUE(log.contains(LOG_WARNING, "could not be downloaded"));
     EXPECT_TRUE(shows(isGreen));
-    EXPECT_EQ(playing(ui.serverList), (QList<bool>{false, false, true}));
+    EXPECT_EQ(playing(ui.serverList), (QList<bool>{false, false, false, true}));
 
     // Picked again by the operator: it waits, fails, and the wall stays.
     ui.playback->setPlayMode(MaterialPlayback::PlayMode::SingleLoop);
@@ -225,7 +232,7 @@ TEST_F(PlaybackTest, ServerFileThatCannotBeDownloadedSaysSoAndTheListMovesOn)
     EXPECT_FALSE(failed->hasDownloadFailed());
     ui.playback->downloadFailed(missing);
     EXPECT_TRUE(failed->hasDownloadFailed());
-    EXPECT_EQ(playing(ui.serverList), (QList<bool>{false, false, true}));
+    EXPECT_EQ(playing(ui.serverList), (QList<bool>{false, false, false, true}));
     EXPECT_TRUE(shows(isGreen));
 }
 

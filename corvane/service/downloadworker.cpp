@@ -89,10 +89,10 @@ void DownloadWorker::downloadFiles(const QString &path)
     savePath = path;
     if (!QDir(savePath).exists()) {
         if (QDir().mkpath(savePath))
-            blog(LOG_INFO, "[HX2] Created download directory: %s", savePath.toUtf8().constData());
+            blog(LOG_INFO, "[HX2] Created download directory: %s", logText(savePath).constData());
         else
             blog(LOG_WARNING, "[HX2] Failed to create download directory: %s: %s",
-                 savePath.toUtf8().constData(), strerror(errno));
+                 logText(savePath).constData(), strerror(errno));
     }
     if (!network)
         network = new QNetworkAccessManager(this);
@@ -112,7 +112,8 @@ void DownloadWorker::startNextDownload()
 {
     for (; index < links.size(); ++index) {
         const QString link = links[index];
-        if (outsideaddress::webAddress(link, "download").isEmpty()) {
+        const QString address = outsideaddress::webAddress(link, "download");
+        if (address.isEmpty()) {
             fail(QStringLiteral("not an http or https address"));
             continue;
         }
@@ -148,7 +149,7 @@ void DownloadWorker::startNextDownload()
         }
         written = 0;
 
-        QNetworkRequest request{QUrl(link)};
+        QNetworkRequest request{QUrl(address)};
         // Redirects stay on http and https.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -161,7 +162,7 @@ void DownloadWorker::startNextDownload()
         connect(reply, &QNetworkReply::readyRead, this, &DownloadWorker::writeArrived);
         connect(reply, &QNetworkReply::finished, this, &DownloadWorker::onReplyFinished);
         received = receivedAtCheck = 0;
-        tooSlow = false;
+        tooSlow = oversized = false;
         progressCheck->start(inactivityMs);
         return;
     }
@@ -217,6 +218,14 @@ void DownloadWorker::writeArrived()
             return;
         }
         written += n;
+        // More than the service lists is not the file: no need to wait for
+        // the rest of it.
+        const qint64 listed = listedSizes.value(index, 0);
+        if (listed > 0 && written > listed) {
+            oversized = true;
+            reply->abort();
+            return;
+        }
     }
 }
 
@@ -270,6 +279,9 @@ QString DownloadWorker::whyIncomplete(QNetworkReply *done) const
         return QStringLiteral("fewer than %1 bytes in %2 ms")
             .arg(minimumBytesPerWindow)
             .arg(inactivityMs);
+    if (oversized)
+        return QStringLiteral("more than the %1 bytes the service lists")
+            .arg(listedSizes.value(index, 0));
     if (done->error() != QNetworkReply::NoError)
         return done->errorString();
     // The network layer takes a connection that closed early for the end

@@ -91,6 +91,7 @@ private:
     qint64 received = 0;         // by the network layer, for the current download
     qint64 receivedAtCheck = 0;
     bool tooSlow = false;
+    bool oversized = false; // more arrived than the service lists
     QTimer *progressCheck = nullptr;
     QByteArray buffer;
 };

@@ -202,6 +202,13 @@ TEST_F(DownloadTest, ReplyOfAnotherSizeThanListedIsNotKept)
                                               .arg(link("stage.jpg"))
                                               .arg(whole)
                                               .toStdString()));
+
+    // Listed smaller than it is: given up once more has arrived.
+    fetch("POST", service.url(QStringLiteral("/_dev/reset")));
+    ASSERT_TRUE(run({link("opening.mp4")}, 30000, {1000}));
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(failures.value(link("opening.mp4")),
+              QStringLiteral("more than the 1000 bytes the service lists"));
 }
 
 // Only http and https links are fetched: a local file named by the service

@@ -3,6 +3,7 @@
 #include "httphandler.h"
 #include "replyenvelope.h"
 
+#include "base/logtext.h"
 #include "store/configstore.h"
 #include "store/passwordtext.h"
 
@@ -70,7 +71,7 @@ void LoginRequest::onReply(const QString &content)
         return;
     case ReplyEnvelope::Expired:
     case ReplyEnvelope::Error:
-        blog(LOG_INFO, "[HX2] /screen/public/login: %s", reply.errorText().toUtf8().constData());
+        blog(LOG_INFO, "[HX2] /screen/public/login: %s", logText(reply.errorText()).constData());
         Q_EMIT failed(QStringLiteral("错误"), reply.error);
         return;
     case ReplyEnvelope::Ok:

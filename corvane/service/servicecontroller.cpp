@@ -4,6 +4,7 @@
 #include "httphandler.h"
 #include "replyenvelope.h"
 
+#include "base/logtext.h"
 #include "store/configstore.h"
 
 #include <QJsonObject>
@@ -101,7 +102,7 @@ void ServiceController::logUnusable(const char *path, const ReplyEnvelope &reply
              reply.kind == ReplyEnvelope::NotJson ? "" : " ", path,
              reply.kind == ReplyEnvelope::NotJson ? "not JSON" : "not an object");
     else if (reply.kind == ReplyEnvelope::Error)
-        blog(LOG_WARNING, "[HX2] %s: %s", path, reply.errorText().toUtf8().constData());
+        blog(LOG_WARNING, "[HX2] %s: %s", path, logText(reply.errorText()).constData());
     else if (reply.kind == ReplyEnvelope::Expired)
         blog(LOG_INFO, "[HX2] %s: login expired", path);
 }

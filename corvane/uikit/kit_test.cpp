@@ -382,6 +382,24 @@ TEST_F(KitTest, PicturesAreMeasuredBeforeDecodingAndComeFromTheWebOnly)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray::fromStdString(png(40, 40, Qt::green)));
     file.close();
+    // A vector picture that shows a local file.
+    server.route("/local.svg",
+                 {200, "image/svg+xml",
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                  "width='40' height='40'><image width='40' height='40' xlink:href='" +
+                      local.toStdString() + "'/></svg>"});
+    // An icon file whose directory says 1x1 and which holds a larger picture.
+    QByteArray icon;
+    {
+        const QByteArray inside = QByteArray::fromStdString(png(64, 64, Qt::green));
+        QDataStream out(&icon, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out << quint16(0) << quint16(1) << quint16(1)                  // one icon
+            << quint8(1) << quint8(1) << quint8(0) << quint8(0)        // "1x1"
+            << quint16(1) << quint16(32) << quint32(inside.size()) << quint32(22);
+        icon += inside;
+    }
+    server.route("/lying.ico", {200, "image/x-icon", icon.toStdString()});
 
     const struct {
         QString url;
@@ -389,6 +407,8 @@ TEST_F(KitTest, PicturesAreMeasuredBeforeDecodingAndComeFromTheWebOnly)
     } refused[] = {
         {QString::fromStdString(server.url("/huge.png")), "20000x20000 is larger than 4096"},
         {QString::fromStdString(server.url("/wide.png")), "5000x2 is larger than 4096"},
+        {QString::fromStdString(server.url("/local.svg")), "not a plain picture (svg)"},
+        {QString::fromStdString(server.url("/lying.ico")), "not a plain picture (ico)"},
         {QStringLiteral("file://") + local, "picture: refused address with the scheme \"file\""},
         {QStringLiteral("data:image/png;base64,") +
              QString::fromLatin1(QByteArray::fromStdString(png(4, 4, Qt::green)).toBase64()),

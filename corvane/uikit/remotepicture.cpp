@@ -58,6 +58,16 @@ QImage decode(const QByteArray &bytes, const QSize &fit, QString *why)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // Plain pictures only: a vector picture may name local files (and a
+    // pipe among them would hold the decoder for good), and an icon file
+    // may hold a picture larger than its header says.
+    static const QList<QByteArray> plainFormats{"png", "jpeg", "jpg", "gif", "bmp"};
+    if (!plainFormats.contains(reader.format().toLower())) {
+        if (why)
+            *why = QStringLiteral("not a plain picture (%1)")
+                       .arg(QString::fromLatin1(reader.format().left(16)));
+        return QImage();
+    }
     const QSize size = reader.size(); // from the header only
     if (!size.isValid()) {
         if (why)
@@ -79,6 +89,11 @@ QImage decode(const QByteArray &bytes, const QSize &fit, QString *why)
         if (why)
             *why = reader.errorString();
         return picture;
+    }
+    if (picture.size() != size) {
+        if (why)
+            *why = QStringLiteral("the picture is not the size its header says");
+        return QImage();
     }
     if (fit.isValid() && !fit.isEmpty() &&
         (picture.width() > fit.width() || picture.height() > fit.height()))
@@ -103,7 +118,7 @@ void fetch(QNetworkAccessManager *network, const QString &url, const QSize &fit,
     QNetworkReply *reply = network->get(request);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [reply, url](qint64 received, qint64 total) {
-                         if (received <= maxBytes && total <= maxBytes)
+                         if ((received <= maxBytes && total <= maxBytes) || reply->isFinished())
                              return;
                          blog(LOG_WARNING, "[HX2] picture not shown: %s: more than %lld bytes",
                               logText(url).constData(), static_cast<long long>(maxBytes));
