@@ -401,7 +401,9 @@ TEST(Restart, HardwareAccelerationRestartStoresTheWindowFirst)
     ASSERT_EQ(at.calls, 1);
     EXPECT_TRUE(at.engineDown);
     EXPECT_TRUE(at.appGone);
-    for (const char *key : {"bgType=", "bgTab=", "ndiStatus=", "spoutStatus="})
+    // The outputs' state is always stored; the background's only once one
+    // was brought back or chosen (this run restarts before its restore).
+    for (const char *key : {"ndiStatus=", "spoutStatus="})
         EXPECT_NE(at.runConfig.find(key), std::string::npos) << key << " not stored";
     EXPECT_NE(at.globalConfig.find("BrowserHWAccel=true"), std::string::npos)
         << at.globalConfig;

@@ -91,16 +91,24 @@ void MaterialPlayback::play(Tab tab, MaterialRow *row, bool listPlay, bool askFo
     const BackgroundSetter::AddResult result =
         setter->addBG(row->info().path, row->materialType(), tab == ServerTab);
     if (result == BackgroundSetter::AddResult::Ignored) {
-        const MaterialType type = row->materialType();
-        // A server file whose address can never be downloaded (not a web
-        // address, no usable name) is not waited for.
-        if (tab == ServerTab && (type == MaterialType::Video || type == MaterialType::Picture))
+        // A server file that can never be had (not a web address, no usable
+        // name, no kind of material the program shows) is not waited for.
+        if (tab == ServerTab)
             notDownloaded(tab, row, listPlay);
         return;
     }
     untouched = false;
+    ++plays;
     setWaiting(nullptr, ServerTab);
     if (result == BackgroundSetter::AddResult::Deferred) {
+        // List play does not wait again for a file whose download failed a
+        // moment ago: the service is asked again only now and then.
+        const auto failed = recentFailures.constFind(row->info().path);
+        if (listPlay && failed != recentFailures.constEnd() &&
+            !failed->hasExpired(retryFailedAfterMs)) {
+            notDownloaded(tab, row, listPlay);
+            return;
+        }
         // The background stays as it is until the file has arrived.
         setWaiting(row, tab);
         waitingForListPlay = listPlay;
@@ -208,6 +216,7 @@ void MaterialPlayback::advance(Tab tab, MaterialRow *row)
     // while the operator's next pick waits for its download.
     if (row != tabs_[tab].current || !row->isPlaying() || waiting)
         return;
+    failedInARow = 0; // a new round of the list
     playNext(tab, row);
 }
 
@@ -361,6 +370,7 @@ void MaterialPlayback::downloadsFinished()
 
 void MaterialPlayback::downloadFailed(const QString &link)
 {
+    recentFailures[link].start();
     if (waitingPath.isEmpty() || link != waitingPath)
         return;
     QPointer<MaterialRow> row = waiting;
@@ -380,11 +390,13 @@ void MaterialPlayback::notDownloaded(Tab tab, MaterialRow *row, bool listPlay)
     // walked in one call), and stops after one round of them.
     if (!listPlay || mode == PlayMode::SingleLoop || ++failedInARow >= this->rows(tab).size())
         return;
+    // Not when another row was played meanwhile (the operator's pick).
     QPointer<MaterialRow> from = row;
+    const int playsThen = plays;
     QMetaObject::invokeMethod(
         this,
-        [this, tab, from] {
-            if (from && !waiting)
+        [this, tab, from, playsThen] {
+            if (from && !waiting && plays == playsThen)
                 playNext(tab, from);
         },
         Qt::QueuedConnection);

@@ -10,6 +10,8 @@
 
 #include "backgroundsetter.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -129,6 +131,10 @@ private:
     QString waitingPath;
     bool waitingForListPlay = false; // the list moved on to the waiting row
     int failedInARow = 0;            // list steps that met a failed download
+    int plays = 0;                   // rows played or waited for so far
+    // When the download of a file last failed, by its address.
+    QHash<QString, QElapsedTimer> recentFailures;
+    static constexpr qint64 retryFailedAfterMs = 60000;
     bool untouched = true;
     bool restoreRan = false;
     PlayMode mode = PlayMode::SingleLoop;

@@ -236,6 +236,39 @@ TEST_F(PlaybackTest, ServerFileThatCannotBeDownloadedSaysSoAndTheListMovesOn)
     EXPECT_TRUE(shows(isGreen));
 }
 
+// A list whose only playable row loops among rows that cannot be had: the
+// list goes round without waiting on them, and a failed download is not
+// asked for again on every round.
+TEST_F(PlaybackTest, ListAmongFailingRowsGoesRoundWithoutAskingForEverAgain)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("media"));
+    ui.setter->setMediaPath(dir.filePath(QStringLiteral("media")));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(path("blue.mp4")),
+                            dir.filePath(QStringLiteral("media/blue.mp4"))));
+    const QString missing = QStringLiteral("http://127.0.0.1:9/media/missing.mp4");
+    QSignalSpy wanted(ui.playback, &MaterialPlayback::downloadWanted);
+    ui.playback->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
+    // The second row's kind cannot be told from its address.
+    ui.serverList->show({record(QStringLiteral("http://127.0.0.1:9/media/blue.mp4")),
+                         record(QStringLiteral("http://127.0.0.1:9/media/clip.mp4?v=1")),
+                         record(missing)});
+    const QList<MaterialRow *> rows = ui.serverList->rows();
+    ui.playback->play(MaterialPlayback::ServerTab, rows.at(0));
+    ASSERT_TRUE(shows(isBlue));
+
+    ASSERT_TRUE(waitProcessing([&] { return ui.playback->waitingRow() == rows.at(2); }, 15s));
+    EXPECT_TRUE(qobject_cast<Hx2FileItemWidget *>(rows.at(1))->hasDownloadFailed());
+    ui.playback->downloadFailed(missing);
+    // Round and round: the first row starts again, twice more.
+    for (int round = 0; round < 2; ++round) {
+        const obs_source_t *before = ui.setter->source();
+        ASSERT_TRUE(waitProcessing([&] { return ui.setter->source() != before; }, 15s));
+        EXPECT_TRUE(rows.at(0)->isPlaying());
+    }
+    EXPECT_EQ(wanted.count(), 1);
+    EXPECT_EQ(ui.playback->waitingRow(), nullptr);
+}
+
 // The act button of the playing row stops the background altogether.
 TEST_F(PlaybackTest, PausingThePlayingRowStopsTheBackground)
 {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QStorageInfo>
 #include <QTimer>
 
 #include <util/base.h>
@@ -21,6 +22,9 @@
 const char *const DownloadWorker::partSuffix = ".part";
 
 namespace {
+
+// How often the free space of the disk is looked at while a file arrives.
+constexpr qint64 diskCheckBytes = 64 * 1024 * 1024;
 
 // The helper file of path named prefix + name + suffix, or, where that
 // passes the limit of a name, after a digest of the name.
@@ -162,7 +166,8 @@ void DownloadWorker::startNextDownload()
         connect(reply, &QNetworkReply::readyRead, this, &DownloadWorker::writeArrived);
         connect(reply, &QNetworkReply::finished, this, &DownloadWorker::onReplyFinished);
         received = receivedAtCheck = 0;
-        tooSlow = oversized = false;
+        tooSlow = oversized = diskFull = false;
+        writtenAtDiskCheck = -diskCheckBytes; // checked with the first piece
         progressCheck->start(inactivityMs);
         return;
     }
@@ -226,6 +231,15 @@ void DownloadWorker::writeArrived()
             reply->abort();
             return;
         }
+        if (written - writtenAtDiskCheck >= diskCheckBytes) {
+            writtenAtDiskCheck = written;
+            QStorageInfo disk(savePath);
+            if (disk.isValid() && disk.bytesAvailable() < diskReserve) {
+                diskFull = true;
+                reply->abort();
+                return;
+            }
+        }
     }
 }
 
@@ -279,6 +293,9 @@ QString DownloadWorker::whyIncomplete(QNetworkReply *done) const
         return QStringLiteral("fewer than %1 bytes in %2 ms")
             .arg(minimumBytesPerWindow)
             .arg(inactivityMs);
+    if (diskFull)
+        return QStringLiteral("less than %1 MB would stay free on the disk")
+            .arg(diskReserve / (1024 * 1024));
     if (oversized)
         return QStringLiteral("more than the %1 bytes the service lists")
             .arg(listedSizes.value(index, 0));

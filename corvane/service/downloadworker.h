@@ -40,6 +40,10 @@ public:
     // window of this length fails (a silent line, or one that trickles).
     void setInactivityTimeout(int ms) { inactivityMs = ms; }
     static constexpr qint64 minimumBytesPerWindow = 1024;
+    // A download stops when the disk of the media directory would keep less
+    // than this free (a service can name a file of any size, or none).
+    void setDiskReserve(qint64 bytes) { diskReserve = bytes; }
+    static constexpr qint64 defaultDiskReserve = 128 * 1024 * 1024;
 
     static const char *const partSuffix;
     // Where the file at path is written while it arrives.
@@ -92,6 +96,9 @@ private:
     qint64 receivedAtCheck = 0;
     bool tooSlow = false;
     bool oversized = false; // more arrived than the service lists
+    bool diskFull = false;  // the disk would keep less than diskReserve free
+    qint64 diskReserve = defaultDiskReserve;
+    qint64 writtenAtDiskCheck = 0;
     QTimer *progressCheck = nullptr;
     QByteArray buffer;
 };

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 
 using namespace std::chrono_literals;
@@ -203,6 +204,20 @@ TEST_F(DownloadTest, ReplyOfAnotherSizeThanListedIsNotKept)
                                               .arg(whole)
                                               .toStdString()));
 
+    // The disk would be left (nearly) full: given up, listed or not.
+    fetch("POST", service.url(QStringLiteral("/_dev/reset")));
+    {
+        DownloadWorker worker({link("opening.mp4")});
+        worker.setDiskReserve(std::numeric_limits<qint64>::max());
+        QSignalSpy failed(&worker, &DownloadWorker::downloadFailed);
+        QSignalSpy complete(&worker, &DownloadWorker::downloadComplete);
+        worker.downloadFiles(media());
+        ASSERT_TRUE(waitProcessing([&] { return !complete.isEmpty(); }, 30s));
+        ASSERT_EQ(failed.count(), 1);
+        EXPECT_TRUE(failed.at(0).at(1).toString().endsWith(QStringLiteral("would stay free on the disk")));
+        EXPECT_TRUE(files().isEmpty());
+    }
+
     // Listed smaller than it is: given up once more has arrived.
     fetch("POST", service.url(QStringLiteral("/_dev/reset")));
     ASSERT_TRUE(run({link("opening.mp4")}, 30000, {1000}));
@@ -233,7 +248,7 @@ TEST_F(DownloadTest, OnlyWebLinksAreFetched)
     };
     const QString upper = QStringLiteral("HTTP://127.0.0.1:") + port + QStringLiteral("/media/stage.jpg");
     const QString secure = QStringLiteral("https://127.0.0.1:") + port + QStringLiteral("/media/icon.png");
-    ASSERT_TRUE(run(QStringList(refused) << upper << secure, 5000));
+    ASSERT_TRUE(run(QStringList(refused) << upper << secure, 1000));
 
     // The upper-case http link is fetched; the https one is tried (this
     // service speaks no TLS, so it fails there, not at the rule).

@@ -7,6 +7,7 @@
 #include "hxtitlebarwidget.h"
 #include "hxtoast.h"
 #include "imagelabel.h"
+#include "remotepicture.h"
 #include "resources.h"
 
 #include "platform/fontfallback.h"
@@ -56,6 +57,15 @@ void whenShown(const std::function<void(Hx2MessageBox &)> &answer)
         ASSERT_NE(box, nullptr);
         answer(*box);
     });
+}
+
+std::string encodedPng(const QImage &image)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return data.toStdString();
 }
 
 std::string png(int w, int h, QColor colour)
@@ -449,6 +459,52 @@ TEST_F(KitTest, PicturesAreMeasuredBeforeDecodingAndComeFromTheWebOnly)
     label.loadImage(QString::fromStdString(server.url("/largest.png")), QString(), false);
     ASSERT_TRUE(waitProcessing([&] { return done.count() == 1; }, 10s));
     EXPECT_LE(label.pixmap(Qt::ReturnByValue).width(), 40 * label.devicePixelRatioF() + 1);
+}
+
+// What the decoder itself refuses: a GIF whose screen is far larger than
+// its frame, and a decode that runs out of time; a picture stored top-down
+// is taken.
+TEST(RemotePicture, DecodeMeasuresTheWholeScreenAndGivesUpWhenOutOfTime)
+{
+    // The smallest GIF (one pixel), on a screen of 16000 x 16000.
+    QByteArray gif = QByteArray::fromHex("474946383961803e803e800000000000ffffff"
+                                         "2c00000000010001000002024401003b");
+    QString why;
+    EXPECT_TRUE(remotepicture::decode(gif, QSize()).isNull());
+    remotepicture::decode(gif, QSize(), &why);
+    EXPECT_EQ(why, QStringLiteral("16000x16000 is larger than 4096 on a side or 16777216 pixels"));
+    gif[6] = gif[8] = 1; // a screen of one pixel: taken
+    gif[7] = gif[9] = 0;
+    EXPECT_EQ(remotepicture::decode(gif, QSize()).size(), QSize(1, 1));
+
+    QImage topDown(64, 32, QImage::Format_RGB32);
+    topDown.fill(Qt::green);
+    QByteArray bmp;
+    {
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        topDown.save(&buffer, "BMP");
+    }
+    qint32 height = -32; // rows from the top
+    memcpy(bmp.data() + 22, &height, 4);
+    const QImage read = remotepicture::decode(bmp, QSize());
+    EXPECT_EQ(read.size(), QSize(64, 32));
+
+    // Noise takes the decoder a while: with a limit of a millisecond it is
+    // given up; with the usual limit the same bytes are taken.
+    QImage noise(1024, 1024, QImage::Format_RGB32);
+    quint32 state = 1;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            line[x] = (state = state * 1664525u + 1013904223u);
+    }
+    const QByteArray png = QByteArray::fromStdString(encodedPng(noise));
+    remotepicture::setDecodeTimeLimit(1);
+    EXPECT_TRUE(remotepicture::decode(png, QSize(), &why).isNull());
+    EXPECT_TRUE(why.startsWith(QStringLiteral("decoding took longer than 1 ms"))) << why.toStdString();
+    remotepicture::setDecodeTimeLimit(5000);
+    EXPECT_EQ(remotepicture::decode(png, QSize()).size(), QSize(1024, 1024));
 }
 
 TEST(ImageLabelCircle, CutsASquareCircleAndKeepsEmptyPicturesEmpty)

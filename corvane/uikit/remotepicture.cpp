@@ -4,6 +4,8 @@
 #include "base/outsideaddress.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,9 +16,57 @@
 
 #include <util/base.h>
 
+#include <atomic>
+
 namespace remotepicture {
 
 namespace {
+
+std::atomic<int> decodeTimeLimitMs{5000};
+// Counts the ends of the application's event loop: a decode made before
+// one stops (the program quits, or starts afresh in the same process).
+std::atomic<int> quits{0};
+
+// The picture's bytes as the decoder reads them, in pieces; once the
+// decode has run out of time, or the program quits, there is nothing more
+// to read and the decoder ends at once.
+class BoundedBuffer : public QBuffer {
+public:
+    explicit BoundedBuffer(const QByteArray &bytes) : quitsAtStart(quits.load())
+    {
+        setData(bytes);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        clock.start();
+    }
+
+    bool cutShort() const { return stopped; }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        if (stopped || quits.load() != quitsAtStart || clock.hasExpired(decodeTimeLimitMs)) {
+            stopped = true;
+            return -1;
+        }
+        return QBuffer::readData(data, qMin<qint64>(max, 64 * 1024));
+    }
+
+private:
+    const int quitsAtStart;
+    QElapsedTimer clock;
+    bool stopped = false;
+};
+
+quint16 littleEndian16(const QByteArray &bytes, int at)
+{
+    return quint16(uchar(bytes.at(at)) | (uchar(bytes.at(at + 1)) << 8));
+}
+
+bool tooLarge(const QSize &size)
+{
+    return size.width() > maxSide || size.height() > maxSide ||
+           qint64(size.width()) * size.height() > maxPixels;
+}
 
 // Decodes on a worker thread and hands the picture over by a queued signal:
 // a receiver that is gone by then has lost its connection.
@@ -52,11 +102,14 @@ private:
 
 } // namespace
 
+void setDecodeTimeLimit(int ms)
+{
+    decodeTimeLimitMs = ms;
+}
+
 QImage decode(const QByteArray &bytes, const QSize &fit, QString *why)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
+    BoundedBuffer buffer(bytes);
     QImageReader reader(&buffer);
     // Plain pictures only: a vector picture may name local files (and a
     // pipe among them would hold the decoder for good), and an icon file
@@ -68,31 +121,44 @@ QImage decode(const QByteArray &bytes, const QSize &fit, QString *why)
                        .arg(QString::fromLatin1(reader.format().left(16)));
         return QImage();
     }
-    const QSize size = reader.size(); // from the header only
-    if (!size.isValid()) {
+    // From the header only; a picture stored top-down says so by a
+    // negative height.
+    const QSize header = reader.size();
+    const QSize size(qAbs(header.width()), qAbs(header.height()));
+    if (size.isEmpty()) {
         if (why)
             *why = QStringLiteral("no picture of a known size");
         return QImage();
     }
-    if (size.width() > maxSide || size.height() > maxSide ||
-        qint64(size.width()) * size.height() > maxPixels) {
+    // A GIF's frames are drawn on its screen, whose size the decoder takes
+    // whatever the first frame's.
+    QSize measured = size;
+    if (reader.format().toLower() == "gif" && bytes.size() >= 10)
+        measured = measured.expandedTo(QSize(littleEndian16(bytes, 6), littleEndian16(bytes, 8)));
+    if (tooLarge(measured)) {
         if (why)
             *why = QStringLiteral("%1x%2 is larger than %3 on a side or %4 pixels")
-                       .arg(size.width())
-                       .arg(size.height())
+                       .arg(measured.width())
+                       .arg(measured.height())
                        .arg(maxSide)
                        .arg(maxPixels);
         return QImage();
     }
     QImage picture = reader.read();
+    if (buffer.cutShort()) {
+        if (why)
+            *why = QStringLiteral("decoding took longer than %1 ms, or the program quit")
+                       .arg(decodeTimeLimitMs.load());
+        return QImage();
+    }
     if (picture.isNull()) {
         if (why)
             *why = reader.errorString();
         return picture;
     }
-    if (picture.size() != size) {
+    if (picture.width() > measured.width() || picture.height() > measured.height()) {
         if (why)
-            *why = QStringLiteral("the picture is not the size its header says");
+            *why = QStringLiteral("the picture is larger than its header says");
         return QImage();
     }
     if (fit.isValid() && !fit.isEmpty() &&
@@ -124,6 +190,12 @@ void fetch(QNetworkAccessManager *network, const QString &url, const QSize &fit,
                               logText(url).constData(), static_cast<long long>(maxBytes));
                          reply->abort();
                      });
+    // Decodes made before the event loop ends stop there.
+    static QPointer<QCoreApplication> watched;
+    if (watched != QCoreApplication::instance()) {
+        watched = QCoreApplication::instance();
+        QObject::connect(watched, &QCoreApplication::aboutToQuit, [] { ++quits; });
+    }
     QPointer<QObject> guard(receiver);
     QObject::connect(reply, &QNetworkReply::finished, receiver, [reply, url, fit, guard, done] {
         reply->deleteLater();

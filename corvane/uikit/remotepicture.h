@@ -6,7 +6,8 @@
 // picture's size is read from its header before anything is decoded and
 // refused above maxSide on a side or maxPixels in all, and decoding (with
 // the scaling down to what will be shown) runs on a worker thread, so the
-// window's thread never waits on a picture.
+// window's thread never waits on a picture; only plain formats are decoded
+// (png, jpeg, gif, bmp), within a time limit.
 
 #include <QImage>
 #include <QSize>
@@ -32,7 +33,12 @@ void fetch(QNetworkAccessManager *network, const QString &url, const QSize &fit,
            QObject *receiver, std::function<void(const QImage &)> done);
 
 // The picture in bytes, measured first and refused (null) when too large;
-// scaled down to fit. Runs on any thread.
+// scaled down to fit. Runs on any thread. A decode that takes longer than
+// the time limit, or goes on while the program quits, is given up (a
+// picture can be made to take minutes).
 QImage decode(const QByteArray &bytes, const QSize &fit, QString *why = nullptr);
+
+// The longest a decode may take (5000 ms unless set, for tests).
+void setDecodeTimeLimit(int ms);
 
 } // namespace remotepicture
