@@ -59,12 +59,12 @@ void whenShown(const std::function<void(Hx2MessageBox &)> &answer)
     });
 }
 
-std::string encodedPng(const QImage &image)
+std::string encoded(const QImage &image, const char *format = "PNG")
 {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return data.toStdString();
 }
 
@@ -72,11 +72,7 @@ std::string png(int w, int h, QColor colour)
 {
     QImage image(w, h, QImage::Format_ARGB32);
     image.fill(colour);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data.toStdString();
+    return encoded(image);
 }
 
 uint32_t crc32(const QByteArray &bytes)
@@ -479,12 +475,7 @@ TEST(RemotePicture, DecodeMeasuresTheWholeScreenAndGivesUpWhenOutOfTime)
 
     QImage topDown(64, 32, QImage::Format_RGB32);
     topDown.fill(Qt::green);
-    QByteArray bmp;
-    {
-        QBuffer buffer(&bmp);
-        buffer.open(QIODevice::WriteOnly);
-        topDown.save(&buffer, "BMP");
-    }
+    QByteArray bmp = QByteArray::fromStdString(encoded(topDown, "BMP"));
     qint32 height = -32; // rows from the top
     memcpy(bmp.data() + 22, &height, 4);
     const QImage read = remotepicture::decode(bmp, QSize());
@@ -499,7 +490,7 @@ TEST(RemotePicture, DecodeMeasuresTheWholeScreenAndGivesUpWhenOutOfTime)
         for (int x = 0; x < noise.width(); ++x)
             line[x] = (state = state * 1664525u + 1013904223u);
     }
-    const QByteArray png = QByteArray::fromStdString(encodedPng(noise));
+    const QByteArray png = QByteArray::fromStdString(encoded(noise));
     remotepicture::setDecodeTimeLimit(1);
     EXPECT_TRUE(remotepicture::decode(png, QSize(), &why).isNull());
     EXPECT_TRUE(why.startsWith(QStringLiteral("decoding took longer than 1 ms"))) << why.toStdString();
