@@ -22,6 +22,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QImageWriter>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QGuiApplication>
@@ -458,9 +459,9 @@ TEST_F(KitTest, PicturesAreMeasuredBeforeDecodingAndComeFromTheWebOnly)
 }
 
 // What the decoder itself refuses: a GIF whose screen is far larger than
-// its frame, and a decode that runs out of time; a picture stored top-down
-// is taken.
-TEST(RemotePicture, DecodeMeasuresTheWholeScreenAndGivesUpWhenOutOfTime)
+// its frame, and a JPEG made of hundreds of scans; a picture stored
+// top-down is taken.
+TEST(RemotePicture, DecodeMeasuresTheWholeScreenAndCountsTheScans)
 {
     // The smallest GIF (one pixel), on a screen of 16000 x 16000.
     QByteArray gif = QByteArray::fromHex("474946383961803e803e800000000000ffffff"
@@ -481,21 +482,24 @@ TEST(RemotePicture, DecodeMeasuresTheWholeScreenAndGivesUpWhenOutOfTime)
     const QImage read = remotepicture::decode(bmp, QSize());
     EXPECT_EQ(read.size(), QSize(64, 32));
 
-    // Noise takes the decoder a while: with a limit of a millisecond it is
-    // given up; with the usual limit the same bytes are taken.
-    QImage noise(1024, 1024, QImage::Format_RGB32);
-    quint32 state = 1;
-    for (int y = 0; y < noise.height(); ++y) {
-        auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
-        for (int x = 0; x < noise.width(); ++x)
-            line[x] = (state = state * 1664525u + 1013904223u);
+    // A progressive JPEG has about ten scans; one of hundreds (each a pass
+    // over the whole picture) is refused before it is decoded.
+    QImage photo(256, 256, QImage::Format_RGB32);
+    photo.fill(Qt::green);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(photo));
     }
-    const QByteArray png = QByteArray::fromStdString(encoded(noise));
-    remotepicture::setDecodeTimeLimit(1);
-    EXPECT_TRUE(remotepicture::decode(png, QSize(), &why).isNull());
-    EXPECT_TRUE(why.startsWith(QStringLiteral("decoding took longer than 1 ms"))) << why.toStdString();
-    remotepicture::setDecodeTimeLimit(5000);
-    EXPECT_EQ(remotepicture::decode(png, QSize()).size(), QSize(1024, 1024));
+    EXPECT_EQ(remotepicture::decode(jpeg, QSize()).size(), QSize(256, 256));
+    QByteArray scans = jpeg;
+    for (int i = 0; i < 200; ++i)
+        scans.insert(scans.size() - 2, QByteArray::fromHex("ffda0002"));
+    EXPECT_TRUE(remotepicture::decode(scans, QSize(), &why).isNull());
+    EXPECT_TRUE(why.endsWith(QStringLiteral("scans (more than 100)"))) << why.toStdString();
 }
 
 TEST(ImageLabelCircle, CutsASquareCircleAndKeepsEmptyPicturesEmpty)

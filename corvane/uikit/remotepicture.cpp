@@ -5,7 +5,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -22,40 +21,25 @@ namespace remotepicture {
 
 namespace {
 
-std::atomic<int> decodeTimeLimitMs{5000};
-// Counts the ends of the application's event loop: a decode made before
-// one stops (the program quits, or starts afresh in the same process).
+// Counts the ends of the application's event loop: a decode asked for
+// before one is not started after it (the program quits, or starts afresh
+// in the same process).
 std::atomic<int> quits{0};
 
-// The picture's bytes as the decoder reads them, in pieces; once the
-// decode has run out of time, or the program quits, there is nothing more
-// to read and the decoder ends at once.
-class BoundedBuffer : public QBuffer {
-public:
-    explicit BoundedBuffer(const QByteArray &bytes) : quitsAtStart(quits.load())
-    {
-        setData(bytes);
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        clock.start();
-    }
+// Scans of a JPEG: each is a pass over the whole picture, and a file made of
+// thousands of empty ones keeps a decoder busy for minutes. A picture
+// saved progressively has about ten.
+int jpegScans(const QByteArray &bytes)
+{
+    // Inside a scan's data a 0xFF byte is always followed by 0x00 or a
+    // restart marker, so FF DA only ever starts a scan.
+    int scans = 0;
+    for (int at = bytes.indexOf("\xff\xda"); at >= 0; at = bytes.indexOf("\xff\xda", at + 2))
+        ++scans;
+    return scans;
+}
 
-    bool cutShort() const { return stopped; }
-
-protected:
-    qint64 readData(char *data, qint64 max) override
-    {
-        if (stopped || quits.load() != quitsAtStart || clock.hasExpired(decodeTimeLimitMs)) {
-            stopped = true;
-            return -1;
-        }
-        return QBuffer::readData(data, qMin<qint64>(max, 64 * 1024));
-    }
-
-private:
-    const int quitsAtStart;
-    QElapsedTimer clock;
-    bool stopped = false;
-};
+constexpr int maxJpegScans = 100;
 
 quint16 littleEndian16(const QByteArray &bytes, int at)
 {
@@ -68,6 +52,8 @@ bool tooLarge(const QSize &size)
            qint64(size.width()) * size.height() > maxPixels;
 }
 
+QImage decodeAskedAt(int quitsWhenAsked, const QByteArray &bytes, const QSize &fit, QString *why);
+
 // Decodes on a worker thread and hands the picture over by a queued signal:
 // a receiver that is gone by then has lost its connection.
 class DecodeTask : public QObject, public QRunnable {
@@ -75,7 +61,7 @@ class DecodeTask : public QObject, public QRunnable {
 
 public:
     DecodeTask(const QByteArray &bytes, const QSize &fit, const QString &url)
-        : bytes(bytes), fit(fit), url(url)
+        : bytes(bytes), fit(fit), url(url), quitsWhenAsked(quits.load())
     {
         setAutoDelete(false);
     }
@@ -83,7 +69,7 @@ public:
     void run() override
     {
         QString why;
-        const QImage picture = decode(bytes, fit, &why);
+        const QImage picture = decodeAskedAt(quitsWhenAsked, bytes, fit, &why);
         if (picture.isNull())
             blog(LOG_WARNING, "[HX2] picture not shown: %s: %s", logText(url).constData(),
                  why.toUtf8().constData());
@@ -98,32 +84,34 @@ private:
     QByteArray bytes;
     QSize fit;
     QString url;
+    int quitsWhenAsked; // a decode still queued when the program quits is not run
 };
 
 } // namespace
 
-void setDecodeTimeLimit(int ms)
-{
-    decodeTimeLimitMs = ms;
-}
+namespace {
 
-QImage decode(const QByteArray &bytes, const QSize &fit, QString *why)
+QImage decodeAskedAt(int quitsWhenAsked, const QByteArray &bytes, const QSize &fit, QString *why)
 {
-    BoundedBuffer buffer(bytes);
-    QImageReader reader(&buffer);
+    // Measured from the header only, in memory (no time to lose there).
+    QBuffer headerBytes;
+    headerBytes.setData(bytes);
+    headerBytes.open(QIODevice::ReadOnly);
+    QImageReader measure(&headerBytes);
+    const QByteArray format = measure.format().toLower();
     // Plain pictures only: a vector picture may name local files (and a
     // pipe among them would hold the decoder for good), and an icon file
     // may hold a picture larger than its header says.
     static const QList<QByteArray> plainFormats{"png", "jpeg", "jpg", "gif", "bmp"};
-    if (!plainFormats.contains(reader.format().toLower())) {
+    if (!plainFormats.contains(format)) {
         if (why)
             *why = QStringLiteral("not a plain picture (%1)")
-                       .arg(QString::fromLatin1(reader.format().left(16)));
+                       .arg(QString::fromLatin1(format.left(16)));
         return QImage();
     }
     // From the header only; a picture stored top-down says so by a
     // negative height.
-    const QSize header = reader.size();
+    const QSize header = measure.size();
     const QSize size(qAbs(header.width()), qAbs(header.height()));
     if (size.isEmpty()) {
         if (why)
@@ -133,7 +121,7 @@ QImage decode(const QByteArray &bytes, const QSize &fit, QString *why)
     // A GIF's frames are drawn on its screen, whose size the decoder takes
     // whatever the first frame's.
     QSize measured = size;
-    if (reader.format().toLower() == "gif" && bytes.size() >= 10)
+    if (format == "gif" && bytes.size() >= 10)
         measured = measured.expandedTo(QSize(littleEndian16(bytes, 6), littleEndian16(bytes, 8)));
     if (tooLarge(measured)) {
         if (why)
@@ -144,13 +132,23 @@ QImage decode(const QByteArray &bytes, const QSize &fit, QString *why)
                        .arg(maxPixels);
         return QImage();
     }
-    QImage picture = reader.read();
-    if (buffer.cutShort()) {
+    if (format == "jpeg" || format == "jpg") {
+        const int scans = jpegScans(bytes);
+        if (scans > maxJpegScans) {
+            if (why)
+                *why = QStringLiteral("%1 scans (more than %2)").arg(scans).arg(maxJpegScans);
+            return QImage();
+        }
+    }
+    // A decode asked for before the program quit is not started after.
+    if (quits.load() != quitsWhenAsked) {
         if (why)
-            *why = QStringLiteral("decoding took longer than %1 ms, or the program quit")
-                       .arg(decodeTimeLimitMs.load());
+            *why = QStringLiteral("the program quit");
         return QImage();
     }
+    headerBytes.seek(0);
+    QImageReader reader(&headerBytes, format);
+    QImage picture = reader.read();
     if (picture.isNull()) {
         if (why)
             *why = reader.errorString();
@@ -167,6 +165,13 @@ QImage decode(const QByteArray &bytes, const QSize &fit, QString *why)
             picture.size().scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)),
             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return picture;
+}
+
+} // namespace
+
+QImage decode(const QByteArray &bytes, const QSize &fit, QString *why)
+{
+    return decodeAskedAt(quits.load(), bytes, fit, why);
 }
 
 void fetch(QNetworkAccessManager *network, const QString &url, const QSize &fit,

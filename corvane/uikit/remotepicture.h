@@ -7,7 +7,8 @@
 // refused above maxSide on a side or maxPixels in all, and decoding (with
 // the scaling down to what will be shown) runs on a worker thread, so the
 // window's thread never waits on a picture; only plain formats are decoded
-// (png, jpeg, gif, bmp), within a time limit.
+// (png, jpeg, gif, bmp); decodes still queued when the program quits are
+// not started.
 
 #include <QImage>
 #include <QSize>
@@ -32,13 +33,9 @@ constexpr qint64 maxBytes = 32 * 1024 * 1024;
 void fetch(QNetworkAccessManager *network, const QString &url, const QSize &fit,
            QObject *receiver, std::function<void(const QImage &)> done);
 
-// The picture in bytes, measured first and refused (null) when too large;
-// scaled down to fit. Runs on any thread. A decode that takes longer than
-// the time limit, or goes on while the program quits, is given up (a
-// picture can be made to take minutes).
+// The picture in bytes, measured first and refused (null) when too large,
+// or when it is a JPEG of more than 100 scans (a picture can be made to
+// take a decoder minutes that way); scaled down to fit. Runs on any thread.
 QImage decode(const QByteArray &bytes, const QSize &fit, QString *why = nullptr);
-
-// The longest a decode may take (5000 ms unless set, for tests).
-void setDecodeTimeLimit(int ms);
 
 } // namespace remotepicture
