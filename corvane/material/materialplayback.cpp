@@ -92,9 +92,13 @@ void MaterialPlayback::play(Tab tab, MaterialRow *row, bool listPlay, bool askFo
         setter->addBG(row->info().path, row->materialType(), tab == ServerTab);
     if (result == BackgroundSetter::AddResult::Ignored) {
         // A server file that can never be had (not a web address, no usable
-        // name, no kind of material the program shows) is not waited for.
-        if (tab == ServerTab)
-            notDownloaded(tab, row, listPlay);
+        // name) says so; one of no kind the program shows is passed over.
+        if (tab == ServerTab) {
+            const MaterialType type = row->materialType();
+            if (type == MaterialType::Video || type == MaterialType::Picture)
+                row->setDownloadFailed(true);
+            passOver(tab, row, listPlay);
+        }
         return;
     }
     untouched = false;
@@ -106,7 +110,8 @@ void MaterialPlayback::play(Tab tab, MaterialRow *row, bool listPlay, bool askFo
         const auto failed = recentFailures.constFind(row->info().path);
         if (listPlay && failed != recentFailures.constEnd() &&
             !failed->hasExpired(retryFailedAfterMs)) {
-            notDownloaded(tab, row, listPlay);
+            row->setDownloadFailed(true);
+            passOver(tab, row, listPlay);
             return;
         }
         // The background stays as it is until the file has arrived.
@@ -379,13 +384,14 @@ void MaterialPlayback::downloadFailed(const QString &link)
     setWaiting(nullptr, tab);
     blog(LOG_WARNING, "[HX2] The file of %s could not be downloaded; it is not played",
          logText(link).constData());
-    if (row)
-        notDownloaded(tab, row, listPlay);
+    if (!row)
+        return;
+    row->setDownloadFailed(true);
+    passOver(tab, row, listPlay);
 }
 
-void MaterialPlayback::notDownloaded(Tab tab, MaterialRow *row, bool listPlay)
+void MaterialPlayback::passOver(Tab tab, MaterialRow *row, bool listPlay)
 {
-    row->setDownloadFailed(true);
     // The list moves on from the event loop (a list of such rows is not
     // walked in one call), and stops after one round of them.
     if (!listPlay || mode == PlayMode::SingleLoop || ++failedInARow >= this->rows(tab).size())

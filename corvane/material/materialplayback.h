@@ -106,8 +106,8 @@ private:
     // listPlay: the list moved on to row; askForDownload: a missing server
     // file is wanted (not when a run that just ended brought nothing).
     void play(Tab tab, MaterialRow *row, bool listPlay, bool askForDownload = true);
-    // row's file cannot be had: it says so; list play moves on.
-    void notDownloaded(Tab tab, MaterialRow *row, bool listPlay);
+    // row cannot be played: list play moves on past it.
+    void passOver(Tab tab, MaterialRow *row, bool listPlay);
     // The next row after row, as the play mode says (list or random).
     void playNext(Tab tab, MaterialRow *row);
     void setBackgroundMode(int mode);

@@ -257,7 +257,8 @@ TEST_F(PlaybackTest, ListAmongFailingRowsGoesRoundWithoutAskingForEverAgain)
     ASSERT_TRUE(shows(isBlue));
 
     ASSERT_TRUE(waitProcessing([&] { return ui.playback->waitingRow() == rows.at(2); }, 15s));
-    EXPECT_TRUE(qobject_cast<Hx2FileItemWidget *>(rows.at(1))->hasDownloadFailed());
+    // Passed over, without a word of a download (it may well be there).
+    EXPECT_FALSE(qobject_cast<Hx2FileItemWidget *>(rows.at(1))->hasDownloadFailed());
     ui.playback->downloadFailed(missing);
     // Round and round: the first row starts again, twice more.
     for (int round = 0; round < 2; ++round) {
