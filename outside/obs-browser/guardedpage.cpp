@@ -22,7 +22,9 @@ bool GuardedPage::mayNavigate(const QUrl &url, bool mainFrame)
 
 bool GuardedPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
-    if (type == NavigationTypeTyped || mayNavigate(url, isMainFrame))
+    // What the owner loaded, and loading it again, stand as asked.
+    if (type == NavigationTypeTyped || type == NavigationTypeReload ||
+        mayNavigate(url, isMainFrame))
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     const QString scheme = url.scheme().toLower();
     if (!refusedSchemes.contains(scheme)) {

@@ -3,8 +3,8 @@
 // A page that stays on the web by itself: what it starts on its own (links,
 // scripts, redirects, forms) never takes it to a local file, and its main
 // frame never leaves http and https (about:blank aside). An address the
-// page's owner gives it is loaded as asked. Each refused scheme is logged
-// once per page.
+// page's owner gives it is loaded (and reloaded) as asked. Each refused
+// scheme is logged once per page.
 //
 // Pages also cannot read local files from a local page, nor reach the
 // network from one (the profile's settings, see browserenvironment.h).
