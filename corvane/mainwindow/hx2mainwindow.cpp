@@ -1,12 +1,12 @@
 #include "hx2mainwindow.h"
 
-#include "base/outsideaddress.h"
 #include "ui_hx2mainwindow.h"
 #include "closestate.h"
 #include "mainwindowstyles.h"
 #include "statusbar.h"
 #include "titlemenus.h"
 
+#include "base/outsideaddress.h"
 #include "base/userpaths.h"
 #include "base/version.h"
 #include "dialogs/hx2settingsdialog.h"

@@ -52,45 +52,6 @@ bool tooLarge(const QSize &size)
            qint64(size.width()) * size.height() > maxPixels;
 }
 
-QImage decodeAskedAt(int quitsWhenAsked, const QByteArray &bytes, const QSize &fit, QString *why);
-
-// Decodes on a worker thread and hands the picture over by a queued signal:
-// a receiver that is gone by then has lost its connection.
-class DecodeTask : public QObject, public QRunnable {
-    Q_OBJECT
-
-public:
-    DecodeTask(const QByteArray &bytes, const QSize &fit, const QString &url)
-        : bytes(bytes), fit(fit), url(url), quitsWhenAsked(quits.load())
-    {
-        setAutoDelete(false);
-    }
-
-    void run() override
-    {
-        QString why;
-        const QImage picture = decodeAskedAt(quitsWhenAsked, bytes, fit, &why);
-        if (picture.isNull())
-            blog(LOG_WARNING, "[HX2] picture not shown: %s: %s", logText(url).constData(),
-                 why.toUtf8().constData());
-        Q_EMIT decoded(picture);
-        deleteLater();
-    }
-
-Q_SIGNALS:
-    void decoded(const QImage &picture);
-
-private:
-    QByteArray bytes;
-    QSize fit;
-    QString url;
-    int quitsWhenAsked; // a decode still queued when the program quits is not run
-};
-
-} // namespace
-
-namespace {
-
 QImage decodeAskedAt(int quitsWhenAsked, const QByteArray &bytes, const QSize &fit, QString *why)
 {
     // Measured from the header only, in memory (no time to lose there).
@@ -166,6 +127,39 @@ QImage decodeAskedAt(int quitsWhenAsked, const QByteArray &bytes, const QSize &f
             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return picture;
 }
+
+// Decodes on a worker thread and hands the picture over by a queued signal:
+// a receiver that is gone by then has lost its connection.
+class DecodeTask : public QObject, public QRunnable {
+    Q_OBJECT
+
+public:
+    DecodeTask(const QByteArray &bytes, const QSize &fit, const QString &url)
+        : bytes(bytes), fit(fit), url(url), quitsWhenAsked(quits.load())
+    {
+        setAutoDelete(false);
+    }
+
+    void run() override
+    {
+        QString why;
+        const QImage picture = decodeAskedAt(quitsWhenAsked, bytes, fit, &why);
+        if (picture.isNull())
+            blog(LOG_WARNING, "[HX2] picture not shown: %s: %s", logText(url).constData(),
+                 why.toUtf8().constData());
+        Q_EMIT decoded(picture);
+        deleteLater();
+    }
+
+Q_SIGNALS:
+    void decoded(const QImage &picture);
+
+private:
+    QByteArray bytes;
+    QSize fit;
+    QString url;
+    int quitsWhenAsked; // a decode still queued when the program quits is not run
+};
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "service/downloadrun.h"
 
 #include "testsupport/devservice.h"
+#include "testsupport/processmemory.h"
 #include "testsupport/qtwait.h"
 
 #include <QCoreApplication>
@@ -20,21 +21,6 @@
 
 #include <algorithm>
 #include <cstdio>
-
-namespace {
-
-// Resident memory of this process, in kB.
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

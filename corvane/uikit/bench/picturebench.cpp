@@ -13,6 +13,7 @@
 #include "uikit/imagelabel.h"
 #include "uikit/resources.h"
 
+#include "testsupport/processmemory.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/testhttpserver.h"
 
@@ -31,16 +32,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 
 std::string encoded(const QImage &image)
 {
