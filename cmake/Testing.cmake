@@ -14,8 +14,13 @@ include(GoogleTest)
 #               DPI scales every window (the test server's own 100 DPI by
 #               1.04). Each of FONT_DPIS runs the tests once more with the
 #               desktop at that DPI (QT_FONT_DPI), named "<test>.dpi<N>".
+#   PAGE        the tests run the web-page engine (Qt WebEngine) in the test
+#               process: they load the obs-browser module or start the whole
+#               program. Labelled "page" (and "display"); the sanitizer run
+#               of CI leaves them out, and the target tests_without_page
+#               builds every other test program.
 function(corvane_add_test name)
-    cmake_parse_arguments(ARG "DISPLAY;QT_APP;SCALED_APP;MONITORS" ""
+    cmake_parse_arguments(ARG "DISPLAY;QT_APP;SCALED_APP;MONITORS;PAGE" ""
         "SOURCES;LIBRARIES;FONT_DPIS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} corvane_testsupport)
@@ -34,27 +39,65 @@ function(corvane_add_test name)
             CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tools/with-monitors.sh")
         set(ARG_DISPLAY TRUE)
     endif()
-    if(ARG_DISPLAY)
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-            TEST_LIST ${name}_TESTS
-            PROPERTIES LABELS display)
-        if(ARG_MONITORS)
-            # The discovery hands its properties on as one flat list, so a
-            # second label would become a property name: add it once the
-            # tests are known.
-            set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
-            file(WRITE "${label_script}"
-                "if(${name}_TESTS)\n"
-                "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"display;monitors\")\n"
-                "endif()\n")
-            set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
-        endif()
-        foreach(dpi IN LISTS ARG_FONT_DPIS)
-            gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                TEST_SUFFIX ".dpi${dpi}"
-                PROPERTIES LABELS display ENVIRONMENT "QT_FONT_DPI=${dpi}")
-        endforeach()
-    else()
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+    if(NOT ARG_PAGE)
+        set_property(GLOBAL APPEND PROPERTY CORVANE_TESTS_WITHOUT_PAGE ${name})
     endif()
+    set(labels "")
+    if(ARG_DISPLAY)
+        list(APPEND labels display)
+    endif()
+    if(ARG_MONITORS)
+        list(APPEND labels monitors)
+    endif()
+    if(ARG_PAGE)
+        list(APPEND labels page)
+    endif()
+    # One label goes with the discovery; more are added below.
+    set(label_properties "")
+    if(labels)
+        list(GET labels 0 first_label)
+        set(label_properties LABELS ${first_label})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        TEST_LIST ${name}_TESTS
+        PROPERTIES ${label_properties})
+    set(lists ${name}_TESTS)
+    foreach(dpi IN LISTS ARG_FONT_DPIS)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+            TEST_SUFFIX ".dpi${dpi}"
+            TEST_LIST ${name}_dpi${dpi}_TESTS
+            PROPERTIES ${label_properties} ENVIRONMENT "QT_FONT_DPI=${dpi}")
+        list(APPEND lists ${name}_dpi${dpi}_TESTS)
+    endforeach()
+    list(LENGTH labels label_count)
+    if(label_count GREATER 1)
+        # The discovery hands its properties on as one flat list, so a
+        # second label would become a property name: set them all once the
+        # tests are known. A program that is not built stands as one test
+        # "<name>_NOT_BUILT", which gets the labels as well.
+        set(content "")
+        foreach(list IN LISTS lists)
+            string(APPEND content
+                "if(${list})\n"
+                "  set_tests_properties(\${${list}} PROPERTIES LABELS \"${labels}\")\n"
+                "endif()\n")
+        endforeach()
+        string(APPEND content
+            "if(NOT ${name}_TESTS)\n"
+            "  set_tests_properties(${name}_NOT_BUILT PROPERTIES LABELS \"${labels}\")\n"
+            "endif()\n")
+        set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+        file(WRITE "${label_script}" "${content}")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
+    endif()
+endfunction()
+
+# corvane_add_test_groups()
+# After every test is declared: the target tests_without_page builds the
+# test programs that do not run the web-page engine, with what they start
+# (modules, child programs; their own dependencies).
+function(corvane_add_test_groups)
+    get_property(tests GLOBAL PROPERTY CORVANE_TESTS_WITHOUT_PAGE)
+    add_custom_target(tests_without_page)
+    add_dependencies(tests_without_page ${tests})
 endfunction()
