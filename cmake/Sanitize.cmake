@@ -13,8 +13,11 @@
 option(CORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 if(CORVANE_SANITIZE)
+    # -O1: the instrumented code builds in about half the time it takes at
+    # -O2 and still runs at a fair speed; comes after the build type's
+    # flags, so it wins.
     set(sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined
-        -fno-omit-frame-pointer)
+        -fno-omit-frame-pointer -O1)
     include(CheckCXXSourceCompiles)
     set(CMAKE_REQUIRED_FLAGS "-fsanitize=address,undefined")
     set(CMAKE_REQUIRED_LINK_OPTIONS "-fsanitize=address,undefined")
