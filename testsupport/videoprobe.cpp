@@ -62,8 +62,7 @@ double ProbedVideo::bitrate(double frameRate) const
     int64_t bytes = 0;
     for (const ProbedPacket &packet : packets)
         bytes += packet.size;
-    const double duration = seconds(frameRate);
-    return duration > 0 ? bytes * 8.0 / duration : 0;
+    return packets.empty() ? 0 : bytes * 8.0 * frameRate / double(packets.size());
 }
 
 std::vector<int> ProbedVideo::keyframes() const

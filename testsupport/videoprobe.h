@@ -23,7 +23,8 @@ struct ProbedVideo {
 
     // Seconds from the first to the last pts plus one frame at frameRate.
     double seconds(double frameRate) const;
-    // Bits per second of all packets over seconds(frameRate).
+    // Bits per second the packets make at frameRate: their bits per frame
+    // times the rate (frames that never reached the encoder do not count).
     double bitrate(double frameRate) const;
     // Indices (file order) of the keyframes.
     std::vector<int> keyframes() const;

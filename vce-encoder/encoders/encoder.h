@@ -243,6 +243,11 @@ public:
     // How long a frame may wait for the encoder (for a free submit slot or
     // for its first packet) before it fails.
     static constexpr std::chrono::milliseconds PollTimeLimit{2000};
+    // How many polls, a millisecond apart, a frame waits for its packet (or
+    // a free slot) once packets flow, before it goes on without: 16, so that
+    // libobs's video thread keeps its pace. Tests that check which frame
+    // gives which packet raise it, so that a busy machine cannot decide.
+    void SetPollAttempts(uint64_t attempts) { maxAttempts = attempts; }
 
 protected:
     // "<Id: n> " + the text, at most 1023 bytes, logged as "[AMF] %s".

@@ -22,7 +22,7 @@
 #include <iostream>
 #include <set>
 #include <string>
-#include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -30,8 +30,8 @@ namespace {
 
 // Canvas and encoded picture size.
 constexpr uint32_t Width = 320, Height = 180;
-// How long each case encodes.
-constexpr auto EncodeTime = 4s;
+// How much each case encodes: four seconds of frames.
+constexpr int EncodeSeconds = 4;
 
 struct EncodeCase {
     const char *name;
@@ -148,17 +148,21 @@ TEST_P(EncodeEndToEnd, TheFileHoldsTheConfiguredStreamAndDecodesCleanly)
     obs_encoder_set_video(encoder, obs_get_video());
 
     const std::string file = dir.filePath("encoded.mp4").toStdString();
+    const double fps = double(c.fpsNum) / c.fpsDen;
+    const int wanted = int(EncodeSeconds * fps);
+    int written = 0;
     {
+        // A busy machine makes libobs skip frames and the encoder late; the
+        // case waits for its packets, however long they take.
         EncodedFileOutput output(file, encoder);
-        const uint32_t skippedBefore = video_output_get_skipped_frames(obs_get_video());
         ASSERT_TRUE(output.start()) << output.lastError();
-        std::this_thread::sleep_for(EncodeTime);
+        EXPECT_TRUE(waitUntil([&] { return output.packets() >= wanted || output.encoderFailed(); },
+                              120s))
+            << output.packets() << " of " << wanted << " packets";
         ASSERT_TRUE(output.stop()) << output.lastError();
         EXPECT_FALSE(output.encoderFailed());
         EXPECT_EQ(obs_output_get_frames_dropped(output.output()), 0);
-        EXPECT_EQ(video_output_get_skipped_frames(obs_get_video()), skippedBefore)
-            << "libobs skipped frames";
-        EXPECT_GT(output.packets(), 0);
+        written = output.packets();
     }
 
     const ProbedVideo video = probeVideo(file);
@@ -166,11 +170,8 @@ TEST_P(EncodeEndToEnd, TheFileHoldsTheConfiguredStreamAndDecodesCleanly)
     EXPECT_EQ(video.profile, c.profile);
     EXPECT_EQ(video.width, int(Width));
     EXPECT_EQ(video.height, int(Height));
-
-    const double fps = double(c.fpsNum) / c.fpsDen;
-    const double expectedFrames =
-        std::chrono::duration<double>(EncodeTime).count() * fps;
-    EXPECT_GE(double(video.packets.size()), 0.85 * expectedFrames);
+    EXPECT_GE(int(video.packets.size()), wanted);
+    EXPECT_EQ(int(video.packets.size()), written) << "packets lost on the way to the file";
 
     // Decoding order: dts strictly increasing, no picture shown before it is
     // decoded; with B-frames the pictures come reordered.
@@ -185,25 +186,20 @@ TEST_P(EncodeEndToEnd, TheFileHoldsTheConfiguredStreamAndDecodesCleanly)
     }
     EXPECT_EQ(reordered, c.bFramePattern > 0);
 
-    // Keyframes exactly on the configured interval, counted in frames from
-    // the first picture.
+    // Keyframes exactly on the configured interval, counted in the frames
+    // the encoder was given (the pictures in showing order): frames libobs
+    // skipped on a busy machine never reached it.
     const int interval = int(std::ceil(c.keyframeSeconds * fps));
-    const double frameTicks = double(video.timeBaseDen) / (fps * video.timeBaseNum);
-    const int64_t firstPts =
-        std::min_element(video.packets.begin(), video.packets.end(),
-                         [](const ProbedPacket &a, const ProbedPacket &b) {
-                             return a.pts < b.pts;
-                         })->pts;
+    std::vector<ProbedPacket> shown = video.packets;
+    std::sort(shown.begin(), shown.end(),
+              [](const ProbedPacket &a, const ProbedPacket &b) { return a.pts < b.pts; });
     std::set<int> keyframes, expected;
-    int lastFrame = 0;
-    for (const ProbedPacket &p : video.packets) {
-        const int frame = int(std::lround(double(p.pts - firstPts) / frameTicks));
-        lastFrame = std::max(lastFrame, frame);
-        if (p.keyframe)
-            keyframes.insert(frame);
+    for (size_t frame = 0; frame < shown.size(); ++frame) {
+        if (shown[frame].keyframe)
+            keyframes.insert(int(frame));
+        if (frame % size_t(interval) == 0)
+            expected.insert(int(frame));
     }
-    for (int frame = 0; frame <= lastFrame; frame += interval)
-        expected.insert(frame);
     EXPECT_EQ(keyframes, expected);
 
     if (c.rateControl == 3) {

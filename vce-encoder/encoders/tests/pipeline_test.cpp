@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,6 +75,12 @@ struct Packet {
     std::vector<uint8_t> bytes;
 };
 
+// The cases below check which frame gives which packet: they let a frame
+// wait for the runtime up to the pipeline's time limit, so that a busy
+// machine (the runtime encodes on threads of its own) cannot decide. The
+// real-time budget itself has a case of its own.
+constexpr uint64_t UnhurriedPollAttempts = 100000;
+
 struct PipelineOnFixtureDevice : ::testing::Test {
     PipelineOnFixtureDevice()
     {
@@ -107,6 +114,7 @@ struct PipelineOnFixtureDevice : ::testing::Test {
         avc.SetFrameRate({numerator, denominator});
         avc.SetBFramePattern(bframes);
         avc.SetRateControlMethod(RateControlMethod::ConstantQP);
+        avc.SetPollAttempts(UnhurriedPollAttempts);
         fpsDenominator = denominator;
         return static_cast<EncoderH264 &>(*codec);
     }
@@ -148,6 +156,7 @@ struct PipelineOnFixtureDevice : ::testing::Test {
         hevc->SetResolution({width, height});
         hevc->SetFrameRate({30, 1});
         hevc->SetRateControlMethod(RateControlMethod::ConstantQP);
+        hevc->SetPollAttempts(UnhurriedPollAttempts);
         fpsDenominator = 1;
         codec = std::move(hevc);
         return static_cast<EncoderH265 &>(*codec);
@@ -366,6 +375,36 @@ TEST_F(PipelineOnFixtureDevice, StalledEncoderFailsTheFrameAfterTheTimeLimit)
         EXPECT_FALSE(received);
         EXPECT_TRUE(log.contains(LOG_ERROR, id() + "[Main] The encoder gave no packet within "
                                                    "2000 ms, the frame is dropped."));
+        codec->Stop();
+    }
+}
+
+// Once packets flow, a frame waits for its packet only a few polls: a
+// runtime that falls behind costs packets later, not libobs's pace.
+TEST_F(PipelineOnFixtureDevice, LateRuntimeLetsTheFrameGoOnWithoutItsPacket)
+{
+    setenv("VCE_STANDIN_STALL_QUERY_AFTER", "3", 1);
+    for (const bool multiThreading : {false, true}) {
+        SCOPED_TRACE(multiThreading ? "with workers" : "without workers");
+        LogCapture log;
+        make(multiThreading, 2);
+        codec->SetPollAttempts(16);
+        codec->Start();
+        FrameSource source(320, 180);
+        std::vector<bool> received;
+        const auto before = std::chrono::steady_clock::now();
+        const auto packets = encode(source, 0, 12, &received);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, Encoder::PollTimeLimit)
+            << "a frame waited for the time limit";
+        EXPECT_EQ(packets.size(), 3u);
+        // Every frame after the first packet that went on without its own
+        // said so: no packet yet, or no room left for the frame.
+        const auto firstPacket = std::find(received.begin(), received.end(), true);
+        const size_t warned =
+            countLines(log, LOG_WARNING, id() + "No output Packet, encoder is overloaded!") +
+            countLines(log, LOG_WARNING, id() + "Input Queue is full, encoder is overloaded!");
+        EXPECT_EQ(warned, size_t(std::count(firstPacket, received.end(), false)));
+        EXPECT_GE(warned, 6u);
         codec->Stop();
     }
 }

@@ -1,0 +1,69 @@
+#!/bin/sh
+# Runs the full suite N times (default 5) while stress-ng keeps every core
+# busy beside it, and prints each run's failures. A test that only passes on
+# an idle machine fails here. Exits non-zero when any run had a failure.
+#
+#   tools/stress-test.sh [N] [ctest arguments...]
+#
+# STRESS_CPUS sets the number of busy workers (default: one per core).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+runs=5
+case "${1:-}" in
+    ''|*[!0-9]*) ;;
+    *) runs=$1; shift ;;
+esac
+if [ "$runs" -lt 1 ]; then
+    echo "stress-test: the number of runs must be at least 1" >&2
+    exit 2
+fi
+
+"$root/tools/deps.sh"
+if ! command -v stress-ng >/dev/null 2>&1; then
+    echo "stress-test: stress-ng is missing (tools/deps.sh installs it as root)" >&2
+    exit 1
+fi
+"$root/tools/build.sh"
+
+cpus=${STRESS_CPUS:-$(nproc)}
+logs=$(mktemp -d)
+stress_pid=""
+cleanup() {
+    if [ -n "$stress_pid" ]; then
+        kill "$stress_pid" 2>/dev/null || true
+        wait "$stress_pid" 2>/dev/null || true
+    fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The load runs for the whole series, niced like nothing: it competes with
+# the tests for every core as a busy venue machine would.
+stress-ng --cpu "$cpus" --cpu-method matrixprod --timeout 0 --quiet &
+stress_pid=$!
+
+cd "$root/build"
+unset XDG_CONFIG_HOME XDG_DATA_HOME
+export QT_QPA_PLATFORM=xcb
+
+failed_runs=0
+run=1
+while [ "$run" -le "$runs" ]; do
+    log="$logs/run$run.log"
+    start=$(date +%s)
+    if "$root/tools/with-xvfb.sh" ctest --output-on-failure -j "$(nproc)" "$@" >"$log" 2>&1; then
+        echo "stress-test: run $run of $runs passed ($(( $(date +%s) - start )) s)"
+    else
+        failed_runs=$((failed_runs + 1))
+        echo "stress-test: run $run of $runs FAILED ($(( $(date +%s) - start )) s):"
+        sed -n '/The following tests FAILED/,$p' "$log" | sed 's/^/    /'
+        if ! grep -q 'The following tests FAILED' "$log"; then
+            tail -n 20 "$log" | sed 's/^/    /'
+        fi
+    fi
+    run=$((run + 1))
+done
+
+echo "stress-test: $failed_runs of $runs runs failed; logs in $logs"
+[ "$failed_runs" -eq 0 ]
