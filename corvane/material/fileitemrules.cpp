@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 QString FileItemRules::clock(int seconds)
 {
     return QStringLiteral("%1:%2")
@@ -21,15 +23,26 @@ TickOutcome FileItemRules::tick(const TickInput &in)
     out.elapsedMs = in.elapsedMs;
     const int elapsed = int(in.elapsedMs / 1000);
     const int duration = int(in.durationMs / 1000);
+    const bool lastSecond = duration >= 1 && elapsed + 1 >= duration;
+
+    // After an end, the clock stays in the pass that ended until it goes
+    // back (the clip looped or was switched).
+    if (in.endAnnounced && !in.slideshow && lastSecond &&
+        in.elapsedMs >= in.previousReadingMs) {
+        out.elapsedMs = 0;
+        out.endAnnounced = true;
+        return out;
+    }
 
     // A looping video whose last second falls between two ticks shows up as
     // the clock jumping back: that was an end as well.
     const bool wrapped = !in.slideshow && in.previousElapsedMs >= 1000 &&
                          in.elapsedMs <= in.previousElapsedMs - 1000;
-    if ((duration >= 1 && elapsed + 1 >= duration) || wrapped) {
+    if (lastSecond || wrapped) {
         out.ended = true;
         out.elapsedMs = 0;
         out.retryCount = 0;
+        out.endAnnounced = lastSecond;
         return out;
     }
     if (!in.slideshow && duration <= 0 && elapsed <= 0) {
@@ -45,6 +58,15 @@ TickOutcome FileItemRules::tick(const TickInput &in)
     }
     out.retryCount = 0;
     return out;
+}
+
+int FileItemRules::nextTickMs(double elapsedMs)
+{
+    // Past the second by a margin, as the source's clock moves in frames.
+    constexpr int margin = 30;
+    if (elapsedMs <= 0)
+        return 1000;
+    return 1000 - int(std::fmod(elapsedMs, 1000.0)) + margin;
 }
 
 QString FileItemRules::rowStyle(const QColor &text)

@@ -12,14 +12,18 @@
 
 #include <optional>
 
-// What one tick knows: the elapsed time of the tick before, the elapsed and
-// total time read now (ms), and the empty ticks counted so far.
+// What one tick knows: the elapsed time kept by the tick before and the
+// source's time it read, the elapsed and total time read now (ms), the
+// empty ticks counted so far, and whether the end of this pass was
+// announced already.
 struct TickInput {
     double previousElapsedMs = 0;
+    double previousReadingMs = 0;
     double elapsedMs = 0;
     double durationMs = 0;
     bool slideshow = false;
     int retryCount = 0;
+    bool endAnnounced = false;
 };
 
 struct TickOutcome {
@@ -28,6 +32,10 @@ struct TickOutcome {
     double elapsedMs = 0;  // the elapsed time to keep (0 after an end)
     int retryCount = 0;    // empty ticks counted now
     bool warn = false;     // the end was forced after empty ticks
+    // The end of the current pass has been announced: a late reading still
+    // in its last second (the window's thread was busy, the switch is not
+    // done yet) is the same end, not another one.
+    bool endAnnounced = false;
 };
 
 // The state a row is drawn from.
@@ -68,6 +76,10 @@ public:
     static QString timeText(double elapsedMs, double durationMs);
     // One tick of the play clock.
     static TickOutcome tick(const TickInput &in);
+    // When the next tick should read a clip's clock that read elapsedMs
+    // now: just after its next whole second, so that the label counts every
+    // second however late the ticks come.
+    static int nextTickMs(double elapsedMs);
     // The look of a row in a state.
     static ItemLook look(const LookInput &in);
     // The style sheet of a row whose texts have this colour.

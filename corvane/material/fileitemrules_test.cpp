@@ -10,7 +10,9 @@ namespace {
 
 struct Clock {
     double elapsed = 0;
+    double reading = 0;
     int retries = 0;
+    bool endAnnounced = false;
 };
 
 // Runs ticks the way a row does, one reading (elapsed, duration) each.
@@ -22,13 +24,17 @@ std::vector<TickOutcome> run(const std::vector<std::pair<double, double>> &readi
     for (const auto &[elapsed, duration] : readings) {
         TickInput in;
         in.previousElapsedMs = clock.elapsed;
+        in.previousReadingMs = clock.reading;
         in.elapsedMs = slideshow ? clock.elapsed + 1000 : elapsed;
         in.durationMs = duration;
         in.slideshow = slideshow;
         in.retryCount = clock.retries;
+        in.endAnnounced = clock.endAnnounced;
         outcomes.push_back(FileItemRules::tick(in));
         clock.elapsed = outcomes.back().elapsedMs;
+        clock.reading = in.elapsedMs;
         clock.retries = outcomes.back().retryCount;
+        clock.endAnnounced = outcomes.back().endAnnounced;
     }
     return outcomes;
 }
@@ -93,6 +99,18 @@ TEST(FileItemTick, WhenAPlayEnds)
          {{900, 30000}, {0, 30000}},
          {false, false},
          {0, 0}},
+        {"a late reading still in the last second is the same end",
+         {{2030, 3000}, {2990, 3000}, {2995, 3000}, {40, 3000}, {1040, 3000}, {2040, 3000}},
+         {true, false, false, false, false, true},
+         {0, 0, 0, 0, 0, 0}},
+        {"a clip of one second ends on every pass",
+         {{500, 1000}, {530, 1000}, {30, 1000}},
+         {true, false, true},
+         {0, 0, 0}},
+        {"a wrap found after an end is the next pass, not a second end",
+         {{9100, 10000}, {9900, 10000}, {1200, 10000}, {5000, 10000}},
+         {true, false, false, false},
+         {0, 0, 0, 0}},
     };
     for (const auto &c : cases) {
         const std::vector<TickOutcome> out = run(c.readings);
@@ -115,6 +133,29 @@ TEST(FileItemTick, TenSecondVideoEndsOnTheTickShowingNineSeconds)
     EXPECT_FALSE(out[1].ended);
     EXPECT_EQ(out[2].timeText, QLatin1String("00:09/00:10"));
     EXPECT_TRUE(out[2].ended);
+}
+
+// The clip's clock is read just after each of its whole seconds, so a tick
+// that comes late by less than a second still shows the next second.
+TEST(FileItemTick, NextTickComesJustAfterTheClipsNextSecond)
+{
+    const struct {
+        double elapsed;
+        int next;
+    } cases[] = {{0, 1000}, {1030, 1000}, {1999, 31}, {2500, 530}, {-5, 1000}};
+    for (const auto &c : cases)
+        EXPECT_EQ(FileItemRules::nextTickMs(c.elapsed), c.next) << c.elapsed;
+
+    // Readings taken late by up to 900 ms after each planned tick still
+    // count every second of a 5 s clip.
+    double now = 0;
+    std::vector<int> shown;
+    for (double late : {0.0, 900.0, 10.0, 600.0, 0.0}) {
+        now += late;
+        shown.push_back(int(now / 1000));
+        now += FileItemRules::nextTickMs(now);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
 TEST(FileItemTick, SlideshowCountsSecondsUpToItsSlideTime)

@@ -71,6 +71,9 @@ Hx2FileItemWidget::Hx2FileItemWidget(const Hx2FileItemInfo &item, QWidget *paren
     ui->removeButton->setIcon(sharedIcon(QStringLiteral(":/res/img2/del.png")));
     applyLook(false);
 
+    // The ticks follow the source's seconds (FileItemRules::nextTickMs);
+    // a coarse timer could come early enough to read the same second twice.
+    tickTimer.setTimerType(Qt::PreciseTimer);
     tickTimer.setInterval(1000);
     connect(&tickTimer, &QTimer::timeout, this, &Hx2FileItemWidget::tick);
 
@@ -122,7 +125,9 @@ void Hx2FileItemWidget::attach(obs_source_t *newSource)
     }
     elapsed = 0;
     duration = 0;
+    lastReading = 0;
     retryCount = 0;
+    endAnnounced = false;
     tick();
     // A start signalled before this attach is not heard again.
     if (obs_source_media_get_state(newSource) == OBS_MEDIA_STATE_PLAYING &&
@@ -138,7 +143,9 @@ void Hx2FileItemWidget::tick()
 
     TickInput in;
     in.previousElapsedMs = elapsed;
+    in.previousReadingMs = lastReading;
     in.retryCount = retryCount;
+    in.endAnnounced = endAnnounced;
     const char *id = obs_source_get_unversioned_id(current);
     in.slideshow = id && std::strcmp(id, "slideshow") == 0;
     if (in.slideshow) {
@@ -155,8 +162,11 @@ void Hx2FileItemWidget::tick()
     const TickOutcome out = FileItemRules::tick(in);
     ui->timeLabel->setText(out.timeText);
     elapsed = out.elapsedMs;
+    lastReading = in.elapsedMs;
     duration = out.warn ? 0 : in.durationMs;
     retryCount = out.retryCount;
+    endAnnounced = out.endAnnounced;
+    tickTimer.setInterval(in.slideshow ? 1000 : FileItemRules::nextTickMs(in.elapsedMs));
     if (out.warn)
         blog(LOG_WARNING,
              "[HX2] duration=0 after 3 retries, forcing playEnd (source may be unreadable)");

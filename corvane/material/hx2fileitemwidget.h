@@ -81,5 +81,7 @@ private:
     bool connected = false; // to the media signals of source
     double elapsed = 0;  // ms
     double duration = 0; // ms
+    double lastReading = 0; // ms, the source's time at the tick before
     int retryCount = 0;
+    bool endAnnounced = false; // for the pass the clock is in
 };

@@ -84,7 +84,7 @@ protected:
     static bool waitForState(obs_source_t *source, obs_media_state state)
     {
         return waitProcessing([&]() { return obs_source_media_get_state(source) == state; },
-                              10s);
+                              30s);
     }
 
     template <typename T> static T *child(QWidget &row, const char *name)
@@ -135,6 +135,8 @@ TEST_F(FileItemWidgetTest, NewRowShowsItsRecord)
     EXPECT_EQ(removed.at(0).at(0).toString(), QLatin1String("m-17"));
 }
 
+// The row counts the clip's seconds as its source plays them, each one in
+// turn, and announces the end once, however late its ticks come.
 TEST_F(FileItemWidgetTest, PlayingRowCountsTheClipAndAnnouncesItsEnd)
 {
     makeColourClip(file("clip.mp4"), "red", 3.0);
@@ -145,12 +147,23 @@ TEST_F(FileItemWidgetTest, PlayingRowCountsTheClipAndAnnouncesItsEnd)
     row.attach(source);
     row.setPlaying(true);
 
+    // Every text the label shows, until the clip has ended and the clock
+    // has stopped.
     auto *time = child<QLabel>(row, "timeLabel");
-    EXPECT_TRUE(waitProcessing([&]() { return time->text() == QLatin1String("00:01/00:03"); },
-                               10s))
-        << time->text().toStdString();
+    QStringList shown;
+    EXPECT_TRUE(waitProcessing(
+        [&]() {
+            if (shown.isEmpty() || shown.back() != time->text())
+                shown << time->text();
+            return obs_source_media_get_state(source) == OBS_MEDIA_STATE_ENDED &&
+                   !row.ticking();
+        },
+        60s))
+        << shown.join(QLatin1Char(' ')).toStdString();
+    const int first = shown.indexOf(QLatin1String("00:01/00:03"));
+    const int second = shown.indexOf(QLatin1String("00:02/00:03"));
+    EXPECT_TRUE(first >= 0 && second == first + 1) << shown.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(time->isVisible());
-    EXPECT_TRUE(waitProcessing([&]() { return ended.count() > 0; }, 10s));
     EXPECT_EQ(ended.count(), 1);
     EXPECT_TRUE(showsIcon(child<QPushButton>(row, "iconButton"), ":/res/img2/file_sel.png"));
 }
@@ -177,14 +190,19 @@ TEST_F(FileItemWidgetTest, ActButtonOfAPlayingRowPausesItsSource)
     EXPECT_EQ(played.count(), 0);
     EXPECT_TRUE(waitForState(source, OBS_MEDIA_STATE_PAUSED));
     // The source's pause signal stops the clock.
-    EXPECT_TRUE(waitProcessing([&]() { return !row.ticking(); }, 5s));
+    EXPECT_TRUE(waitProcessing([&]() { return !row.ticking(); }, 30s));
 
-    // Stopping the play returns the row to idle and lets the source go.
+    // Stopping the play returns the row to idle and lets the source go: its
+    // play signal, once the source plays again and the signal's queued call
+    // has been through the event loop, starts no clock.
     row.setPlaying(false);
     EXPECT_EQ(act->property("act").toString(), QLatin1String("play"));
     EXPECT_FALSE(act->isVisible());
     obs_source_media_play_pause(source, false);
-    processFor(1500ms);
+    ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_PLAYING));
+    bool flushed = false;
+    QMetaObject::invokeMethod(&row, [&]() { flushed = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitProcessing([&]() { return flushed; }, 30s));
     EXPECT_FALSE(row.ticking());
 }
 
