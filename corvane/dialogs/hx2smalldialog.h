@@ -12,8 +12,8 @@ class Hx2SmallDialog : public FramelessDialog {
     Q_OBJECT
 
 public:
-    static const int dialogWidth = 600;
-    static const int dialogHeight = 430;
+    static constexpr int dialogWidth = 600;
+    static constexpr int dialogHeight = 430;
 
 protected:
     explicit Hx2SmallDialog(QWidget *parent);

@@ -29,8 +29,8 @@ public:
     QPushButton *enterButton() const;
     QPushButton *cancelButton() const;
 
-    static const int boxWidth = 350;
-    static const int minimumBoxHeight = 200;
+    static constexpr int boxWidth = 350;
+    static constexpr int minimumBoxHeight = 200;
 
 private:
     void fitToMessage();

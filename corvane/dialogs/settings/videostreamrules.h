@@ -29,8 +29,8 @@ public:
     };
 
     // The canvas sides the size fields accept.
-    static const int minimumSide = 200;
-    static const int maximumSide = 5000;
+    static constexpr int minimumSide = 200;
+    static constexpr int maximumSide = 5000;
 
     VideoStreamRules(config_t *basic, config_t *global) : basic(basic), global(global) {}
 
