@@ -3,9 +3,16 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <unistd.h>
+
 long residentKb()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    return residentKb(getpid());
+}
+
+long residentKb(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n'))

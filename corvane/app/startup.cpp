@@ -9,6 +9,7 @@
 #include "base/startuperror.h"
 #include "base/userpaths.h"
 #include "platform/fontfallback.h"
+#include "platform/memorypolicy.h"
 #include "platform/relaunch.h"
 #include "platform/termination.h"
 #include "store/configstore.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+
+#include <cstdio>
 
 #include <obs.h>
 #include <util/profiler.hpp>
@@ -158,6 +161,11 @@ RunOutcome runOnce(int argc, char **argv, const StartupOptions &options)
 
 int runProgram(int argc, char **argv, const StartupOptions &options)
 {
+    // Before the program starts its threads: the frames of the background's videos,
+    // made and freed on threads that come and go with every switch, must
+    // not pile up in the allocator's arenas (see memorypolicy.h).
+    if (!memorypolicy::returnLargeBlocks())
+        fprintf(stderr, "corvane: the memory allocator keeps its own large-block size\n");
     const RunOutcome outcome = runOnce(argc, argv, options);
     if (outcome.restart) {
         if (options.relaunch)
