@@ -152,7 +152,15 @@ protected:
                       {200, "application/json", R"({"code": 7, "error": "服务维护中"})"});
         start({}, service.url(""), signedInUser);
         ASSERT_TRUE(waitUntil([&] { return service.requestCount(failing) > 0; }, 60s));
-        std::this_thread::sleep_for(1500ms); // the box is up
+        // The answer is logged just before the box opens; the termination
+        // request reaches the program through an event loop, the box's.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return logText().find(std::string("[HX2] ") + failing + ": ") !=
+                       std::string::npos;
+            },
+            60s))
+            << logText();
         ASSERT_EQ(program->waitForExit(0ms), std::nullopt);
 
         program->signal(SIGTERM);

@@ -12,6 +12,7 @@
 #include "uikit/stylesheets.h"
 #include "uikit/themestore.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/devservice.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
@@ -257,26 +258,28 @@ TEST_F(LoginDialogTest, ShopPictureIsResetForAccountsWithoutOne)
         const QImage shown = picture();
         return shown.pixelColor(shown.rect().center()) == QColor(Qt::red);
     };
-    ASSERT_TRUE(waitProcessing(showsLogo, 10s));
+    ASSERT_TRUE(waitProcessing(showsLogo, kMachineWait));
     const QImage logo = picture();
 
     choose("without-logo");
-    processFor(300ms);
-    EXPECT_EQ(picture(), defaultPicture) << "the previous shop's picture stayed";
+    EXPECT_TRUE(waitProcessing([&] { return picture() == defaultPicture; }, kMachineWait))
+        << "the previous shop's picture stayed";
 
     // A picture still on its way when another account is chosen stays away.
     choose("slow-logo");
     choose("without-logo");
+    // Nothing tells when the slow answer (600 ms) has been dropped: on a busy
+    // machine it may come after this and escape the check.
     processFor(1000ms);
     EXPECT_EQ(picture(), defaultPicture) << "a late picture of another account came in";
 
     choose("with-logo");
-    ASSERT_TRUE(waitProcessing([&] { return picture() == logo; }, 10s));
+    ASSERT_TRUE(waitProcessing([&] { return picture() == logo; }, kMachineWait));
     for (const char *name : {"slow-logo", "without-logo", "with-logo"})
         dialog->forgetAccount(QLatin1String(name));
     EXPECT_EQ(accounts->count(), 0);
-    processFor(300ms);
-    EXPECT_EQ(picture(), defaultPicture) << "the forgotten shop's picture stayed";
+    EXPECT_TRUE(waitProcessing([&] { return picture() == defaultPicture; }, kMachineWait))
+        << "the forgotten shop's picture stayed";
     delete dialog;
 }
 
@@ -298,7 +301,7 @@ TEST_F(LoginDialogTest, AccountOfAnotherServiceShowsItsNameOnly)
         const QImage shown = picture();
         return shown.pixelColor(shown.rect().center()) == QColor(Qt::red);
     };
-    ASSERT_TRUE(waitProcessing(showsLogo, 10s)); // at its own service: all of it
+    ASSERT_TRUE(waitProcessing(showsLogo, kMachineWait)); // at its own service: all of it
     EXPECT_EQ(child<QLineEdit>("passwordEdit")->text(), QStringLiteral("secret-of-a"));
     delete dialog;
 
@@ -310,6 +313,8 @@ TEST_F(LoginDialogTest, AccountOfAnotherServiceShowsItsNameOnly)
     EXPECT_EQ(child<QComboBox>("userNameCombox")->currentText(), account);
     EXPECT_TRUE(child<QLineEdit>("passwordEdit")->text().isEmpty());
     EXPECT_EQ(child<QLabel>("shopNameLabel")->text(), QStringLiteral("请先登录"));
+    // Nothing is asked for, so nothing marks the time a request would have
+    // taken: a late one escapes the check on a busy machine.
     processFor(500ms);
     EXPECT_FALSE(showsLogo());
     EXPECT_EQ(pictures.requestCount("/logo.png"), logoRequests);

@@ -5,6 +5,7 @@
 
 #include "engine/programscene.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/mediafixtures.h"
 #include "testsupport/obsengine.h"
@@ -60,7 +61,8 @@ protected:
     }
 
     // Waits until the output's centre looks like the material.
-    bool shows(const std::function<bool(Bgra)> &looks, std::chrono::milliseconds timeout = 20s)
+    bool shows(const std::function<bool(Bgra)> &looks,
+               std::chrono::milliseconds timeout = kMachineWait)
     {
         return waitProcessing([&] { return frames.waitFrames(1, 1s) && looks(frames.centre()); },
                               timeout);
@@ -106,16 +108,17 @@ TEST_F(BackgroundTest, SwitchKeepsTheOldPictureUntilTheNewOneTakesOver)
         SCOPED_TRACE(std::string(s.from.what) + " to " + s.to.what);
         ASSERT_EQ(setter.addBG(name(s.from), s.from.type, false), BackgroundSetter::AddResult::Started);
         ASSERT_TRUE(shows(s.from.looks));
-        ASSERT_TRUE(waitProcessing([&] { return items().size() == 2; }, 5s)); // earlier switch done
+        // The earlier switch is done.
+        ASSERT_TRUE(waitProcessing([&] { return items().size() == 2; }, kMachineWait));
 
         ASSERT_EQ(setter.addBG(name(s.to), s.to.type, false), BackgroundSetter::AddResult::Started);
         EXPECT_EQ(items(), (std::vector<std::string>{"bg_source_name_pending", "bg_source_name",
                                                      "HX-BROWSER"}));
-        ASSERT_TRUE(frames.waitFrames(2, 5s));
+        ASSERT_TRUE(frames.waitFrames(2, kMachineWait));
         EXPECT_TRUE(s.from.looks(frames.centre())) << describe(frames.centre());
 
         ASSERT_TRUE(shows(s.to.looks));
-        ASSERT_TRUE(waitProcessing([&] { return items().size() == 2; }, 5s));
+        ASSERT_TRUE(waitProcessing([&] { return items().size() == 2; }, kMachineWait));
         EXPECT_EQ(items(), (std::vector<std::string>{"bg_source_name", "HX-BROWSER"}));
         EXPECT_STREQ(obs_source_get_name(setter.source()), "bg_source_name");
     }
@@ -134,9 +137,11 @@ TEST_F(BackgroundTest, BurstOfSwitchesLeavesOnlyTheLatest)
     EXPECT_EQ(sceneItemsNamed(program.scene(), "bg_source_name_pending"), 1);
 
     ASSERT_TRUE(shows(isGreen));
-    ASSERT_TRUE(waitProcessing([&] { return items().size() == 2; }, 5s));
+    ASSERT_TRUE(waitProcessing([&] { return items().size() == 2; }, kMachineWait));
     EXPECT_EQ(items(), (std::vector<std::string>{"bg_source_name", "HX-BROWSER"}));
-    processFor(300ms); // no late timer brings anything back
+    // No late timer brings anything back (the switch timers run on this
+    // thread and are due before this one).
+    processFor(300ms);
     EXPECT_EQ(items(), (std::vector<std::string>{"bg_source_name", "HX-BROWSER"}));
     EXPECT_TRUE(isGreen(frames.centre()));
 }
@@ -149,9 +154,9 @@ TEST_F(BackgroundTest, StopDuringASwitchLeavesNothing)
     setter.stop();
 
     EXPECT_FALSE(setter.hasBackground());
-    processFor(500ms); // past the switch's delay
+    processFor(500ms); // past the switch's delay (a timer on this thread)
     EXPECT_EQ(items(), std::vector<std::string>{"HX-BROWSER"});
-    ASSERT_TRUE(frames.waitFrames(2, 5s));
+    ASSERT_TRUE(frames.waitFrames(2, kMachineWait));
     EXPECT_TRUE(isBlack(frames.centre())) << describe(frames.centre());
 }
 
@@ -193,7 +198,7 @@ TEST_F(BackgroundTest, OnlyHttpAndHttpsAddressesBecomeBackgrounds)
     ASSERT_TRUE(shows(isRed));
     setter.addBG(name(picture), MaterialType::Picture, false);
     ASSERT_TRUE(shows(isGreen));
-    ASSERT_TRUE(waitProcessing([&] { return items().size() == 2; }, 5s));
+    ASSERT_TRUE(waitProcessing([&] { return items().size() == 2; }, kMachineWait));
 
     const QString localPage = QStringLiteral("file://") + local.fileName();
     const QString port = QString::number(QUrl(QString::fromStdString(server.url("/"))).port());
@@ -221,7 +226,7 @@ TEST_F(BackgroundTest, OnlyHttpAndHttpsAddressesBecomeBackgrounds)
                   BackgroundSetter::AddResult::Ignored);
         EXPECT_EQ(items(), (std::vector<std::string>{"bg_source_name", "HX-BROWSER"}));
     }
-    ASSERT_TRUE(frames.waitFrames(2, 5s));
+    ASSERT_TRUE(frames.waitFrames(2, kMachineWait));
     EXPECT_TRUE(isGreen(frames.centre())) << describe(frames.centre());
 
     // http in any case is loaded; https is taken (this server has no TLS).
@@ -251,17 +256,24 @@ TEST(BackgroundSound, MonitoringFollowsTheSoundSetting)
     BackgroundSetter setter(&program, {320, 180});
 
     ASSERT_EQ(setter.addBG(clip, MaterialType::Video, false), BackgroundSetter::AddResult::Started);
-    ASSERT_TRUE(waitProcessing([&] { return sound.loudestHeard(500ms) > 0.05; }, 10s))
+    ASSERT_TRUE(waitProcessing([&] { return sound.loudestHeard(500ms) > 0.05; }, kMachineWait))
         << "the background's sound did not reach the monitoring device";
 
     setter.setSoundOn(false);
+    // What was already on its way to the device drains meanwhile.
     processFor(300ms);
     EXPECT_LT(sound.loudestHeard(1s), 0.01);
 
     setter.addBG(clip, MaterialType::Video, false);
-    processFor(1s); // the switch completes
+    // The switch is complete and the new clip plays: it would be heard now.
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            return !program.findItem(ProgramScene::pendingBackgroundName) &&
+                   obs_source_media_get_time(setter.source()) > 300;
+        },
+        kMachineWait));
     EXPECT_LT(sound.loudestHeard(1s), 0.01);
 
     setter.setSoundOn(true);
-    EXPECT_TRUE(waitProcessing([&] { return sound.loudestHeard(500ms) > 0.05; }, 10s));
+    EXPECT_TRUE(waitProcessing([&] { return sound.loudestHeard(500ms) > 0.05; }, kMachineWait));
 }

@@ -9,6 +9,7 @@
 #include "engine/programscene.h"
 #include "preview/obsqtdisplay.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/testhttpserver.h"
@@ -65,7 +66,7 @@ protected:
                                false),
                   BackgroundSetter::AddResult::Started);
         EXPECT_TRUE(waitProcessing(
-            [&] { return setter.source() && server.requestCount(path) > before; }, 20s));
+            [&] { return setter.source() && server.requestCount(path) > before; }, kMachineWait));
         return setter.source();
     }
 
@@ -139,8 +140,8 @@ TEST_F(PageBrowserTest, ClickThroughTheLetterboxReachesThePage)
     dialog.resize(600, 600);
     dialog.show();
     OBSQTDisplay *display = dialog.display();
-    ASSERT_TRUE(waitProcessing([&] { return display->GetDisplay() != nullptr; }, 5s));
-    ASSERT_TRUE(waitProcessing([&] { return displayCentre(display).green() > 200; }, 20s));
+    ASSERT_TRUE(waitProcessing([&] { return display->GetDisplay() != nullptr; }, kMachineWait));
+    ASSERT_TRUE(waitProcessing([&] { return displayCentre(display).green() > 200; }, kMachineWait));
     EXPECT_EQ(display->geometry(), display->parentWidget()->rect());
 
     const QPoint at(100, 200);
@@ -154,7 +155,7 @@ TEST_F(PageBrowserTest, ClickThroughTheLetterboxReachesThePage)
 
     QTest::mouseMove(display, at);
     QTest::mouseClick(display, Qt::LeftButton, {}, at);
-    ASSERT_TRUE(waitProcessing([&] { return !clicked.empty(); }, 10s));
+    ASSERT_TRUE(waitProcessing([&] { return !clicked.empty(); }, kMachineWait));
     const QUrlQuery query(QUrl(QString::fromStdString(clicked)).query());
     EXPECT_NEAR(query.queryItemValue(QStringLiteral("x")).toInt(), expected.x, 1) << clicked;
     EXPECT_NEAR(query.queryItemValue(QStringLiteral("y")).toInt(), expected.y, 1) << clicked;
@@ -166,9 +167,9 @@ TEST_F(PageBrowserTest, BackForwardAndRefreshReachTheServer)
     obs_source_t *page = playPage("/red");
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitProcessing(
-        [&] { return pageUrl(page) == server.url("/red") && loaded(page); }, 20s));
+        [&] { return pageUrl(page) == server.url("/red") && loaded(page); }, kMachineWait));
     navigate(page, server.url("/blue"));
-    ASSERT_TRUE(waitProcessing([&] { return pageUrl(page) == server.url("/blue"); }, 20s));
+    ASSERT_TRUE(waitProcessing([&] { return pageUrl(page) == server.url("/blue"); }, kMachineWait));
 
     Hx2WebDialog2 dialog(page);
     dialog.show();
@@ -181,35 +182,35 @@ TEST_F(PageBrowserTest, BackForwardAndRefreshReachTheServer)
             return label(dialog).toStdString() == server.url("/blue") &&
                    shows(back, ":/res/img2/back.png");
         },
-        10s));
+        kMachineWait));
     EXPECT_TRUE(shows(forward, ":/res/img2/forward02.png"));
     // A reload pressed while the page is still loading may be dropped by
     // the renderer: refresh what the operator sees.
     OBSQTDisplay *display = dialog.display();
-    ASSERT_TRUE(waitProcessing([&] { return display->GetDisplay() != nullptr; }, 5s));
-    ASSERT_TRUE(waitProcessing([&] { return displayCentre(display).blue() > 200; }, 20s));
+    ASSERT_TRUE(waitProcessing([&] { return display->GetDisplay() != nullptr; }, kMachineWait));
+    ASSERT_TRUE(waitProcessing([&] { return displayCentre(display).blue() > 200; }, kMachineWait));
 
     const int blue = server.requestCount("/blue");
     QTest::mouseClick(button(dialog, "refreshButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitProcessing([&] { return server.requestCount("/blue") > blue; }, 10s))
+    ASSERT_TRUE(waitProcessing([&] { return server.requestCount("/blue") > blue; }, kMachineWait))
         << server.requests().size();
     EXPECT_EQ(server.requests().back().path, "/blue");
 
     const int red = server.requestCount("/red");
     QTest::mouseClick(back, Qt::LeftButton);
-    ASSERT_TRUE(waitProcessing([&] { return server.requestCount("/red") > red; }, 10s));
+    ASSERT_TRUE(waitProcessing([&] { return server.requestCount("/red") > red; }, kMachineWait));
     EXPECT_TRUE(waitProcessing(
         [&] {
             return label(dialog).toStdString() == server.url("/red") &&
                    shows(back, ":/res/img2/back02.png") &&
                    shows(forward, ":/res/img2/forward.png");
         },
-        10s))
+        kMachineWait))
         << label(dialog).toStdString();
 
     QTest::mouseClick(forward, Qt::LeftButton);
     EXPECT_TRUE(waitProcessing(
-        [&] { return label(dialog).toStdString() == server.url("/blue"); }, 10s));
+        [&] { return label(dialog).toStdString() == server.url("/blue"); }, kMachineWait));
 }
 
 // The account's page navigating elsewhere changes nothing in the browser.
@@ -222,17 +223,20 @@ TEST_F(PageBrowserTest, TitleAndArrowsFollowTheirOwnPage)
     QPushButton *back = button(dialog, "backButton");
     QPushButton *forward = button(dialog, "forwardButton");
     ASSERT_TRUE(waitProcessing(
-        [&] { return label(dialog).toStdString() == server.url("/red") && loaded(page); }, 10s));
+        [&] { return label(dialog).toStdString() == server.url("/red") && loaded(page); },
+        kMachineWait));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("直播网站(127.0.0.1)"));
     EXPECT_TRUE(shows(back, ":/res/img2/back02.png"));
     EXPECT_TRUE(shows(forward, ":/res/img2/forward02.png"));
 
     navigate(page, server.url("/blue"));
     ASSERT_TRUE(waitProcessing([&] { return label(dialog).toStdString() == server.url("/blue"); },
-                               10s));
+                               kMachineWait));
     navigate(program.webPage(), server.url("/other"));
     ASSERT_TRUE(waitProcessing(
-        [&] { return pageUrl(program.webPage()) == server.url("/other"); }, 20s));
+        [&] { return pageUrl(program.webPage()) == server.url("/other"); }, kMachineWait));
+    // The title bar reads its page's state every 200 ms on this thread: it
+    // has done so at least once before this timer ends.
     processFor(600ms);
     EXPECT_EQ(label(dialog).toStdString(), server.url("/blue"));
     EXPECT_TRUE(shows(back, ":/res/img2/back.png"));
@@ -241,7 +245,7 @@ TEST_F(PageBrowserTest, TitleAndArrowsFollowTheirOwnPage)
     // Back on the account's page (it has a history now) moves nothing here.
     program.setWebPageUrl(server.url("/account"));
     ASSERT_TRUE(waitProcessing(
-        [&] { return pageUrl(program.webPage()) == server.url("/account"); }, 20s));
+        [&] { return pageUrl(program.webPage()) == server.url("/account"); }, kMachineWait));
     processFor(600ms);
     EXPECT_EQ(label(dialog).toStdString(), server.url("/blue"));
     EXPECT_TRUE(shows(forward, ":/res/img2/forward02.png"));
@@ -255,8 +259,8 @@ TEST_F(PageBrowserTest, BackgroundReplacedWhileOpenDrawsNothing)
     dialog.resize(600, 400);
     dialog.show();
     OBSQTDisplay *display = dialog.display();
-    ASSERT_TRUE(waitProcessing([&] { return display->GetDisplay() != nullptr; }, 5s));
-    ASSERT_TRUE(waitProcessing([&] { return displayCentre(display).red() > 200; }, 20s));
+    ASSERT_TRUE(waitProcessing([&] { return display->GetDisplay() != nullptr; }, kMachineWait));
+    ASSERT_TRUE(waitProcessing([&] { return displayCentre(display).red() > 200; }, kMachineWait));
 
     playPage("/blue");
     // Once the old page is gone, only the display's own background remains.
@@ -265,7 +269,7 @@ TEST_F(PageBrowserTest, BackgroundReplacedWhileOpenDrawsNothing)
             const QColor c = displayCentre(display);
             return c.red() < 60 && c.blue() < 60;
         },
-        20s))
+        kMachineWait))
         << displayCentre(display).name().toStdString();
 
     // The buttons and the mouse reach nothing, and nothing breaks.
@@ -273,6 +277,8 @@ TEST_F(PageBrowserTest, BackgroundReplacedWhileOpenDrawsNothing)
         QTest::mouseClick(button(dialog, name), Qt::LeftButton);
     QTest::mouseClick(display, Qt::LeftButton, {}, QPoint(300, 180));
     QTest::keyClick(display, Qt::Key_A);
+    // Nothing reports that the clicks went nowhere: a late fault may escape.
+    // Nothing reports that the clicks went nowhere: a late fault may escape.
     processFor(500ms);
     EXPECT_TRUE(dialog.isVisible());
     // The last address stays in the title bar.

@@ -12,6 +12,7 @@
 #include "engine/programscene.h"
 #include "store/configstore.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/mediafixtures.h"
 #include "testsupport/obsengine.h"
@@ -66,7 +67,8 @@ protected:
         return record(QString::fromStdString(path(name)));
     }
 
-    bool shows(const std::function<bool(Bgra)> &looks, std::chrono::milliseconds timeout = 20s)
+    bool shows(const std::function<bool(Bgra)> &looks,
+               std::chrono::milliseconds timeout = kMachineWait)
     {
         return waitProcessing([&] { return frames.waitFrames(1, 1s) && looks(frames.centre()); },
                               timeout);
@@ -99,13 +101,13 @@ TEST_F(PlaybackTest, ListLoopPlaysTheNextRowAtTheEndAndWrapsAround)
     ASSERT_TRUE(shows(isRed));
     EXPECT_TRUE(ui.material.isChecked());
 
-    ASSERT_TRUE(shows(isBlue, 15s));
+    ASSERT_TRUE(shows(isBlue, kMachineWait));
     EXPECT_EQ(playing(ui.localList), (QList<bool>{false, true}));
     // The list is built anew (a new category list, say): the playing row is
     // found again and still moves the list on.
     ui.localList->show({file("red.mp4"), file("blue.mp4")});
     EXPECT_EQ(playing(ui.localList), (QList<bool>{false, true}));
-    ASSERT_TRUE(shows(isRed, 15s)); // after the last row, the first
+    ASSERT_TRUE(shows(isRed, kMachineWait)); // after the last row, the first
     EXPECT_EQ(playing(ui.localList), (QList<bool>{true, false}));
 }
 
@@ -116,7 +118,7 @@ TEST_F(PlaybackTest, RandomWithOneRowStartsItAgain)
     MaterialRow *row = ui.localList->rows().at(0);
     ui.playback->play(MaterialPlayback::LocalTab, row);
     const obs_source_t *first = ui.setter->source();
-    ASSERT_TRUE(waitProcessing([&] { return ui.setter->source() != first; }, 15s));
+    ASSERT_TRUE(waitProcessing([&] { return ui.setter->source() != first; }, kMachineWait));
     EXPECT_TRUE(row->isPlaying());
     EXPECT_TRUE(shows(isBlue));
 }
@@ -131,7 +133,7 @@ TEST_F(PlaybackTest, UnreadableFileIsLeftAfterThreeEmptyTicks)
     ui.localList->show({file("empty.mp4"), file("red.mp4")});
     ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
 
-    ASSERT_TRUE(shows(isRed, 15s));
+    ASSERT_TRUE(shows(isRed, kMachineWait));
     EXPECT_EQ(playing(ui.localList), (QList<bool>{false, true}));
     int warnings = 0;
     for (const LogCapture::Line &line : log.lines())
@@ -149,7 +151,7 @@ TEST_F(PlaybackTest, PictureEndsAfterItsSlideTime)
     obs_data_set_int(shorter, "slide_time", 3000);
     obs_source_update(ui.setter->source(), shorter);
 
-    EXPECT_TRUE(shows(isRed, 10s));
+    EXPECT_TRUE(shows(isRed, kMachineWait));
     EXPECT_EQ(playing(ui.localList), (QList<bool>{false, true}));
 }
 
@@ -210,7 +212,7 @@ TEST_F(PlaybackTest, ServerFileThatCannotBeDownloadedSaysSoAndTheListMovesOn)
 
     // The clip ends; the list passes the file that can never be there and
     // waits for the one that is not there yet.
-    ASSERT_TRUE(waitProcessing([&] { return ui.playback->waitingRow() == failed; }, 15s));
+    ASSERT_TRUE(waitProcessing([&] { return ui.playback->waitingRow() == failed; }, kMachineWait));
     EXPECT_TRUE(neverThere->hasDownloadFailed());
     EXPECT_EQ(wanted.count(), 1); // its download is asked for
     EXPECT_EQ(failed->findChild<QLabel *>(QStringLiteral("timeLabel"))->text(),
@@ -256,14 +258,15 @@ TEST_F(PlaybackTest, ListAmongFailingRowsGoesRoundWithoutAskingForEverAgain)
     ui.playback->play(MaterialPlayback::ServerTab, rows.at(0));
     ASSERT_TRUE(shows(isBlue));
 
-    ASSERT_TRUE(waitProcessing([&] { return ui.playback->waitingRow() == rows.at(2); }, 15s));
+    ASSERT_TRUE(
+        waitProcessing([&] { return ui.playback->waitingRow() == rows.at(2); }, kMachineWait));
     // Passed over, without a word of a download (it may well be there).
     EXPECT_FALSE(qobject_cast<Hx2FileItemWidget *>(rows.at(1))->hasDownloadFailed());
     ui.playback->downloadFailed(missing);
     // Round and round: the first row starts again, twice more.
     for (int round = 0; round < 2; ++round) {
         const obs_source_t *before = ui.setter->source();
-        ASSERT_TRUE(waitProcessing([&] { return ui.setter->source() != before; }, 15s));
+        ASSERT_TRUE(waitProcessing([&] { return ui.setter->source() != before; }, kMachineWait));
         EXPECT_TRUE(rows.at(0)->isPlaying());
     }
     EXPECT_EQ(wanted.count(), 1);
@@ -313,7 +316,7 @@ TEST_F(PlaybackTest, StartUpBringsBackTheLastBackground)
         EXPECT_EQ(playing(form.localList), c.playingAtOnce);
         EXPECT_EQ(form.transparent.isChecked(), c.transparent);
         EXPECT_EQ(form.material.isChecked(), !c.transparent);
-        processFor(3500ms);
+        processFor(3500ms); // past the 3 s retry, a timer on this thread
         EXPECT_EQ(playing(form.localList), c.playingLater);
         form.setter->stop();
     }
@@ -359,16 +362,19 @@ TEST(PlaybackSound, SoundButtonDecidesWhatIsHeardAndIsKept)
     ui.localList->show({record(clip)});
     ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
     ASSERT_TRUE(ui.sound.isEnabled());
-    processFor(1s);
+    // The clip plays: unmuted, it would be heard now.
+    ASSERT_TRUE(waitProcessing(
+        [&] { return obs_source_media_get_time(ui.setter->source()) > 300; }, kMachineWait));
     EXPECT_LT(sound.loudestHeard(1s), 0.01);
 
     ui.sound.click();
     EXPECT_EQ(store.value(QStringLiteral("bgMuted")), QStringLiteral("0"));
-    EXPECT_TRUE(waitProcessing([&] { return sound.loudestHeard(500ms) > 0.05; }, 10s))
+    EXPECT_TRUE(waitProcessing([&] { return sound.loudestHeard(500ms) > 0.05; }, kMachineWait))
         << "the background's sound did not reach the monitoring device";
 
     ui.sound.click();
     EXPECT_EQ(store.value(QStringLiteral("bgMuted")), QStringLiteral("1"));
+    // What was already on its way to the device drains meanwhile.
     processFor(300ms);
     EXPECT_LT(sound.loudestHeard(1s), 0.01);
 }

@@ -9,6 +9,7 @@
 #include "engine/programscene.h"
 #include "store/configstore.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/qtwait.h"
@@ -109,7 +110,7 @@ protected:
     bool shows(const std::function<bool(Bgra)> &looks)
     {
         return waitProcessing([&] { return frames.waitFrames(1, 1s) && looks(frames.centre()); },
-                              30s);
+                              kMachineWait);
     }
 
     TempHome home;
@@ -293,7 +294,7 @@ TEST_F(WebPagesTest, DoubleClickMakesExactlyOnePageSource)
     for (const LogCapture::Line &l : log.lines())
         added += l.text == line;
     EXPECT_EQ(added, 1);
-    processFor(2500ms); // past the switch delay of a page
+    processFor(2500ms); // past the switch delay of a page (a timer on this thread)
     EXPECT_EQ(browserSources() - accountPages, 1);
 }
 
@@ -321,7 +322,7 @@ TEST_F(WebPagesTest, StartUpBringsBackTheLastPage)
         store.setValue(QStringLiteral("bgPath"), url(c.path));
 
         form.playback->restore();
-        processFor(3500ms); // past the retry with the first row
+        processFor(3500ms); // past the 3 s retry with the first row (on this thread)
         tab->showPresets({page(QStringLiteral("p1"), QStringLiteral("时钟"), url("/blue2")),
                           page(QStringLiteral("p2"), QStringLiteral("欢迎屏"), url("/green"))});
         EXPECT_EQ(form.pages->currentIndex(), 2);

@@ -7,6 +7,8 @@
 #include "projectorquality.h"
 #include "screenshotobj.h"
 
+#include "testsupport/childprocess.h"
+#include "testsupport/deadline.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/qtwait.h"
 
@@ -24,7 +26,6 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -68,19 +69,34 @@ TEST_F(ProjectorTest, BlockedGuiThreadGetsExactlyOnePicture)
     window = openProjector(scene->source(), true, projectorArea);
     ScreenshotObj *capture = window->capture();
     ASSERT_NE(capture, nullptr);
+    // The capture runs on libobs's ticks: count them, and the tick of the
+    // latest picture.
+    std::atomic<int> ticks{0}, tickOfLatest{0};
+    auto countTick = [](void *param, float) { ++*static_cast<std::atomic<int> *>(param); };
+    obs_add_tick_callback(countTick, &ticks);
     std::atomic<int> emitted{0};
     int delivered = 0;
     QObject::connect(capture, &ScreenshotObj::paintAction, capture,
-                     [&](const QImage &) { ++emitted; }, Qt::DirectConnection);
+                     [&](const QImage &) {
+                         ++emitted;
+                         tickOfLatest = ticks.load();
+                     },
+                     Qt::DirectConnection);
     QObject::connect(capture, &ScreenshotObj::paintAction, window,
                      [&](const QImage &) { ++delivered; }, Qt::QueuedConnection);
-    ASSERT_TRUE(waitProcessing([&] { return delivered >= 3; }, 5s));
+    ASSERT_TRUE(waitProcessing([&] { return delivered >= 3; }, kMachineWait));
 
-    std::this_thread::sleep_for(500ms); // about 15 capture intervals
+    // Blocked until a picture waits and some 15 capture intervals (a tick
+    // each) have passed after it, each a chance to capture another.
+    const bool waited = waitUntil(
+        [&] { return emitted - delivered >= 1 && ticks - tickOfLatest >= 15; }, kMachineWait);
+    obs_remove_tick_callback(countTick, &ticks);
+    ASSERT_TRUE(waited) << emitted - delivered << " waiting, " << ticks - tickOfLatest
+                        << " ticks after it";
     EXPECT_EQ(emitted - delivered, 1);
 
     const int before = delivered;
-    EXPECT_TRUE(waitProcessing([&] { return delivered >= before + 3; }, 3s));
+    EXPECT_TRUE(waitProcessing([&] { return delivered >= before + 3; }, kMachineWait));
     EXPECT_LE(emitted - delivered, 1);
     EXPECT_GT(window->quality()->paintedFrames(), 0);
 }
@@ -98,19 +114,23 @@ TEST_F(ProjectorTest, OpeningAndClosingFiftyTimesLeavesNothingBehind)
         QSignalSpy finished(projector.data(), &QDialog::finished);
         if (transparent) {
             QSignalSpy pictures(projector->capture(), &ScreenshotObj::paintAction);
-            ASSERT_TRUE(waitProcessing([&] { return pictures.count() > 0; }, 5s));
+            ASSERT_TRUE(waitProcessing([&] { return pictures.count() > 0; }, kMachineWait));
         } else {
-            processFor(30ms);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(projector));
         }
         projector->close();
         settle();
         ASSERT_EQ(finished.count(), 1);
         ASSERT_TRUE(projector.isNull());
     }
-    processFor(100ms);
     scene.reset();
-    OBSSourceAutoRelease still = obs_weak_source_get_source(weakScene);
-    EXPECT_EQ(still.Get(), nullptr);
+    // What the windows handed to libobs's threads is let go there, soon.
+    EXPECT_TRUE(waitProcessing(
+        [&] {
+            OBSSourceAutoRelease still = obs_weak_source_get_source(weakScene);
+            return still.Get() == nullptr;
+        },
+        kMachineWait));
 }
 
 TEST_F(ProjectorTest, ClosedByDoubleClickEscapeWithTheHintOrTheMenu)
@@ -143,7 +163,7 @@ TEST_F(ProjectorTest, ClosedByDoubleClickEscapeWithTheHintOrTheMenu)
                 QCursor::setPos(projectorArea.topLeft() + QPoint(2, 100));
                 processFor(50ms);
                 QCursor::setPos(projectorArea.center());
-                ASSERT_TRUE(waitProcessing([&] { return hint->isVisible(); }, 3s));
+                ASSERT_TRUE(waitProcessing([&] { return hint->isVisible(); }, kMachineWait));
                 EXPECT_EQ(hint->text(), QStringLiteral(" 双击或按ESC键关闭 "));
             }
             switch (c.action) {
@@ -196,11 +216,15 @@ TEST_F(ProjectorTest, OverlayShowsSizeAndRateWhileToggledOn)
         EXPECT_FALSE(overlay->isVisible());
         window->toggleOverlay();
         EXPECT_TRUE(overlay->isVisible());
-        processFor(1300ms);
-        const QRegularExpressionMatch match =
-            QRegularExpression(c.pattern).match(overlay->text());
-        ASSERT_TRUE(match.hasMatch()) << overlay->text().toStdString();
-        EXPECT_GT(match.captured(1).toInt(), 5) << overlay->text().toStdString();
+        // The overlay shows the rate once it has been measured.
+        const QRegularExpression pattern(c.pattern);
+        EXPECT_TRUE(waitProcessing(
+            [&] {
+                const QRegularExpressionMatch match = pattern.match(overlay->text());
+                return match.hasMatch() && match.captured(1).toInt() > 5;
+            },
+            kMachineWait))
+            << overlay->text().toStdString();
         // A window smaller than 1920x1080 shows the overlay at half size.
         EXPECT_EQ(overlay->pos(), QPoint(5, 5));
         EXPECT_EQ(overlay->font().pixelSize(), 8);
