@@ -22,6 +22,7 @@
 #include "uikit/stylesheets.h"
 
 #include "testsupport/childprocess.h"
+#include "testsupport/deadline.h"
 #include "testsupport/devservice.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/obsengine.h"
@@ -218,8 +219,15 @@ TEST_P(ScaledDesktopTest, TheWindowStaysOnTheScreen)
     // the service's screen themes (which come last).
     ASSERT_TRUE(waitProcessing(
         [this] { return window->findChildren<QRadioButton *>().size() == 4; }, 30s));
-    processFor(300ms);
     const QRect available = screen->availableGeometry();
+    // The window settles once its panels have laid out their new rows.
+    waitProcessing(
+        [&] {
+            return available.contains(window->frameGeometry()) &&
+                   window->width() == qMin(1100, available.width()) &&
+                   window->height() == available.height();
+        },
+        kMachineWait);
     auto text = [](const QRect &r) {
         return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y())
             .toStdString();

@@ -3,6 +3,7 @@
 #include "obsqtdisplay.h"
 #include "programpreview.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/mediafixtures.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/qtwait.h"
@@ -13,6 +14,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,8 @@ TEST_F(DisplayTest, NeverShownMeansNoDisplay)
 {
     OBSQTDisplay widget;
     widget.resize(200, 100);
+    // Hidden, it gets no events that could make one; what is posted is
+    // delivered meanwhile.
     processFor(200ms);
     EXPECT_EQ(widget.GetDisplay(), nullptr);
 }
@@ -42,22 +46,30 @@ TEST_F(DisplayTest, ShownCreatesOneDisplayThatFollowsTheSize)
     QSignalSpy resized(&widget, &OBSQTDisplay::DisplayResized);
     widget.resize(200, 100);
     widget.show();
-    ASSERT_TRUE(waitProcessing([&]() { return widget.GetDisplay() != nullptr; }, 5s));
+    ASSERT_TRUE(waitProcessing([&]() { return widget.GetDisplay() != nullptr; }, kMachineWait));
     obs_display_t *first = widget.GetDisplay();
 
     widget.resize(300, 150);
-    ASSERT_TRUE(waitProcessing([&]() { return widget.size() == QSize(300, 150); }, 5s));
-    processFor(100ms);
+    ASSERT_TRUE(
+        waitProcessing([&]() { return widget.size() == QSize(300, 150); }, kMachineWait));
+    ASSERT_TRUE(waitProcessing([&]() { return resized.count() >= 1; }, kMachineWait));
     widget.hide();
     widget.show();
-    processFor(100ms);
+    // Shown on the screen again: a second display would have been made.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, int(kMachineWait.count() * 1000)));
 
     EXPECT_EQ(created.count(), 1);
     EXPECT_EQ(widget.GetDisplay(), first);
     EXPECT_GE(resized.count(), 1);
+    // libobs takes the new size when it next draws the display.
     uint32_t cx = 0, cy = 0;
-    obs_display_size(widget.GetDisplay(), &cx, &cy);
-    EXPECT_EQ(QSize(int(cx), int(cy)), widget.GetPixelSize());
+    EXPECT_TRUE(waitProcessing(
+        [&]() {
+            obs_display_size(widget.GetDisplay(), &cx, &cy);
+            return QSize(int(cx), int(cy)) == widget.GetPixelSize();
+        },
+        kMachineWait))
+        << cx << "x" << cy;
 }
 
 TEST_F(DisplayTest, BackgroundColourIsKept)
@@ -74,15 +86,25 @@ TEST_F(DisplayTest, PreviewAndWidgetGoInEitherOrder)
     registerColourSource();
     OBSSourceAutoRelease colour = createColourSource(0xffff0000, 320, 180);
     obs_set_output_source(0, colour);
+    // libobs draws its displays after each frame of the output: a few frames
+    // more and what is there has drawn (or would have crashed).
+    FrameReader frames;
+    auto drawn = [&frames] {
+        for (int i = 0; i < 3; ++i)
+            if (!waitProcessing([&frames] { return frames.waitFrames(1, 50ms); }, kMachineWait))
+                return false;
+        return true;
+    };
     {
         auto *widget = new OBSQTDisplay;
         widget->resize(160, 160);
         auto *preview = new ProgramPreview(widget);
         widget->show();
-        ASSERT_TRUE(waitProcessing([&]() { return widget->GetDisplay() != nullptr; }, 5s));
-        processFor(200ms);
+        ASSERT_TRUE(
+            waitProcessing([&]() { return widget->GetDisplay() != nullptr; }, kMachineWait));
+        ASSERT_TRUE(drawn());
         delete preview;
-        processFor(100ms);
+        ASSERT_TRUE(drawn());
         delete widget;
     }
     {
@@ -90,11 +112,12 @@ TEST_F(DisplayTest, PreviewAndWidgetGoInEitherOrder)
         widget->resize(160, 160);
         new ProgramPreview(widget);
         widget->show();
-        ASSERT_TRUE(waitProcessing([&]() { return widget->GetDisplay() != nullptr; }, 5s));
-        processFor(200ms);
+        ASSERT_TRUE(
+            waitProcessing([&]() { return widget->GetDisplay() != nullptr; }, kMachineWait));
+        ASSERT_TRUE(drawn());
         delete widget; // takes the preview with it
     }
-    processFor(100ms);
+    ASSERT_TRUE(drawn());
 }
 
 // The preview shows the program's colours as the output has them: grey
@@ -129,7 +152,7 @@ TEST_F(DisplayTest, PreviewShowsTheColoursTheOutputHas)
     widget.resize(320, 180);
     new ProgramPreview(&widget);
     widget.show();
-    ASSERT_TRUE(waitProcessing([&]() { return widget.GetDisplay() != nullptr; }, 5s));
+    ASSERT_TRUE(waitProcessing([&]() { return widget.GetDisplay() != nullptr; }, kMachineWait));
     auto previewCentre = [&] {
         const QImage shot =
             QGuiApplication::primaryScreen()->grabWindow(widget.winId()).toImage();
@@ -139,11 +162,11 @@ TEST_F(DisplayTest, PreviewShowsTheColoursTheOutputHas)
     for (obs_source_t *source : {page.Get(), slides.Get()}) {
         SCOPED_TRACE(obs_source_get_name(source));
         ASSERT_TRUE(waitProcessing(
-            [&] { return reader.centre().g < 50 && previewCentre().green() < 50; }, 5s));
+            [&] { return reader.centre().g < 50 && previewCentre().green() < 50; }, kMachineWait));
         obs_set_output_source(0, source);
         // The display's own background is (29, 23, 24).
         ASSERT_TRUE(waitProcessing(
-            [&] { return reader.centre().g > 100 && previewCentre().green() > 100; }, 15s))
+            [&] { return reader.centre().g > 100 && previewCentre().green() > 100; }, kMachineWait))
             << describe(reader.centre());
         EXPECT_NEAR(reader.centre().g, 128, 4) << describe(reader.centre());
         auto near128 = [](const QColor &c) {
@@ -151,7 +174,7 @@ TEST_F(DisplayTest, PreviewShowsTheColoursTheOutputHas)
                    std::abs(c.blue() - 128) <= 4;
         };
         QColor seen;
-        EXPECT_TRUE(waitProcessing([&] { return near128(seen = previewCentre()); }, 3s))
+        EXPECT_TRUE(waitProcessing([&] { return near128(seen = previewCentre()); }, kMachineWait))
             << seen.name().toStdString();
         obs_set_output_source(0, nullptr);
     }

@@ -93,7 +93,7 @@ TEST_F(HttpHandlerTest, HeadersStayAndStatusErrorsFail)
         watch(h, one);
         h->get(service.url(path));
         ASSERT_TRUE(waitProcessing([&] { return answered(one, 1); }, 30s)) << c.kind;
-        processFor(50ms);
+        processFor(50ms); // a second report would come at once; a late one escapes
         EXPECT_EQ(one.successes.size() + one.failures.size(), 1) << c.kind; // exactly one
         EXPECT_EQ(one.successes.size() == 1, c.success) << c.kind;
         if (c.success)

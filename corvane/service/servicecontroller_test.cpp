@@ -58,6 +58,11 @@ protected:
     QSignalSpy mainReady{&controller, &ServiceController::mainReady};
     QSignalSpy loginRequired{&controller, &ServiceController::loginRequired};
     QSignalSpy quit{&controller, &ServiceController::quitRequested};
+
+    // Lets answers still on their way arrive before a check that nothing
+    // more came. Nothing marks the last one handled: on a busy machine a
+    // late one escapes the check, which never fails for it.
+    static void letLateAnswersIn() { processFor(std::chrono::milliseconds(500)); }
 };
 
 bool any(const QSignalSpy &a, const QSignalSpy &b, const QSignalSpy &c, const QList<Message> &m)
@@ -122,7 +127,7 @@ TEST_F(ServiceControllerTest, ConnectingLastsUntilTheChainAnswersEitherWay)
         controller.start();
         EXPECT_EQ(events, QStringList{QStringLiteral("connecting")}); // at once
         ASSERT_TRUE(waitProcessing([&] { return any(mainReady, loginRequired, quit, {}); }, 30s));
-        processFor(200ms);
+        letLateAnswersIn();
         EXPECT_EQ(events.join(QLatin1Char(',')), QLatin1String(c.expected));
     }
 }
@@ -157,7 +162,7 @@ TEST_F(ServiceControllerTest, ExpiredLoginElsewhereClearsTokenAndPassword)
             return answered == 4;
         },
         30s));
-    processFor(500ms);
+    letLateAnswersIn();
     EXPECT_EQ(loginRequired.count(), 1);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].title, QStringLiteral("登录已失效"));
@@ -224,7 +229,7 @@ TEST_F(ServiceControllerTest, RepliesThatCannotBeUsedShowTheirRowsText)
         else
             controller.requestPanels();
         ASSERT_TRUE(waitProcessing([&] { return !messages.isEmpty(); }, 30s));
-        processFor(300ms);
+        letLateAnswersIn();
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0].text, QString::fromUtf8(c.text));
         EXPECT_EQ(messages[0].title, QStringLiteral("错误"));
@@ -263,7 +268,7 @@ TEST_F(ServiceControllerTest, ListRequestsFailingAlikeShowOneMessage)
                 return true;
             },
             30s));
-        processFor(500ms);
+        letLateAnswersIn();
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0].text, QString::fromUtf8(c.text));
     }
@@ -271,7 +276,7 @@ TEST_F(ServiceControllerTest, ListRequestsFailingAlikeShowOneMessage)
     messages.clear();
     controller.refreshServerFiles();
     ASSERT_TRUE(waitProcessing([&] { return !messages.isEmpty(); }, 30s));
-    processFor(300ms);
+    letLateAnswersIn();
     EXPECT_EQ(messages.size(), 1);
     EXPECT_TRUE(quit.isEmpty());
 }
@@ -305,7 +310,7 @@ TEST_F(ServiceControllerTest, AccountOfAnotherServiceSendsItNoTokenAndSignsInAga
         controller.start();
         ASSERT_TRUE(
             waitProcessing([&] { return any(mainReady, loginRequired, quit, messages); }, 30s));
-        processFor(300ms);
+        letLateAnswersIn();
         EXPECT_EQ(loginRequired.count(), 1);
         EXPECT_TRUE(mainReady.isEmpty());
         EXPECT_TRUE(messages.isEmpty());

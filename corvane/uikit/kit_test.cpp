@@ -22,6 +22,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QImageWriter>
 #include <QFile>
 #include <QTemporaryDir>
@@ -328,11 +329,15 @@ TEST_F(KitTest, WebDialogShowsTheViewAndFollowsItsTitleAndAddress)
 
 TEST_F(KitTest, ToastIsCentredAndGoesAway)
 {
+    QElapsedTimer made;
+    made.start();
     QPointer<HxToast> toast = new HxToast(QStringLiteral("已保存"));
     toast->show();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_LE((toast->geometry().center() - screen.center()).manhattanLength(), 2);
-    processFor(800ms);
+    // Until 800 ms after it was made: the toast's own fade-out timer (1 s
+    // from then, on this thread) is due only after this one, however slow.
+    processFor(std::chrono::milliseconds(std::max<qint64>(0, 800 - made.elapsed())));
     EXPECT_FALSE(toast.isNull()); // still up before the fade-out starts
     EXPECT_TRUE(waitProcessing([&] { return toast.isNull(); }, 5s));
 }
@@ -352,6 +357,7 @@ TEST_F(KitTest, HoverButtonTakesHalfThePictureSize)
     missing.setFixedSize(20, 20);
     missing.setDefaultIcon(QString::fromStdString(server.url("/none.png")));
     ASSERT_TRUE(waitProcessing([&] { return server.requestCount("/none.png") == 1; }, 10s));
+    // Nothing reports the failed answer handled: a late one escapes the check.
     processFor(200ms);
     EXPECT_EQ(missing.size(), QSize(20, 20));
 }
@@ -367,6 +373,7 @@ TEST_F(KitTest, ImageLabelFallsBackWithoutDone)
                     QStringLiteral(":/res/img/user-icon.png"), true);
     ASSERT_TRUE(waitProcessing([&] { return !label.pixmap(Qt::ReturnByValue).isNull(); }, 10s));
     EXPECT_EQ(label.pixmap(Qt::ReturnByValue).size(), QSize(40, 40)); // cut round to the label
+    // The fallback is in; nothing more is to come that could be awaited.
     processFor(100ms);
     EXPECT_EQ(done.count(), 0);
 

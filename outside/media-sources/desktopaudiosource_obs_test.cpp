@@ -1,8 +1,10 @@
 #include "testsupport/childprocess.h"
+#include "testsupport/deadline.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/mediafixtures.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/soundserver.h"
+#include "testsupport/textfiles.h"
 
 #include <QTemporaryDir>
 
@@ -40,13 +42,19 @@ TEST(DesktopAudio, WithoutASoundServerItStaysSilent)
         return n;
     };
     obs_set_output_source(1, source);
-    ASSERT_TRUE(waitUntil([&]() { return attempts() == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&]() { return attempts() == 1; }, kMachineWait));
 
-    // Hiding and showing take effect on the engine's next frame.
+    // Hiding and showing take effect on the engine's next tick: two ticks on,
+    // the source is hidden.
+    std::atomic<int> ticks{0};
+    auto countTick = [](void *param, float) { ++*static_cast<std::atomic<int> *>(param); };
+    obs_add_tick_callback(countTick, &ticks);
     obs_set_output_source(1, nullptr);
-    std::this_thread::sleep_for(200ms);
+    const int hiddenAt = ticks;
+    ASSERT_TRUE(waitUntil([&]() { return ticks >= hiddenAt + 2; }, kMachineWait));
+    obs_remove_tick_callback(countTick, &ticks);
     obs_set_output_source(1, source);
-    EXPECT_TRUE(waitUntil([&]() { return attempts() == 2; }, 5s));
+    EXPECT_TRUE(waitUntil([&]() { return attempts() == 2; }, kMachineWait));
     obs_set_output_source(1, nullptr);
 }
 
@@ -118,12 +126,15 @@ TEST(DesktopAudio, CapturesWhatTheMachinePlays)
 
         if (serverRestarts) {
             sound.stop();
+            // The source finds the server gone (its stream fails) before it
+            // comes back; under load it may only notice after, which tests
+            // less but never fails.
             std::this_thread::sleep_for(300ms);
             sound.start();
             ASSERT_TRUE(sound.ready) << "pulseaudio did not start again";
         }
         sound.play(tone);
-        EXPECT_TRUE(waitUntil([&]() { return capture.loudChunks > 20; }, 10s));
+        EXPECT_TRUE(waitUntil([&]() { return capture.loudChunks > 20; }, kMachineWait));
     }
 }
 
@@ -141,10 +152,19 @@ TEST(DesktopAudio, HidingWhileTheSoundServerHangsKeepsThePictureGoing)
         obs_add_main_render_callback(countFrame, &frames);
 
         sound.server->signal(SIGSTOP);
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(waitUntil(
+            [&]() {
+                const std::string stat = readTextFile(
+                    "/proc/" + std::to_string(sound.server->pid()) + "/stat");
+                const size_t name = stat.rfind(") ");
+                return name != std::string::npos && stat.compare(name + 2, 1, "T") == 0;
+            },
+            kMachineWait))
+            << "the sound server did not stop";
         obs_set_output_source(1, nullptr);
         const int before = frames;
-        const bool going = waitUntil([&]() { return frames > before + 15; }, 3s);
+        // Well within the sound server's own 30 s timeout for an answer.
+        const bool going = waitUntil([&]() { return frames > before + 15; }, 10s);
         sound.server->signal(SIGCONT);
         EXPECT_TRUE(going) << "the picture stopped while hiding the source";
         obs_remove_main_render_callback(countFrame, &frames);

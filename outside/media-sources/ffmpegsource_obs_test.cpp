@@ -4,6 +4,7 @@
 #include "mediasourcestest.h"
 
 #include "testsupport/childprocess.h"
+#include "testsupport/deadline.h"
 #include "testsupport/mediafixtures.h"
 #include "testsupport/textfiles.h"
 
@@ -107,12 +108,12 @@ protected:
     }
 
     bool waitForState(obs_source_t *source, obs_media_state wanted,
-                      std::chrono::milliseconds timeout = 10s)
+                      std::chrono::milliseconds timeout = kMachineWait)
     {
         return waitUntil([&]() { return state(source) == wanted; }, timeout);
     }
 
-    bool waitForColour(bool (*matches)(Bgra), std::chrono::milliseconds timeout = 10s)
+    bool waitForColour(bool (*matches)(Bgra), std::chrono::milliseconds timeout = kMachineWait)
     {
         return waitUntil([&]() { return matches(reader.centre()); }, timeout);
     }
@@ -170,7 +171,7 @@ TEST_F(FfmpegSourceTest, SoundReachesTheMixAsPlanarFloat)
             static_cast<Heard *>(param)->loudChunks++;
     };
     obs_source_add_audio_capture_callback(source, callback, &heard);
-    EXPECT_TRUE(waitUntil([&]() { return heard.loudChunks > 10; }, 5s));
+    EXPECT_TRUE(waitUntil([&]() { return heard.loudChunks > 10; }, kMachineWait));
     obs_source_remove_audio_capture_callback(source, callback, &heard);
 }
 
@@ -181,7 +182,7 @@ TEST_F(FfmpegSourceTest, DurationAndTimeAreThoseOfTheFile)
     ASSERT_TRUE(waitForColour(isRed));
 
     EXPECT_NEAR(double(obs_source_media_get_duration(source)), 3000.0, 100.0);
-    ASSERT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) > 500; }, 5s));
+    ASSERT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) > 500; }, kMachineWait));
     const int64_t time = obs_source_media_get_time(source);
     EXPECT_LE(time, obs_source_media_get_duration(source));
 }
@@ -196,7 +197,9 @@ TEST_F(FfmpegSourceTest, WithoutLoopingTheEndIsSignalledOnceAndThePictureCleared
     ASSERT_TRUE(waitForColour(isRed));
     ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED));
     EXPECT_TRUE(waitForColour(isBlack)) << describe(reader.centre());
-    std::this_thread::sleep_for(500ms);
+    // Half a second of the engine's frames on (nothing marks the time a
+    // second end would have come).
+    ASSERT_TRUE(reader.waitFrames(15, kMachineWait));
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(state(source), OBS_MEDIA_STATE_ENDED);
 }
@@ -206,7 +209,7 @@ TEST_F(FfmpegSourceTest, EndWithoutClearingKeepsTheLastPicture)
     makeColourClip(file("short.mp4"), "red", 0.5);
     OBSSourceAutoRelease source = play(file("short.mp4"), false, false);
     ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED));
-    ASSERT_TRUE(reader.waitFrames(5, 5s));
+    ASSERT_TRUE(reader.waitFrames(5, kMachineWait));
     EXPECT_TRUE(isRed(reader.centre())) << describe(reader.centre());
 }
 
@@ -219,7 +222,7 @@ TEST_F(FfmpegSourceTest, LoopingPlaysOnFromTheStartWithoutEndOrBlackFrame)
 
     reader.clearHistory();
     // Long enough for several passes through the file.
-    ASSERT_TRUE(reader.waitFrames(60, 10s));
+    ASSERT_TRUE(reader.waitFrames(60, kMachineWait));
     for (const Bgra &p : reader.centreHistory())
         ASSERT_TRUE(isRed(p)) << "frame " << describe(p) << " while looping";
     EXPECT_EQ(ended.count(), 0);
@@ -235,22 +238,23 @@ TEST_F(FfmpegSourceTest, PausePlayRestartAndStop)
     SignalCounter played(source, "media_play");
     SignalCounter restarted(source, "media_restart");
     SignalCounter stopped(source, "media_stopped");
-    ASSERT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) > 600; }, 5s));
+    ASSERT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) > 600; }, kMachineWait));
 
     obs_source_media_play_pause(source, true);
     ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_PAUSED));
     const int64_t frozen = obs_source_media_get_time(source);
-    std::this_thread::sleep_for(400ms);
+    // Frames the clip would have moved on by, had it gone on playing.
+    ASSERT_TRUE(reader.waitFrames(12, kMachineWait));
     EXPECT_EQ(obs_source_media_get_time(source), frozen);
     EXPECT_TRUE(isRed(reader.centre()));
 
     obs_source_media_play_pause(source, false);
     ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_PLAYING));
     EXPECT_TRUE(waitUntil(
-        [&]() { return obs_source_media_get_time(source) > frozen + 200; }, 5s));
+        [&]() { return obs_source_media_get_time(source) > frozen + 200; }, kMachineWait));
 
     obs_source_media_restart(source);
-    EXPECT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) < 400; }, 5s));
+    EXPECT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) < 400; }, kMachineWait));
     EXPECT_EQ(state(source), OBS_MEDIA_STATE_PLAYING);
 
     obs_source_media_stop(source);
@@ -274,7 +278,8 @@ TEST_F(FfmpegSourceTest, SeekMovesTheTime)
     OBSSourceAutoRelease source = play(file("clip.mp4"));
     ASSERT_TRUE(waitForColour(isRed));
     obs_source_media_set_time(source, 3000);
-    EXPECT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) >= 3000; }, 5s));
+    EXPECT_TRUE(
+        waitUntil([&]() { return obs_source_media_get_time(source) >= 3000; }, kMachineWait));
     EXPECT_LE(obs_source_media_get_time(source), 5000);
 }
 
@@ -284,7 +289,8 @@ TEST_F(FfmpegSourceTest, SeekBeyondTheEndReportsNoTimePastTheDuration)
     for (const int64_t target : {int64_t(2500), int64_t(60000)}) {
         SCOPED_TRACE(target);
         OBSSourceAutoRelease source = play(file("clip.mp4"));
-        ASSERT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) > 100; }, 5s));
+        ASSERT_TRUE(
+            waitUntil([&]() { return obs_source_media_get_time(source) > 100; }, kMachineWait));
         const int64_t duration = obs_source_media_get_duration(source);
         ASSERT_GT(duration, 0);
         obs_source_media_set_time(source, target);
@@ -306,7 +312,7 @@ TEST_F(FfmpegSourceTest, ExcessiveDecoderThreadCountStillShowsPictures)
     OBSSourceAutoRelease source = playInput(file("clip.mp4"), true, [](obs_data_t *s) {
         obs_data_set_int(s, "decoder_threads", 1000);
     });
-    EXPECT_TRUE(waitForColour(isGreen, 5s)) << describe(reader.centre());
+    EXPECT_TRUE(waitForColour(isGreen, kMachineWait)) << describe(reader.centre());
 }
 
 TEST_F(FfmpegSourceTest, NewFileSwitchesCleanly)
@@ -342,7 +348,7 @@ TEST_F(FfmpegSourceTest, NewFilePlaysAfterTheOldOneEndedOrFailed)
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_string(settings, "local_file", file("blue.mp4").c_str());
         obs_source_update(source, settings);
-        EXPECT_TRUE(waitForColour(isBlue, 5s)) << describe(reader.centre());
+        EXPECT_TRUE(waitForColour(isBlue, kMachineWait)) << describe(reader.centre());
         EXPECT_EQ(state(source), OBS_MEDIA_STATE_PLAYING);
 
         // Hidden, a source does not start its new file.
@@ -350,7 +356,8 @@ TEST_F(FfmpegSourceTest, NewFilePlaysAfterTheOldOneEndedOrFailed)
         ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_STOPPED));
         obs_data_set_string(settings, "local_file", c.first.c_str());
         obs_source_update(source, settings);
-        std::this_thread::sleep_for(300ms);
+        // Frames in which a shown source would have started it.
+        ASSERT_TRUE(reader.waitFrames(10, kMachineWait));
         EXPECT_NE(state(source), OBS_MEDIA_STATE_PLAYING);
     }
 }
@@ -439,7 +446,8 @@ TEST_F(FfmpegSourceTest, FilesCutShortEndWithOneLineInTheLog)
         OBSSourceAutoRelease source = play(c.path);
         ASSERT_TRUE(waitForColour(isRed));
         if (c.cutWhilePlaying) {
-            ASSERT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) > 300; }, 5s));
+            ASSERT_TRUE(
+                waitUntil([&]() { return obs_source_media_get_time(source) > 300; }, kMachineWait));
             ASSERT_EQ(truncate(c.path.c_str(), off_t(whole.size() / 3)), 0);
         }
         ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED, 8s));
@@ -610,7 +618,7 @@ TEST_F(FfmpegSourceTest, InputsThatNeverAnswerGiveUpAfterTheOpenTimeout)
         OBSSourceAutoRelease source = playInput(c.input, c.local, [](obs_data_t *s) {
             obs_data_set_int(s, "open_timeout_ms", 300);
         });
-        ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_ERROR, 5s));
+        ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_ERROR, kMachineWait));
         EXPECT_EQ(obs_source_media_get_duration(source), 0);
         int lines = 0;
         for (const auto &line : caseLog.lines())
@@ -633,7 +641,7 @@ TEST_F(FfmpegSourceTest, ReleasingASourceThatWaitsForItsInputDoesNotBlock)
                     obs_data_set_int(s, "open_timeout_ms", 600000);
                     obs_data_set_int(s, "read_timeout_ms", 600000);
                 });
-            ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_OPENING, 5s));
+            ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_OPENING, kMachineWait));
             std::this_thread::sleep_for(200ms); // well inside the open
             obs_set_output_source(0, nullptr);
         }

@@ -1,6 +1,7 @@
 // "browser_source" in a real libobs with real pages from a local HTTP
 // server, read back from the program output.
 
+#include "testsupport/deadline.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/processtree.h"
@@ -142,7 +143,7 @@ protected:
         obs_source_update(source, settings);
     }
 
-    bool waitForCentre(bool (*matches)(Bgra), std::chrono::milliseconds timeout = 15s)
+    bool waitForCentre(bool (*matches)(Bgra), std::chrono::milliseconds timeout = kMachineWait)
     {
         return waitProcessing([&]() { return matches(reader.centre()); }, timeout);
     }
@@ -203,7 +204,7 @@ TEST_F(BrowserSourceTest, TransparentAreasShowWhatLiesBelow)
                                 "<div id=bar></div>")});
     OBSSourceAutoRelease browser = showWith(server.url("/half"), nullptr, true);
 
-    EXPECT_TRUE(waitProcessing([&]() { return isRed(reader.pixel(160, 40)); }, 15s))
+    EXPECT_TRUE(waitProcessing([&]() { return isRed(reader.pixel(160, 40)); }, kMachineWait))
         << describe(reader.pixel(160, 40));
     EXPECT_TRUE(isBlue(reader.pixel(160, 140))) << describe(reader.pixel(160, 140));
 }
@@ -233,7 +234,7 @@ TEST_F(BrowserSourceTest, TypedKeysReachAnInput)
                        "field.style.visibility='hidden'}})")});
     OBSSourceAutoRelease source = show(server.url("/input"));
     ASSERT_TRUE(waitProcessing(
-        [&]() { return !isBlack(reader.centre()); }, 15s));
+        [&]() { return !isBlack(reader.centre()); }, kMachineWait));
     obs_source_send_focus(source, true);
     click(source, 160, 90);
     type(source, "ok");
@@ -255,13 +256,13 @@ TEST_F(BrowserSourceTest, BackForwardAndReloadWithoutCache)
     pressButton(source, "goback");
     EXPECT_TRUE(waitForCentre(isRed));
     EXPECT_TRUE(waitProcessing(
-        [&]() { return qApp->property("canGoForward").toBool(); }, 5s));
+        [&]() { return qApp->property("canGoForward").toBool(); }, kMachineWait));
     pressButton(source, "goforward");
     EXPECT_TRUE(waitForCentre(isBlue));
 
     const int before = server.requestCount("/b");
     pressButton(source, "refreshnocache");
-    ASSERT_TRUE(waitProcessing([&]() { return server.requestCount("/b") > before; }, 10s));
+    ASSERT_TRUE(waitProcessing([&]() { return server.requestCount("/b") > before; }, kMachineWait));
     const TestHttpServer::Request last = server.requests().back();
     EXPECT_EQ(last.path, "/b");
     EXPECT_NE(last.headers.count("cache-control"), 0u);
@@ -287,7 +288,7 @@ TEST_F(BrowserSourceTest, PageStateFollowsNavigation)
     EXPECT_TRUE(waitProcessing(
         [&]() { return qApp->property("webUrl").toString().toStdString() ==
                        server.url("/second"); },
-        5s));
+        kMachineWait));
     EXPECT_TRUE(qApp->property("canGoBack").toBool());
     EXPECT_FALSE(qApp->property("canGoForward").toBool());
     EXPECT_GT(stateSignals, 0);
@@ -311,7 +312,7 @@ TEST_F(BrowserSourceTest, FailedLoadsLeaveTheSourceAlive)
     }
     const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort) + "/";
     OBSSourceAutoRelease source = show(refused);
-    EXPECT_TRUE(waitProcessing([&]() { return log.contains("could not load"); }, 15s));
+    EXPECT_TRUE(waitProcessing([&]() { return log.contains("could not load"); }, kMachineWait));
     int lines = 0;
     for (const auto &line : log.lines())
         lines += line.text.find("could not load") != std::string::npos;
@@ -339,8 +340,10 @@ TEST_F(BrowserSourceTest, AnAddressThatCannotLoadShowsNothingUntilItAnswers)
     OBSSourceAutoRelease source = showWith(
         "http://127.0.0.1:" + std::to_string(closedPort) + "/", settings, true);
 
-    ASSERT_TRUE(waitProcessing([&]() { return log.contains("could not load"); }, 15s));
-    processFor(1500ms); // a few attempts more
+    ASSERT_TRUE(waitProcessing([&]() { return log.contains("could not load"); }, kMachineWait));
+    // A few attempts more (nothing reports them: on a busy machine fewer
+    // attempts only make the check weaker).
+    processFor(1500ms);
     for (const Bgra &p : reader.centreHistory())
         ASSERT_TRUE(isBlue(p) || isBlack(p)) << describe(p);
     EXPECT_TRUE(isBlue(reader.centre())) << describe(reader.centre());
@@ -355,7 +358,7 @@ TEST_F(BrowserSourceTest, AnAddressThatCannotLoadShowsNothingUntilItAnswers)
 
     TestHttpServer revived(closedPort);
     revived.route("/", {200, "text/html", page("body{background:#ff0000}")});
-    EXPECT_TRUE(waitProcessing([&]() { return isRed(reader.centre()); }, 5s))
+    EXPECT_TRUE(waitProcessing([&]() { return isRed(reader.centre()); }, kMachineWait))
         << describe(reader.centre());
     obs_set_output_source(0, nullptr);
 }
@@ -371,12 +374,15 @@ TEST_F(BrowserSourceTest, PagesOpenNoMenusOrDialogsOfTheirOwn)
                   page("body{background:#ff0000}", "",
                        "addEventListener('load',()=>{alert('one');alert('two');"
                        "var sure=confirm('sure?');var name=prompt('name?','x');"
-                       "document.title='answers '+sure+' '+name})")});
+                       "document.title='answers '+sure+' '+name});"
+                       "addEventListener('contextmenu',()=>{"
+                       "document.title='menu '+(window.menus=(window.menus||0)+1)})")});
     WindowWatcher windows;
 
     OBSSourceAutoRelease source = show(server.url("/asking"));
     auto title = [&]() { return pageState(source, "title"); };
-    EXPECT_TRUE(waitProcessing([&]() { return title().rfind("answers", 0) == 0; }, 15s));
+    EXPECT_TRUE(
+        waitProcessing([&]() { return title().rfind("answers", 0) == 0; }, kMachineWait));
     EXPECT_EQ(title(), "answers false null");
     ASSERT_TRUE(waitForCentre(isRed));
 
@@ -385,8 +391,15 @@ TEST_F(BrowserSourceTest, PagesOpenNoMenusOrDialogsOfTheirOwn)
         obs_source_send_mouse_click(source, &event, MOUSE_RIGHT, false, 1);
         event.modifiers = 0;
         obs_source_send_mouse_click(source, &event, MOUSE_RIGHT, true, 1);
-        processFor(500ms);
+        // The page has seen the click; the page engine asks for its menu.
+        const std::string seen = "menu " + std::to_string(i + 1);
+        ASSERT_TRUE(waitProcessing([&]() { return title() == seen; }, kMachineWait)) << title();
+        ASSERT_TRUE(waitProcessing([&]() { return log.contains("asked for a context menu"); },
+                                   kMachineWait));
     }
+    // A window would be up by now: the watcher looks every 20 ms, on this
+    // thread.
+    processFor(100ms);
     EXPECT_TRUE(windows.appeared.isEmpty())
         << windows.appeared.join(QLatin1Char(',')).toStdString();
     for (const char *kind : {"context menu", "JavaScript alert", "JavaScript confirmation",
@@ -415,12 +428,15 @@ TEST_F(BrowserSourceTest, ReleasingAPageWhileItAsksForDialogsLeavesNothingBehind
         {
             OBSSourceAutoRelease source = show(server.url("/nagging"));
             ASSERT_TRUE(waitProcessing(
-                [&]() { return roundLog.contains("asked for a JavaScript prompt"); }, 15s));
+                [&]() { return roundLog.contains("asked for a JavaScript prompt"); },
+                kMachineWait));
             processFor(std::chrono::milliseconds(100 * round));
             obs_set_output_source(0, nullptr);
         }
-        EXPECT_TRUE(waitProcessing([&]() { return renderers() == 0; }, 10s)) << round;
+        EXPECT_TRUE(waitProcessing([&]() { return renderers() == 0; }, kMachineWait)) << round;
     }
+    // The prompts were handled (and logged) while waiting; the watcher
+    // looks every 20 ms, on this thread.
     processFor(300ms);
     EXPECT_TRUE(windows.appeared.isEmpty())
         << windows.appeared.join(QLatin1Char(',')).toStdString();
@@ -485,8 +501,11 @@ TEST_F(BrowserSourceTest, EmptyOrBrokenAddressesShowNothingAndAreLogged)
         LogCapture caseLog;
         OBSSourceAutoRelease source = showWith(c.url, nullptr, true);
         EXPECT_TRUE(waitProcessing([&]() { return caseLog.contains(LOG_WARNING, c.logged); },
-                                   5s))
+                                   kMachineWait))
             << c.url;
+        EXPECT_TRUE(waitProcessing([&]() { return isBlue(reader.centre()); }, kMachineWait))
+            << c.url << " " << describe(reader.centre());
+        // Nothing reports that no page comes: a late one escapes the check.
         processFor(500ms);
         EXPECT_TRUE(isBlue(reader.centre())) << c.url << " " << describe(reader.centre());
         const std::string shown = pageState(source, "url");
@@ -510,10 +529,10 @@ TEST_F(BrowserSourceTest, APageStuckInAScriptIsEndedAndANewAddressLoads)
     obs_data_set_int(settings, "unresponsive_limit_ms", 1000);
     OBSSourceAutoRelease source = showWith(server.url("/stuck"), settings);
     auto title = [&]() { return pageState(source, "title"); };
-    ASSERT_TRUE(waitProcessing([&]() { return title() == "stuck"; }, 15s)) << title();
+    ASSERT_TRUE(waitProcessing([&]() { return title() == "stuck"; }, kMachineWait)) << title();
 
     navigate(source, server.url("/fine"));
-    EXPECT_TRUE(waitProcessing([&]() { return title() == "fine"; }, 15s)) << title();
+    EXPECT_TRUE(waitProcessing([&]() { return title() == "fine"; }, kMachineWait)) << title();
     EXPECT_TRUE(waitForCentre(isGreen)) << describe(reader.centre());
     EXPECT_TRUE(log.contains(LOG_WARNING, "stopped answering"));
     obs_set_output_source(0, nullptr);
@@ -532,7 +551,7 @@ TEST_F(BrowserSourceTest, APageGrowingWithoutEndIsEndedAtTheMemoryLimit)
     obs_data_set_int(settings, "renderer_memory_limit_mb", 300);
     OBSSourceAutoRelease source = showWith(server.url("/grow"), settings);
 
-    EXPECT_TRUE(waitProcessing([&]() { return server.requestCount("/grow") >= 2; }, 20s));
+    EXPECT_TRUE(waitProcessing([&]() { return server.requestCount("/grow") >= 2; }, kMachineWait));
     EXPECT_TRUE(log.contains(LOG_WARNING, "took more than 300 MB"));
     EXPECT_TRUE(waitForCentre(isRed)) << describe(reader.centre());
     obs_set_output_source(0, nullptr);
@@ -568,7 +587,7 @@ TEST_F(BrowserSourceTest, LocalPagesReadNoFilesAndReachNoServer)
 
     OBSSourceAutoRelease source = show("file://" + local.fileName().toStdString());
     ASSERT_TRUE(waitProcessing([&] { return pageState(source, "title").find(' ') != std::string::npos; },
-                               15s))
+                               kMachineWait))
         << pageState(source, "title");
     EXPECT_EQ(pageState(source, "title"), "fetch-blocked image-blocked read-blocked");
     EXPECT_EQ(server.requestCount("/leak"), 0);
@@ -593,7 +612,8 @@ TEST_F(BrowserSourceTest, PagesDoNotGoToLocalFilesByThemselves)
                                     "location.href = '" + target + "';"
                                     "setTimeout(() => document.title = 'stayed', 1500);")});
         OBSSourceAutoRelease source = show(server.url("/jump"));
-        ASSERT_TRUE(waitProcessing([&] { return pageState(source, "title") == "stayed"; }, 15s))
+        ASSERT_TRUE(waitProcessing([&] { return pageState(source, "title") == "stayed"; },
+                                   kMachineWait))
             << pageState(source, "title");
         EXPECT_EQ(pageState(source, "url"), server.url("/jump"));
         EXPECT_TRUE(isGreen(reader.centre())) << describe(reader.centre());
@@ -617,13 +637,13 @@ TEST_F(BrowserSourceTest, ManySourcesComeAndGoWithoutLeftovers)
 {
     server.route("/p", {200, "text/html", page("body{background:#00ff00}")});
     auto settle = [&]() {
-        EXPECT_TRUE(waitProcessing([&]() { return renderers() == 0; }, 10s));
+        EXPECT_TRUE(waitProcessing([&]() { return renderers() == 0; }, kMachineWait));
         processFor(500ms);
     };
 
     auto round = [&]() {
         OBSSourceAutoRelease source = show(server.url("/p"));
-        ASSERT_TRUE(waitProcessing([&]() { return renderers() > 0; }, 10s));
+        ASSERT_TRUE(waitProcessing([&]() { return renderers() > 0; }, kMachineWait));
         obs_set_output_source(0, nullptr);
     };
 
@@ -670,11 +690,11 @@ TEST(BrowserStorage, LocalStorageLivesBelowTheModuleConfiguration)
                 calldata_free(&cd);
                 return title == "stored";
             },
-            15s));
+            kMachineWait));
         obs_set_output_source(0, nullptr);
     }
     const QString storage = config.path() + QStringLiteral("/obs-browser/Local Storage");
-    EXPECT_TRUE(waitProcessing([&]() { return QDir(storage).exists(); }, 10s))
+    EXPECT_TRUE(waitProcessing([&]() { return QDir(storage).exists(); }, kMachineWait))
         << storage.toStdString();
 }
 
@@ -697,7 +717,7 @@ TEST(BrowserStorage, WithoutAConfigurationDirectoryNothingIsStored)
         ASSERT_TRUE(engine.loadModule("obs-browser"));
         FrameReader reader;
         OBSSourceAutoRelease source = showPage(server.url("/store"));
-        EXPECT_TRUE(waitProcessing([&]() { return isRed(reader.centre()); }, 15s));
+        EXPECT_TRUE(waitProcessing([&]() { return isRed(reader.centre()); }, kMachineWait));
         obs_set_output_source(0, nullptr);
     }
     QDir::setCurrent(previous);
@@ -734,12 +754,13 @@ TEST(BrowserFactory, CreatesAViewThatLoadsAPageAndReportsItsTitle)
     QObject::connect(view, &WebView::urlChanged, [&](const QString &u) { url = u; });
     window.show();
 
-    EXPECT_TRUE(waitProcessing([&]() { return title == QStringLiteral("Venue news"); }, 15s))
+    EXPECT_TRUE(
+        waitProcessing([&]() { return title == QStringLiteral("Venue news"); }, kMachineWait))
         << title.toStdString();
 
     server.route("/other", {200, "text/html", "<title>Other</title>"});
     view->setURL(QString::fromStdString(server.url("/other")));
-    EXPECT_TRUE(waitProcessing([&]() { return title == QStringLiteral("Other"); }, 15s));
+    EXPECT_TRUE(waitProcessing([&]() { return title == QStringLiteral("Other"); }, kMachineWait));
     EXPECT_EQ(url.toStdString(), server.url("/other"));
     view->closeBrowser();
     delete view;

@@ -228,8 +228,8 @@ TEST_F(FeedbackPageTest, ClicksWhileAFeedbackIsUnderWaySendNothingMore)
     service.fault(QStringLiteral("/screen/feedback"), QStringLiteral("delay"), 0, {}, 1500);
     fill(QStringLiteral("张三"), QStringLiteral("13900000000"), QStringLiteral("黑屏"));
     widgets.submitFeedbackButton->click();
-    processFor(200ms);
-    EXPECT_FALSE(widgets.submitFeedbackButton->isEnabled());
+    EXPECT_TRUE(
+        waitProcessing([&] { return !widgets.submitFeedbackButton->isEnabled(); }, 30s));
     widgets.submitFeedbackButton->click();
     ASSERT_TRUE(waitProcessing([&] { return toasts().contains(QStringLiteral("提交成功!")); }, 30s));
     EXPECT_TRUE(widgets.submitFeedbackButton->isEnabled());

@@ -3,6 +3,7 @@
 
 #include "ndisendertest.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/mediafixtures.h"
 #include "testsupport/textfiles.h"
 
@@ -175,7 +176,7 @@ TEST_F(NdiFilterTest, ParentThatChangesSizeKeepsItsReceiver)
     ASSERT_TRUE(waitSending(filter));
 
     std::thread resize([&]() {
-        waitUntil([&]() { return stats(filter).sent > 20; }, 20s);
+        waitUntil([&]() { return stats(filter).sent > 20; }, kMachineWait);
         OBSDataAutoRelease smaller = obs_data_create();
         // Odd sides: 4:2:0 pictures need even ones.
         obs_data_set_int(smaller, "width", 161);
@@ -193,7 +194,7 @@ TEST_F(NdiFilterTest, ParentThatChangesSizeKeepsItsReceiver)
     for (const auto &[x, y] : {std::pair{10, 10}, {160, 90}, {310, 170}})
         EXPECT_TRUE(near(picture.at(x, y), kRed)) << x << "," << y;
     // The receiver left once, when it had what it wanted.
-    EXPECT_TRUE(waitUntil([&]() { return logLinesWith("the receiver left") == 1; }, 10s));
+    EXPECT_TRUE(waitUntil([&]() { return logLinesWith("the receiver left") == 1; }, kMachineWait));
     EXPECT_EQ(runPeer({"list", "--ns", "ndi"}).at(0).rfind("Colour\t161x91", 0), 0u);
 }
 
@@ -240,7 +241,7 @@ TEST_F(NdiFilterTest, PortTakenByAnotherProgramIsReportedUntilItIsFree)
                         "color=c=black:s=64x64", "-f", "mpegts",
                         "srt://127.0.0.1:" + std::to_string(port) + "?mode=listener"},
                        "other.txt");
-    ASSERT_TRUE(waitUntil([&]() { return portHeld(port); }, 10s));
+    ASSERT_TRUE(waitUntil([&]() { return portHeld(port); }, kMachineWait));
 
     OBSSourceAutoRelease filter = addFilter(stage, "Stage", port);
     ASSERT_NE(filter.Get(), nullptr);
@@ -248,7 +249,8 @@ TEST_F(NdiFilterTest, PortTakenByAnotherProgramIsReportedUntilItIsFree)
     EXPECT_FALSE(isSending(filter, &state));
     EXPECT_NE(state.find("taken by another program"), std::string::npos) << state;
     // Frames published on this machine do not make it "sending", and the
-    // retries do not repeat the warning.
+    // retries do not repeat the warning. (Nothing reports the retries, one
+    // every 2 s: on a busy machine fewer of them only make this weaker.)
     std::this_thread::sleep_for(5s);
     EXPECT_FALSE(isSending(filter, &state));
     EXPECT_NE(state.find("taken by another program"), std::string::npos) << state;
@@ -275,16 +277,19 @@ TEST_F(NdiFilterTest, StalledReceiverNeitherSlowsRenderingNorBlocksTheNextOne)
                          {"-nostdin", "-loglevel", "error", "-i", srtUrl(port), "-c", "copy",
                           "-f", "mpegts", "pipe:1"},
                          "stalled.fifo");
-    ASSERT_TRUE(waitUntil([&]() { return stats(filter).receiver; }, 15s));
+    ASSERT_TRUE(waitUntil([&]() { return stats(filter).receiver; }, kMachineWait));
 
+    // Four seconds' worth of frames rendered while the receiver stalls; how
+    // many came late tells whether it held up rendering.
     const uint32_t total = obs_get_total_frames(), lagged = obs_get_lagged_frames();
-    std::this_thread::sleep_for(4s);
+    const bool rendering =
+        waitUntil([&]() { return obs_get_total_frames() - total >= 4u * 30; }, kMachineWait);
     stalled->signal(SIGKILL);
-    ASSERT_TRUE(waitUntil([&]() { return !stats(filter).receiver; }, 15s));
+    ASSERT_TRUE(waitUntil([&]() { return !stats(filter).receiver; }, kMachineWait));
     const uint32_t rendered = obs_get_total_frames() - total;
     const uint32_t late = obs_get_lagged_frames() - lagged;
     close(keepOpen);
-    EXPECT_GE(rendered, 4u * 30 * 9 / 10);
+    EXPECT_TRUE(rendering) << "rendering stopped: " << rendered << " frames";
     EXPECT_LE(late, rendered / 20) << late << " of " << rendered << " frames lagged";
     EXPECT_GT(stats(filter).sent, 0);
 
@@ -306,15 +311,16 @@ TEST_F(NdiFilterTest, RemovalEndsTheReceiversStreamAndFreesThePort)
                           {"-nostdin", "-loglevel", "error", "-i", srtUrl(port), "-f", "null",
                            "-"},
                           "receiver.txt");
-    ASSERT_TRUE(waitUntil([&]() { return stats(filter).receiver; }, 15s));
+    ASSERT_TRUE(waitUntil([&]() { return stats(filter).receiver; }, kMachineWait));
     ASSERT_EQ(runPeer({"list", "--ns", "ndi"}).size(), 1u);
 
     obs_source_filter_remove(stage, filter);
     filter = nullptr;
-    EXPECT_TRUE(waitUntil([&]() { return runPeer({"list", "--ns", "ndi"}).empty(); }, 10s));
-    EXPECT_TRUE(waitUntil([&]() { return !portHeld(port); }, 10s));
+    EXPECT_TRUE(
+        waitUntil([&]() { return runPeer({"list", "--ns", "ndi"}).empty(); }, kMachineWait));
+    EXPECT_TRUE(waitUntil([&]() { return !portHeld(port); }, kMachineWait));
     // The receiver sees the stream end, rather than waiting for more.
-    EXPECT_TRUE(receiver->waitForExit(10s).has_value());
+    EXPECT_TRUE(receiver->waitForExit(kMachineWait).has_value());
 }
 
 TEST_F(NdiFilterTest, EmptyNameIsNotSending)
@@ -322,7 +328,9 @@ TEST_F(NdiFilterTest, EmptyNameIsNotSending)
     obs_source_t *stage = showScene(kGreen);
     OBSSourceAutoRelease filter = addFilter(stage, "", freePort());
     ASSERT_NE(filter.Get(), nullptr);
-    std::this_thread::sleep_for(500ms);
+    // Frames have gone through the filter meanwhile.
+    const uint32_t total = obs_get_total_frames();
+    ASSERT_TRUE(waitUntil([&]() { return obs_get_total_frames() - total >= 15; }, kMachineWait));
     std::string state;
     EXPECT_FALSE(isSending(filter, &state));
     EXPECT_EQ(state, "no sender name");

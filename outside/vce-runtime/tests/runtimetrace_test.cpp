@@ -102,9 +102,12 @@ TEST(RuntimeTraceTest, UnregisteredWriterIsNotInUseWhenUnregisterReturns)
     RuntimeTrace trace;
     trace.EnableWriter(AMF_TRACE_WRITER_CONSOLE, false);
     std::atomic<bool> stop{false};
+    std::atomic<long> traced{0};
     std::thread tracer([&] {
-        while (!stop)
+        while (!stop) {
             trace.Trace(AMF_TRACE_ERROR, L"S", L"busy");
+            ++traced;
+        }
     });
     for (int round = 0; round < 20; ++round) {
         SlowWriter writer;
@@ -114,7 +117,11 @@ TEST(RuntimeTraceTest, UnregisteredWriterIsNotInUseWhenUnregisterReturns)
         trace.UnregisterWriter(L"Slow");
         EXPECT_EQ(writer.active, 0);
         const int calls = writer.calls;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Two traces begun after the unregistering have ended: neither
+        // reached the writer.
+        const long after = traced;
+        while (traced < after + 2)
+            std::this_thread::yield();
         EXPECT_EQ(writer.calls, calls);
     }
     stop = true;

@@ -45,7 +45,7 @@ bool ResetVideoRate(uint32_t numerator, uint32_t denominator)
 // thread, at the next frame: waits for the line that shows it.
 bool WaitForLine(const LogCapture &log, int level, const std::string &text)
 {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 6000; ++i) { // up to a minute on a busy machine
         if (log.contains(level, text))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -174,7 +174,7 @@ TEST_F(TestProgramRunnerTest, StuckChildIsKilledAndReapedWithWhatItStarted)
         // The helper is not our child: its SIGKILL is delivered, but it may
         // take a moment to end on a busy machine.
         const pid_t helper = readPid("helper");
-        for (int i = 0; i < 200 && !notRunning(helper); ++i)
+        for (int i = 0; i < 6000 && !notRunning(helper); ++i) // up to a minute
             std::this_thread::sleep_for(10ms);
         EXPECT_TRUE(notRunning(helper));
     }
