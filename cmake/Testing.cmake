@@ -1,5 +1,16 @@
 include(GoogleTest)
 
+# A test that hangs fails after this many seconds instead of holding up the
+# run (CTest's own default is 25 minutes). Generous: a busy machine, and the
+# sanitizer build, are many times slower than an idle one.
+if(CORVANE_SANITIZE)
+    set(CORVANE_TEST_TIMEOUT_DEFAULT 900)
+else()
+    set(CORVANE_TEST_TIMEOUT_DEFAULT 300)
+endif()
+set(CORVANE_TEST_TIMEOUT ${CORVANE_TEST_TIMEOUT_DEFAULT} CACHE STRING
+    "Seconds after which one test counts as hung")
+
 # corvane_add_test(<name> SOURCES <files...> LIBRARIES <libs...>
 #                  [DISPLAY] [QT_APP] [SCALED_APP [FONT_DPIS <dpi...>]])
 # One GoogleTest executable; every test case becomes a CTest test and runs
@@ -58,6 +69,7 @@ function(corvane_add_test name)
         list(GET labels 0 first_label)
         set(label_properties LABELS ${first_label})
     endif()
+    list(APPEND label_properties TIMEOUT ${CORVANE_TEST_TIMEOUT})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         TEST_LIST ${name}_TESTS
         PROPERTIES ${label_properties})

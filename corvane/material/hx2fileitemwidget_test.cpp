@@ -5,6 +5,7 @@
 #include "uikit/resources.h"
 #include "uikit/themestore.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/mediafixtures.h"
 #include "testsupport/obsengine.h"
@@ -223,9 +224,12 @@ TEST_F(FileItemWidgetTest, PressActsOnTheSourceItFollowedBeforeThePlaySignal)
     // The play handler moves the row over to a new source.
     QObject::connect(&row, &Hx2FileItemWidget::playAction, [&]() { row.attach(second); });
     child<QPushButton>(row, "actButton")->click();
+    const int64_t secondAtPress = obs_source_media_get_time(second);
 
     EXPECT_TRUE(waitForState(first, OBS_MEDIA_STATE_PLAYING));
-    processFor(300ms);
+    // The other source plays on: its clock moves past the press.
+    EXPECT_TRUE(waitProcessing(
+        [&]() { return obs_source_media_get_time(second) >= secondAtPress + 500; }, kMachineWait));
     EXPECT_EQ(obs_source_media_get_state(second), OBS_MEDIA_STATE_PLAYING);
 }
 

@@ -5,6 +5,7 @@
 #include "moduleonmachine.h"
 #include "packetrecorder.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/drmfixturetree.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/obsengine.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <string>
@@ -28,6 +30,17 @@ void PrintLog(const LogCapture &log)
 {
     for (const LogCapture::Line &line : log.lines())
         std::cerr << "log " << line.level << ": " << line.text << "\n";
+}
+
+// The packets in showing order: the i-th is the i-th frame the encoder got.
+// Periods count those frames; frames libobs skipped on a busy machine never
+// reached the encoder, so pts alone would drift off the period.
+std::vector<PacketRecorder::Packet> FramesInShowingOrder(const PacketRecorder &recorder)
+{
+    std::vector<PacketRecorder::Packet> shown = recorder.packets();
+    std::sort(shown.begin(), shown.end(),
+              [](const auto &a, const auto &b) { return a.pts < b.pts; });
+    return shown;
 }
 
 // libobs's video as the test engine sets it, at another frame rate.
@@ -218,22 +231,21 @@ TEST(VceBinding, ForcedIntraPeriodIsTheLargerOfPeriodAndInterval)
     obs_data_set_int(settings, "Period.IFrame", 10);
     Started started = StartEncoder(H264, settings);
     ASSERT_TRUE(started.ok);
-    ASSERT_TRUE(started.recorder->waitPackets(40, std::chrono::seconds(10)));
+    ASSERT_TRUE(started.recorder->waitPackets(40, kMachineWait));
     started.recorder->stop();
 
-    const auto packets = started.recorder->packets();
+    const auto packets = FramesInShowingOrder(*started.recorder);
     int intra = 0;
-    for (const PacketRecorder::Packet &packet : packets) {
-        const bool due = packet.pts % 15 == 0;
-        EXPECT_EQ(packet.priority == OBS_NAL_PRIORITY_HIGHEST, due) << "pts " << packet.pts;
+    for (size_t frame = 0; frame < packets.size(); ++frame) {
+        const bool due = frame % 15 == 0;
+        EXPECT_EQ(packets[frame].priority == OBS_NAL_PRIORITY_HIGHEST, due) << "frame " << frame;
         intra += due;
+        // Nothing else becomes a keyframe (the runtime may send a forced I
+        // picture as IDR).
+        if (packets[frame].keyframe)
+            EXPECT_TRUE(due) << "frame " << frame;
     }
     EXPECT_GE(intra, 2);
-    // Nothing else becomes a keyframe (the runtime may send a forced I
-    // picture as IDR).
-    for (const PacketRecorder::Packet &packet : packets)
-        if (packet.keyframe)
-            EXPECT_EQ(packet.pts % 15, 0) << "pts " << packet.pts;
     EXPECT_TRUE(packets.front().keyframe);
     if (::testing::Test::HasFailure())
         PrintLog(log);
@@ -328,7 +340,7 @@ TEST(VceBinding, H265KeyframeIntervalCountsWholeGOPs)
     obs_data_set_int(settings, "keyint_sec", 1);
     Started started = StartEncoder(H265, settings);
     ASSERT_TRUE(started.ok);
-    ASSERT_TRUE(started.recorder->waitPackets(40, std::chrono::seconds(10)));
+    ASSERT_TRUE(started.recorder->waitPackets(40, kMachineWait));
     // The stream header starts with the video parameter set.
     uint8_t *header = nullptr;
     size_t headerSize = 0;
@@ -340,8 +352,9 @@ TEST(VceBinding, H265KeyframeIntervalCountsWholeGOPs)
     EXPECT_EQ(obs_data_get_int(stored, "Period.IDR.H265"), 1);
     EXPECT_DOUBLE_EQ(obs_data_get_double(stored, "Interval.Keyframe"), 1.0);
     EXPECT_FALSE(obs_data_has_user_value(stored, "keyint_sec"));
-    for (const PacketRecorder::Packet &packet : started.recorder->packets())
-        EXPECT_EQ(packet.keyframe, packet.pts % 30 == 0) << "pts " << packet.pts;
+    const auto shown = FramesInShowingOrder(*started.recorder);
+    for (size_t frame = 0; frame < shown.size(); ++frame)
+        EXPECT_EQ(shown[frame].keyframe, frame % 30 == 0) << "frame " << frame;
     if (::testing::Test::HasFailure())
         PrintLog(log);
 }
@@ -393,10 +406,12 @@ TEST(VceBinding, OtherCreatePathsEncodeWithTheirKeyframePeriod)
             obs_data_set_int(settings, setting.key, setting.value);
         Started started = StartEncoder(c.id, settings);
         ASSERT_TRUE(started.ok);
-        ASSERT_TRUE(started.recorder->waitPackets(35, std::chrono::seconds(10)));
+        ASSERT_TRUE(started.recorder->waitPackets(35, kMachineWait));
         started.recorder->stop();
-        for (const PacketRecorder::Packet &packet : started.recorder->packets())
-            EXPECT_EQ(packet.keyframe, packet.pts % c.keyframePeriod == 0) << "pts " << packet.pts;
+        const auto shown = FramesInShowingOrder(*started.recorder);
+        for (size_t frame = 0; frame < shown.size(); ++frame)
+            EXPECT_EQ(shown[frame].keyframe, frame % size_t(c.keyframePeriod) == 0)
+                << "frame " << frame << ", pts " << shown[frame].pts;
         for (const LogCapture::Line &line : log.lines())
             EXPECT_GT(line.level, LOG_ERROR) << line.text;
         if (::testing::Test::HasFailure())
