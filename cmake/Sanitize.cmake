@@ -31,5 +31,10 @@ if(CORVANE_SANITIZE)
     endif()
     add_compile_options(${sanitize_flags})
     add_link_options(-fsanitize=address,undefined)
+    # Keeps Mesa's EGL driver loaded, so that leak reports can name it (see
+    # the source).
+    add_library(corvane_sanitize_keepdrivers OBJECT
+        "${CMAKE_CURRENT_LIST_DIR}/sanitize/keepdrivers.c")
+    link_libraries(corvane_sanitize_keepdrivers ${CMAKE_DL_LIBS})
     message(STATUS "Sanitizers: AddressSanitizer and UndefinedBehaviorSanitizer")
 endif()

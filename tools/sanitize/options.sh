@@ -2,10 +2,8 @@
 # a program of build-sanitize/ by hand, from the repository root:
 # ". tools/sanitize/options.sh". Child programs inherit them.
 #
-# ASan: a finding ends the process with exit code 1; leak checking at
-# exit with full stacks (fast_unwind_on_malloc=0: the frame-pointer walk
-# stops at the first library built without frame pointers, Qt among them,
-# and the suppressions would then match the wrong things).
+# ASan: a finding ends the process with exit code 1; leaks are checked at
+# exit (lsan.supp says why its stacks are short).
 # UBSan: every finding is fatal (the build also has
 # -fno-sanitize-recover=undefined) and prints its stack.
 sanitize_dir="${root:-$(pwd)}/tools/sanitize"
@@ -15,6 +13,6 @@ for file in lsan.supp ubsan.supp; do
         return 1 2>/dev/null || exit 1
     fi
 done
-export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:halt_on_error=1:abort_on_error=0:print_summary=1:detect_stack_use_after_return=0"
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:print_summary=1:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$sanitize_dir/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$sanitize_dir/ubsan.supp"
