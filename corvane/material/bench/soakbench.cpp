@@ -14,16 +14,21 @@
 // the network: the benchmark, the service and the program run in a network
 // namespace of their own (as root), where the output's SRT port is free.
 //
-// Every 10 s it reads the main process's resident memory; every minute it
-// prints the main process's resident and anonymous memory, the resident
-// memory of the page renderers (its child processes), its threads and open
-// files, the network output's frame rate as a receiver on this machine reads
-// it (frameshare_peer, namespace "ndi", 5 s) and the switches done (the
-// program's "addBG:fileName" log lines after the first, which is the
-// restore). At the end: the least-squares slope of the main process's
-// resident memory against time and against the switch count, over the
-// samples after the first 10 minutes (after the first third for runs
-// shorter than 15 minutes).
+// Every 2 s it reads the main process's resident memory; every minute it
+// prints the least and the most of the minute's samples, the anonymous
+// memory of the main process and its page renderers (its child processes)
+// together, the page renderers' resident memory, the main process's threads
+// and open files, the network output's frame rate as a receiver on this
+// machine reads it (frameshare_peer, namespace "ndi", 5 s) and the switches
+// done (the program's "addBG:fileName" log lines after the first, which is
+// the restore). At the end: the least-squares slope of the minutes' least
+// memory against time and against the switch count, over the minutes after
+// the first 10 (after the first third for runs shorter than 15 minutes).
+// The least of a minute is taken because what a sample finds depends on the
+// moment: a clip queues a dozen frames of its own, two sources overlap
+// during a switch, and a picture holds one; this moves a single sample by
+// 30 MB, while the least of each minute (which always holds a picture's
+// turn) moves by a few.
 //
 //   soak_bench [minutes=60]
 //
@@ -32,12 +37,14 @@
 // when it is not or the program ended during the soak, 2 when the program
 // did not start (or its list play, network output or projectors did not).
 //
-// The threshold: list play switches about 20 times a minute here, so 1 MB
-// per 10 minutes is 5 kB a switch, a hundredth of what the leak this was
-// written for cost (0.5 MB a switch). Below it the slope is within what the
-// allocator's caches and the frame queues move by (a few MB either way,
-// measured over runs of 20 to 60 minutes); anything that keeps a per-switch
-// object alive (a decoder, a picture, a thread's stack) is far above it.
+// The threshold: list play switches about 25 times a minute here, so 1 MB
+// per 10 minutes is 4 kB a switch, a hundredth of what the frames piling up
+// in the allocator's arenas cost (0.5 to 1 MB a switch, see
+// platform/memorypolicy.h); anything that keeps a per-switch object alive
+// (a source with its frame cache, a decoder, a thread's stack) is far above
+// it. The slope's standard error is printed with it: over a 60-minute run
+// it is a small part of the threshold, over runs of 20 minutes and less it
+// can come near it, so short runs tell a leak, not flatness.
 
 #include "store/configstore.h"
 #include "store/screenrecord.h"
@@ -61,14 +68,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,32 +89,52 @@ const std::string runDir = CORVANE_RUN_DIR;
 constexpr int materialCount = 30;
 constexpr double clipSeconds = 2;
 constexpr double flatMbPerMinute = 0.1;
-constexpr auto sampleEvery = 10s;
+constexpr auto sampleEvery = 2s;
 const char *const senderName = "VQ-NDI";
 const char *const projectorNames[] = {"soak-1", "soak-2"};
 const char *const projectorKeys[] = {"ctrl+alt+1", "ctrl+alt+2"};
 
-struct Sample {
+// One minute of the soak: the least and most resident memory of the main
+// process among its samples, and the switches done by its end.
+struct Minute {
     double minutes = 0;
     double switches = 0;
-    double residentMb = 0;
+    double leastMb = 0;
+    double mostMb = 0;
 };
 
-// Least-squares slope of y against x; 0 with fewer than two distinct x.
-double slope(const std::vector<Sample> &samples, double Sample::*x, double Sample::*y)
+struct Fit {
+    double slope = 0;
+    double standardError = 0;
+};
+
+// Least-squares line of y against x; nothing with fewer than three points.
+Fit fit(const std::vector<Minute> &points, double Minute::*x, double Minute::*y)
 {
-    const double n = double(samples.size());
+    const double n = double(points.size());
+    if (n < 3)
+        return {};
     double sx = 0, sy = 0;
-    for (const Sample &s : samples) {
-        sx += s.*x;
-        sy += s.*y;
+    for (const Minute &p : points) {
+        sx += p.*x;
+        sy += p.*y;
     }
     double sxx = 0, sxy = 0;
-    for (const Sample &s : samples) {
-        sxx += (s.*x - sx / n) * (s.*x - sx / n);
-        sxy += (s.*x - sx / n) * (s.*y - sy / n);
+    for (const Minute &p : points) {
+        sxx += (p.*x - sx / n) * (p.*x - sx / n);
+        sxy += (p.*x - sx / n) * (p.*y - sy / n);
     }
-    return sxx > 0 ? sxy / sxx : 0;
+    if (sxx <= 0)
+        return {};
+    Fit line;
+    line.slope = sxy / sxx;
+    double residuals = 0;
+    for (const Minute &p : points) {
+        const double r = p.*y - (sy / n + line.slope * (p.*x - sx / n));
+        residuals += r * r;
+    }
+    line.standardError = std::sqrt(residuals / (n - 2) / sxx);
+    return line;
 }
 
 // A /proc/<pid>/status field in its unit (kB or a count); 0 when missing.
@@ -162,8 +190,8 @@ public:
 
     bool prepare(const DevService &service, const QString &token);
     bool start();
-    void run(double minutes);
-    int verdict(double minutes) const;
+    void run(double length);
+    int verdict(double length) const;
 
 private:
     std::string logFile() const;
@@ -172,11 +200,12 @@ private:
     // Runs xdotool with arguments; its output lines (nothing on failure).
     std::vector<std::string> xdotool(const std::vector<std::string> &arguments);
     bool openProjectors();
-    void sample(double minutes, bool print);
+    // Ends a minute: its line is printed and it joins the fit.
+    void close(Minute minute);
 
     std::string home;
     std::unique_ptr<ChildProcess> program;
-    std::vector<Sample> samples;
+    std::vector<Minute> minutes;
     std::string logPath;
     std::streamoff logRead = 0;
     int addBgLines = 0;
@@ -371,77 +400,97 @@ bool Soak::start()
     return true;
 }
 
-void Soak::sample(double minutes, bool print)
+void Soak::close(Minute minute)
 {
     const pid_t pid = program->pid();
-    Sample s;
-    s.minutes = minutes;
-    s.switches = switches();
-    s.residentMb = residentKb(pid) / 1024.0;
-    samples.push_back(s);
-    if (!print)
-        return;
+    minute.switches = switches();
+    minutes.push_back(minute);
     long pagesKb = 0;
     for (const processtree::Process &child : processtree::descendants(pid))
         pagesKb += residentKb(child.pid);
-    std::printf("%6.1f %8.0f %8.1f %8.1f %8.1f %7ld %5d %6.1f\n", minutes, s.switches,
-                s.residentMb, processtree::anonymousBytes(pid) / 1048576.0, pagesKb / 1024.0,
+    std::printf("%6.0f %8.0f %8.1f %8.1f %8.1f %8.1f %7ld %5d %6.1f\n", minute.minutes,
+                minute.switches, minute.leastMb, minute.mostMb,
+                processtree::anonymousBytes(pid) / 1048576.0, pagesKb / 1024.0,
                 statusField(pid, "Threads"), openFiles(pid), outputFps());
     std::fflush(stdout);
 }
 
-void Soak::run(double minutes)
+void Soak::run(double length)
 {
-    std::printf("%6s %8s %8s %8s %8s %7s %5s %6s\n", "minute", "switches", "rss-MB",
-                "anon-MB", "pages-MB", "threads", "fds", "fps");
-    std::printf("(rss: the main process; anon: main and page renderers; pages: the page "
+    std::printf("%6s %8s %8s %8s %8s %8s %7s %5s %6s\n", "minute", "switches", "rss-min",
+                "rss-max", "anon-MB", "pages-MB", "threads", "fds", "fps");
+    std::printf("(rss: the main process's resident memory in MB, least and most of the "
+                "minute's samples; anon: main process and page renderers; pages: the page "
                 "renderers' resident memory; fps: the network output read as a receiver)\n");
     const Clock::time_point begin = Clock::now();
-    auto elapsed = [&] {
-        return std::chrono::duration<double, std::ratio<60>>(Clock::now() - begin).count();
-    };
-    sample(0, true);
-    for (int n = 1;; ++n) {
-        const Clock::time_point due = begin + n * sampleEvery;
-        if (due > begin + std::chrono::duration<double, std::ratio<60>>(minutes))
+    const Clock::time_point end =
+        begin + std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double, std::ratio<60>>(length));
+    const double startMb = residentKb(program->pid()) / 1024.0;
+    close({0, 0, startMb, startMb});
+
+    Minute open{1, 0, 0, 0};
+    int samplesInMinute = 0;
+    for (;;) {
+        // The next sample on the 2 s grid (one that printing a line made
+        // late is left out).
+        const auto since = Clock::now() - begin;
+        const Clock::time_point due = begin + (since / sampleEvery + 1) * sampleEvery;
+        if (due >= end)
             break;
-        // Waiting for the next sample is waiting on the program's end.
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::max(Clock::duration::zero(), due - Clock::now()));
-        if (program->waitForExit(wait).has_value() || kill(program->pid(), 0) != 0) {
+        // Waiting for the sample is waiting on the program's end.
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
+        if (program->waitForExit(std::max(wait, 0ms)).has_value() ||
+            kill(program->pid(), 0) != 0) {
             std::printf("the program ended during the soak\n%s",
                         readTextFile(home + "/program.txt").c_str());
             endedEarly = true;
             return;
         }
-        sample(elapsed(), n % 6 == 0);
+        const int minute = int((due - begin) / 1min);
+        if (minute >= int(open.minutes) && samplesInMinute > 0) {
+            close(open);
+            open = {double(minute + 1), 0, 0, 0};
+            samplesInMinute = 0;
+        }
+        const double mb = residentKb(program->pid()) / 1024.0;
+        open.leastMb = samplesInMinute ? std::min(open.leastMb, mb) : mb;
+        open.mostMb = samplesInMinute ? std::max(open.mostMb, mb) : mb;
+        ++samplesInMinute;
     }
+    // The last minute, unless the end cut it short.
+    if (samplesInMinute > 0 && open.minutes <= length)
+        close(open);
     program->signal(SIGTERM);
     if (program->waitForExit(60s) != 0)
         std::printf("the program did not end in order after the soak\n");
 }
 
-int Soak::verdict(double minutes) const
+int Soak::verdict(double length) const
 {
     if (endedEarly)
         return 1;
-    const double settled = minutes >= 15 ? 10 : minutes / 3;
-    std::vector<Sample> after;
-    for (const Sample &s : samples)
-        if (s.minutes >= settled)
-            after.push_back(s);
-    const double perMinute = slope(after, &Sample::minutes, &Sample::residentMb);
-    const double perSwitch = slope(after, &Sample::switches, &Sample::residentMb);
-    const double switchesDone = samples.empty() ? 0 : samples.back().switches;
-    std::printf("\n%.0f switches in %.1f minutes; main process %.1f MB -> %.1f MB\n",
-                switchesDone, samples.empty() ? 0 : samples.back().minutes,
-                samples.empty() ? 0 : samples.front().residentMb,
-                samples.empty() ? 0 : samples.back().residentMb);
-    std::printf("slope after minute %.1f (%zu samples): %.3f MB per minute (%.2f MB per 10 "
-                "minutes), %.1f kB per switch; flat below %.2f MB per 10 minutes: %s\n",
-                settled, after.size(), perMinute, perMinute * 10, perSwitch * 1024,
-                flatMbPerMinute * 10, perMinute < flatMbPerMinute ? "yes" : "no");
-    return perMinute < flatMbPerMinute ? 0 : 1;
+    const double settled = length >= 15 ? 10 : length / 3;
+    std::vector<Minute> after;
+    for (const Minute &m : minutes)
+        if (m.minutes > settled)
+            after.push_back(m);
+    const Fit perMinute = fit(after, &Minute::minutes, &Minute::leastMb);
+    const Fit perSwitch = fit(after, &Minute::switches, &Minute::leastMb);
+    const Minute &last = minutes.back();
+    std::printf("\n%.0f switches in %.0f minutes; least resident memory of the main process "
+                "%.1f MB in the first minute, %.1f MB in the last\n",
+                last.switches, last.minutes, minutes.size() > 1 ? minutes[1].leastMb : 0,
+                last.leastMb);
+    std::printf("slope of the minutes' least memory after minute %.0f (%zu minutes): "
+                "%.3f MB per minute (+-%.3f), %.2f MB per 10 minutes, %.1f kB per switch "
+                "(+-%.1f)\n",
+                settled, after.size(), perMinute.slope, perMinute.standardError,
+                perMinute.slope * 10, perSwitch.slope * 1024, perSwitch.standardError * 1024);
+    const bool flat = after.size() >= 3 && perMinute.slope < flatMbPerMinute;
+    std::printf("flat (below %.1f MB per 10 minutes): %s\n", flatMbPerMinute * 10,
+                flat ? "yes" : "no");
+    return flat ? 0 : 1;
 }
 
 } // namespace
