@@ -634,6 +634,9 @@ std::vector<int64_t> EncodedKeyframes(Encoder &encoder, int64_t count, int64_t l
 {
     encoder.SetResolution({128, 96});
     encoder.SetFrameRate({30, 1});
+    // Each frame waits for its packet: a busy machine must not decide which
+    // packets come out.
+    encoder.SetPollAttempts(100000);
     encoder.Start();
     std::vector<uint8_t> luma(128 * 96), chroma(128 * 48, 128);
     std::vector<int64_t> keyframes;
