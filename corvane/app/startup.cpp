@@ -19,8 +19,6 @@
 #include <QFile>
 #include <QMessageBox>
 
-#include <cstdio>
-
 #include <obs.h>
 #include <util/profiler.hpp>
 
@@ -161,11 +159,11 @@ RunOutcome runOnce(int argc, char **argv, const StartupOptions &options)
 
 int runProgram(int argc, char **argv, const StartupOptions &options)
 {
-    // Before the program starts its threads: the frames of the background's videos,
-    // made and freed on threads that come and go with every switch, must
-    // not pile up in the allocator's arenas (see memorypolicy.h).
-    if (!memorypolicy::returnLargeBlocks())
-        fprintf(stderr, "corvane: the memory allocator keeps its own large-block size\n");
+    // Before the program starts its threads: the frames of the background's
+    // videos, made and freed on threads that come and go with every switch,
+    // must not pile up in the allocator's arenas (see memorypolicy.h). A
+    // sanitizer's allocator has no such setting and refuses; nothing to do.
+    memorypolicy::returnLargeBlocks();
     const RunOutcome outcome = runOnce(argc, argv, options);
     if (outcome.restart) {
         if (options.relaunch)

@@ -15,6 +15,10 @@
 
 TEST(MemoryPolicy, FramesFreedByShortLivedThreadsLeaveNothingResident)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks on purpose and has no "
+                    "such setting";
+#endif
     ASSERT_TRUE(memorypolicy::returnLargeBlocks());
 
     constexpr size_t frameBytes = 640 * 360 * 3 / 2; // one I420 picture
