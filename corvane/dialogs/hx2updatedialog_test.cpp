@@ -10,6 +10,7 @@
 #include "store/configstore.h"
 #include "uikit/resources.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/devservice.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
@@ -91,12 +92,12 @@ TEST_P(UpdateDialogTest, CheckingShowsWhatTheServiceOffers)
     button->click();
     EXPECT_EQ(label->text(), QStringLiteral("正在检查更新…"));
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_TRUE(waitProcessing([&] { return button->isEnabled(); }, 10s));
+    EXPECT_TRUE(waitProcessing([&] { return button->isEnabled(); }, kMachineWait));
     EXPECT_EQ(label->text(), GetParam().expected);
 
     // Asked again, it answers again.
     button->click();
-    EXPECT_TRUE(waitProcessing([&] { return button->isEnabled(); }, 10s));
+    EXPECT_TRUE(waitProcessing([&] { return button->isEnabled(); }, kMachineWait));
     EXPECT_EQ(label->text(), GetParam().expected);
 }
 
@@ -143,7 +144,7 @@ TEST(AboutDialog, ShowsTheBuildsVersionAndClosesByItsButton)
     uikit::initResources();
     Hx2AboutDialog dialog;
     dialog.show();
-    ASSERT_TRUE(waitProcessing([&] { return dialog.isVisible(); }, 5s));
+    ASSERT_TRUE(waitProcessing([&] { return dialog.isVisible(); }, kMachineWait));
     EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("verLabel"))->text(),
               QStringLiteral("软件版本：") + QStringLiteral(CORVANE_VERSION));
     EXPECT_FALSE(dialog.findChild<QLabel *>(QStringLiteral("label_2"))->text().isEmpty());

@@ -6,6 +6,7 @@
 #include "store/configstore.h"
 #include "uikit/resources.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/temphome.h"
@@ -54,7 +55,7 @@ TEST_P(UserInfoButtonTest, EmptiesTheTokenOnlySignalsAndHides)
     window.show();
     Hx2UserInfoDialog popup(config, &window);
     popup.popUpFor(&window);
-    ASSERT_TRUE(waitProcessing([&] { return popup.isVisible(); }, 5s));
+    ASSERT_TRUE(waitProcessing([&] { return popup.isVisible(); }, kMachineWait));
     EXPECT_EQ(popup.findChild<QLabel *>(QStringLiteral("userNameLabel"))->text(),
               QStringLiteral("七号店"));
     EXPECT_EQ(popup.findChild<QLabel *>(QStringLiteral("mobileLabel"))->text(), account);

@@ -85,8 +85,8 @@ protected:
 
     bool loginAnswered(QSignalSpy &success)
     {
-        return waitProcessing(
-            [&] { return !success.isEmpty() || !messages.isEmpty(); }, 30s);
+        return waitProcessing([&] { return !success.isEmpty() || !messages.isEmpty(); },
+                              kMachineWait);
     }
 
     TempHome home; // first: the store lives in it

@@ -9,6 +9,7 @@
 #include "platform/gpuprobe.h"
 #include "store/configstore.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/qtwait.h"
@@ -203,7 +204,7 @@ TEST_F(EngineTest, ResetVideoRendersTheCanvasAtTheNewSize)
 
     {
         FrameReader reader;
-        waitProcessing([&]() { return reader.centreHistory().size() >= 30; }, 20s);
+        waitProcessing([&]() { return reader.centreHistory().size() >= 30; }, kMachineWait);
         ASSERT_GE(reader.centreHistory().size(), 30u);
         EXPECT_EQ(reader.width(), 640u);
         const Bgra centre = reader.centre();

@@ -4,6 +4,7 @@
 
 #include "platform/webrenderers.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/sceneitems.h"
@@ -96,7 +97,8 @@ TEST_F(ProgramSceneTest, RefreshReloadsThePageFromTheServer)
         15s));
     const int before = server.requestCount("/page");
     program.refreshWebPage();
-    EXPECT_TRUE(waitProcessing([&]() { return server.requestCount("/page") > before; }, 15s));
+    EXPECT_TRUE(
+        waitProcessing([&]() { return server.requestCount("/page") > before; }, kMachineWait));
 }
 
 TEST_F(ProgramSceneTest, ANewAddressLoadsThatPage)
@@ -106,7 +108,7 @@ TEST_F(ProgramSceneTest, ANewAddressLoadsThatPage)
     ProgramScene program;
     program.create(settings());
     program.setWebPageUrl(server.url("/other"));
-    EXPECT_TRUE(waitProcessing([&]() { return server.requestCount("/other") > 0; }, 15s));
+    EXPECT_TRUE(waitProcessing([&]() { return server.requestCount("/other") > 0; }, kMachineWait));
     EXPECT_EQ(sceneItemsNamed(program.scene(), "HX-BROWSER"), 1);
 }
 
@@ -177,7 +179,8 @@ TEST(ProgramSceneReset, StartsThePageAfreshWithoutItsStorage)
 
     ProgramScene program;
     program.create(testPage(server.url("/page")));
-    ASSERT_TRUE(waitProcessing([]() { return !webrenderers::ownRenderers().empty(); }, 20s));
+    ASSERT_TRUE(
+        waitProcessing([]() { return !webrenderers::ownRenderers().empty(); }, kMachineWait));
     const std::vector<pid_t> before = webrenderers::ownRenderers();
     std::filesystem::create_directories(storage);
     std::ofstream(storage / "leveldb.log") << "stored";

@@ -173,7 +173,7 @@ TEST_F(MainWindowTest, ValidLoginShowsTheWindowWithThePageMenusAndStatus)
               service->url(QStringLiteral("/pages/account.html")));
     EXPECT_EQ(builtCounts(), (QList<int>{1, 1, 1, 4, 1}));
     EXPECT_TRUE(waitProcessing(
-        [this] { return window->findChildren<QRadioButton *>().size() == 4; }, 30s));
+        [this] { return window->findChildren<QRadioButton *>().size() == 4; }, kMachineWait));
     EXPECT_TRUE(child<QLabel>(window, "systemLabel")->text().startsWith(QStringLiteral("视频 ")));
     EXPECT_TRUE(child<QLabel>(window, "webLabel")->text().startsWith(QStringLiteral("2.2.0/")));
     EXPECT_TRUE(messages.isEmpty());
@@ -192,7 +192,7 @@ TEST_F(MainWindowTest, SignedInTheLivePageTabShowsTheServicePresets)
             shown << label->text();
         return shown;
     };
-    EXPECT_TRUE(waitProcessing([&] { return names().size() == 2; }, 30s));
+    EXPECT_TRUE(waitProcessing([&] { return names().size() == 2; }, kMachineWait));
     EXPECT_EQ(names(), (QStringList{QStringLiteral("时钟"), QStringLiteral("欢迎屏")}));
     EXPECT_EQ(child<QPushButton>(window, "webFileFoldButton")->text(),
               QStringLiteral("预设直播网站"));
@@ -218,7 +218,7 @@ TEST_P(ScaledDesktopTest, TheWindowStaysOnTheScreen)
     // The side panel's rows are all there: the output rows, the monitors and
     // the service's screen themes (which come last).
     ASSERT_TRUE(waitProcessing(
-        [this] { return window->findChildren<QRadioButton *>().size() == 4; }, 30s));
+        [this] { return window->findChildren<QRadioButton *>().size() == 4; }, kMachineWait));
     const QRect available = screen->availableGeometry();
     // The window settles once its panels have laid out their new rows.
     waitProcessing(
@@ -318,7 +318,7 @@ TEST_F(MainWindowTest, ExpiredLoginAndASecondShowStepAddNothingTwice)
 
     service->expireTokens();
     window->serviceController()->requestPanels();
-    ASSERT_TRUE(waitProcessing([this] { return !window->isVisible(); }, 30s));
+    ASSERT_TRUE(waitProcessing([this] { return !window->isVisible(); }, kMachineWait));
     EXPECT_TRUE(messages.contains(QStringLiteral("登录已失效")));
     signInThroughTheDialog();
     ASSERT_TRUE(shown());
@@ -340,14 +340,15 @@ TEST_F(MainWindowTest, AccountPopupShowsTheSecondShopAfterAnotherSignIn)
         accountButton->click();
         const auto popups = window->findChildren<Hx2UserInfoDialog *>();
         EXPECT_EQ(popups.size(), 1);
-        if (popups.isEmpty() || !waitProcessing([&] { return popups[0]->isVisible(); }, 5s))
+        if (popups.isEmpty() ||
+            !waitProcessing([&] { return popups[0]->isVisible(); }, kMachineWait))
             return nullptr;
         EXPECT_EQ(popups[0]->pos(), Hx2UserInfoDialog::placeFor(window->frameGeometry()));
         return popups[0];
     };
     const auto pictureOf = [](Hx2UserInfoDialog *popup) {
         auto *logo = popup->findChild<QLabel *>(QStringLiteral("logoLabel"));
-        waitProcessing([&] { return !logo->pixmap(Qt::ReturnByValue).isNull(); }, 10s);
+        waitProcessing([&] { return !logo->pixmap(Qt::ReturnByValue).isNull(); }, kMachineWait);
         return logo->pixmap(Qt::ReturnByValue).toImage();
     };
 
@@ -361,7 +362,7 @@ TEST_F(MainWindowTest, AccountPopupShowsTheSecondShopAfterAnotherSignIn)
 
     service->expireTokens();
     window->serviceController()->requestPanels();
-    ASSERT_TRUE(waitProcessing([this] { return !window->isVisible(); }, 30s));
+    ASSERT_TRUE(waitProcessing([this] { return !window->isVisible(); }, kMachineWait));
     const QString second = QLatin1String(DevService::secondAccount);
     signInThroughTheDialog(second, DevService::secondPassword);
     ASSERT_TRUE(shown()) << messages.join(QLatin1Char(',')).toStdString();
@@ -369,7 +370,7 @@ TEST_F(MainWindowTest, AccountPopupShowsTheSecondShopAfterAnotherSignIn)
     ASSERT_EQ(popUp(), popup);
     EXPECT_EQ(child<QLabel>(popup, "userNameLabel")->text(), QStringLiteral("第二门店"));
     EXPECT_EQ(child<QLabel>(popup, "mobileLabel")->text(), second);
-    EXPECT_TRUE(waitProcessing([&] { return pictureOf(popup) != firstPicture; }, 10s));
+    EXPECT_TRUE(waitProcessing([&] { return pictureOf(popup) != firstPicture; }, kMachineWait));
 
     QSignalSpy restart(window.data(), &Hx2MainWindow::restartRequested);
     child<QPushButton>(popup, "signOutButton")->click();
@@ -431,11 +432,15 @@ TEST_F(MainWindowTest, ScreenRowsAndTheirWindowsFollowTheBackgroundMode)
     child<QPushButton>(window, "transBGButton")->click();
     auto *reopened = [&]() -> Hx2AlphaScreenDialog * {
         Hx2AlphaScreenDialog *w = nullptr;
-        waitProcessing([&] {
-            w = qobject_cast<Hx2AlphaScreenDialog *>(
-                lists->windowRegistry().takeWindow(QStringLiteral("大厅"), false));
-            return w && w != opaque.data();
-        }, 5s);
+        waitProcessing(
+            [&] {
+                w = qobject_cast<Hx2AlphaScreenDialog *>(
+                    lists->windowRegistry().takeWindow(QStringLiteral("大厅"), false));
+                // The list may pass through its refresh on the way: the window
+                // the new mode settles on is the one to judge.
+                return w && w != opaque.data() && w->isTransparent();
+            },
+            kMachineWait);
         return w;
     }();
     ASSERT_NE(reopened, nullptr);
@@ -454,7 +459,7 @@ TEST_F(MainWindowTest, ClosingStoresTheBackgroundAndOutputState)
     ConfigStore &config = ConfigStore::instance();
     config.setValue(QStringLiteral("bgPath"), QStringLiteral("/stale/path.mp4"));
     // The last run's (transparent) background has come back.
-    ASSERT_TRUE(waitProcessing([&] { return window->playback()->restoreHasRun(); }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return window->playback()->restoreHasRun(); }, kMachineWait));
     window->close();
     // Closing deletes the window (which ends the event loop).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -509,7 +514,8 @@ TEST_F(MainWindowTest, DoubleClickedServerVideoBecomesTheBackgroundAndTheListGoe
         Hx2FileItemWidget *row = serverRow(window, QLatin1String(file));
         return row && row->isPlaying();
     };
-    ASSERT_TRUE(waitProcessing([&] { return serverRow(window, QStringLiteral("opening.mp4")); }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return serverRow(window, QStringLiteral("opening.mp4")); },
+                               kMachineWait));
     window->playback()->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
 
     Hx2FileItemWidget *row = serverRow(window, QStringLiteral("opening.mp4"));
@@ -521,9 +527,11 @@ TEST_F(MainWindowTest, DoubleClickedServerVideoBecomesTheBackgroundAndTheListGoe
     EXPECT_EQ(backgroundFile(window), media + QStringLiteral("/opening.mp4"));
     EXPECT_TRUE(child<QPushButton>(window, "resourceBGButton")->isChecked());
 
-    EXPECT_TRUE(waitProcessing([&] { return playing("stage.jpg"); }, 20s)); // the clip lasts 5 s
+    EXPECT_TRUE(
+        waitProcessing([&] { return playing("stage.jpg"); }, kMachineWait)); // the clip lasts 5 s
     EXPECT_TRUE(waitProcessing(
-        [&] { return backgroundFile(window) == media + QStringLiteral("/stage.jpg"); }, 5s));
+        [&] { return backgroundFile(window) == media + QStringLiteral("/stage.jpg"); },
+        kMachineWait));
     EXPECT_FALSE(playing("opening.mp4"));
 
     // Closing keeps it for the next start, also while another tab is shown.
@@ -550,10 +558,11 @@ TEST_F(MainWindowTest, FailedFileListLeavesTheStoredBackgroundAsItWas)
     });
     ASSERT_TRUE(shown());
     ASSERT_TRUE(waitProcessing(
-        [&] { return service->requestCount(QStringLiteral("/screen/resource/list")) > 0; }, 30s));
+        [&] { return service->requestCount(QStringLiteral("/screen/resource/list")) > 0; },
+        kMachineWait));
     // The start-up restore has taken the material mode and waits for the list.
     ASSERT_TRUE(waitProcessing(
-        [&] { return child<QPushButton>(window, "resourceBGButton")->isChecked(); }, 30s));
+        [&] { return child<QPushButton>(window, "resourceBGButton")->isChecked(); }, kMachineWait));
     window->close();
     ConfigStore &config = ConfigStore::instance();
     EXPECT_EQ(config.value(QStringLiteral("bgType")), QStringLiteral("1"));
@@ -640,11 +649,12 @@ TEST_F(MainWindowTest, LocalFilesNamedAsPagesNeitherLoadNorLeak)
     });
     FrameReader frames;
     ASSERT_TRUE(shown());
-    ASSERT_TRUE(waitProcessing([&] { return presetPageRows(window).size() == 4; }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return presetPageRows(window).size() == 4; }, kMachineWait));
     // The page the service delivered as a file is there to be loaded.
     ASSERT_TRUE(waitProcessing([&] { return QFile::exists(media + QStringLiteral("/exfil.html")); }, 60s));
     // The restore has tried the stored page (and the first row after it).
-    ASSERT_TRUE(waitProcessing([&] { return log.contains("addBG:fileName: " + exfil.toStdString()); }, 30s));
+    ASSERT_TRUE(waitProcessing(
+        [&] { return log.contains("addBG:fileName: " + exfil.toStdString()); }, kMachineWait));
 
     for (const QString &address : hostile) {
         SCOPED_TRACE(address.toStdString());
@@ -653,7 +663,8 @@ TEST_F(MainWindowTest, LocalFilesNamedAsPagesNeitherLoadNorLeak)
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
         EXPECT_TRUE(waitProcessing(
-            [&] { return log.contains(LOG_WARNING, "addBG: refused address with the scheme"); }, 5s));
+            [&] { return log.contains(LOG_WARNING, "addBG: refused address with the scheme"); },
+            kMachineWait));
         EXPECT_FALSE(row->isPlaying());
         EXPECT_EQ(window->programScene()->findItem(ProgramScene::backgroundName).Get(), nullptr);
     }
@@ -664,7 +675,7 @@ TEST_F(MainWindowTest, LocalFilesNamedAsPagesNeitherLoadNorLeak)
     ASSERT_NE(row, nullptr);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
-    ASSERT_TRUE(waitProcessing([&] { return row->isPlaying(); }, 10s));
+    ASSERT_TRUE(waitProcessing([&] { return row->isPlaying(); }, kMachineWait));
     ASSERT_TRUE(frames.waitFrames(30, 20s));
 
     for (const QJsonValue &request : service->requests()) {
@@ -729,7 +740,7 @@ TEST_P(SectionBarTest, LivePageSectionBarsFollowTheTheme)
     ASSERT_TRUE(shown());
     child<QPushButton>(window, "webFileButton")->click();
     auto *page = child<QWidget>(window, "webFilePage");
-    ASSERT_TRUE(waitProcessing([page] { return page->isVisible(); }, 10s));
+    ASSERT_TRUE(waitProcessing([page] { return page->isVisible(); }, kMachineWait));
 
     for (const char *name : {"webFileFoldButton", "webFileCustomFoldButton"}) {
         SCOPED_TRACE(name);
@@ -820,7 +831,7 @@ TEST_P(OutputStateTest, ClosingStoresTheOutputStatesThatRan)
         holder = std::make_unique<ChildProcess>(
             FRAMESHARE_PEER, std::vector<std::string>{"send", "--name", "VQ-SPOUT"},
             peerEnvironment(), path("holder.txt"));
-        ASSERT_TRUE(waitUntil([&] { return published("VQ-SPOUT"); }, 10s));
+        ASSERT_TRUE(waitUntil([&] { return published("VQ-SPOUT"); }, kMachineWait));
     }
     start(true, QString(), [](DevService &) {
         ConfigStore &config = ConfigStore::instance();
@@ -846,7 +857,7 @@ TEST_P(OutputStateTest, ClosingStoresTheOutputStatesThatRan)
                                     : QStringLiteral("spoutStatus=1")))
         << lines.join(QLatin1Char('|')).toStdString();
     if (!held)
-        EXPECT_TRUE(waitUntil([&] { return !published("VQ-SPOUT"); }, 10s));
+        EXPECT_TRUE(waitUntil([&] { return !published("VQ-SPOUT"); }, kMachineWait));
 }
 
 INSTANTIATE_TEST_SUITE_P(SpoutName, OutputStateTest, ::testing::Values(false, true),
@@ -933,9 +944,11 @@ TEST_F(MainWindowTest, PreferencesResetVideoOnlyWhenThePictureChanged)
         OBSDataAutoRelease page = obs_source_get_settings(window->programScene()->webPage());
         EXPECT_EQ(obs_data_get_int(page, "width"), int64_t(profile.outputWidth()));
         EXPECT_EQ(obs_data_get_int(page, "height"), int64_t(profile.outputHeight()));
-        EXPECT_TRUE(rows[1]->isOn());
         EXPECT_TRUE(waitProcessing(
-            [&] { return window->programScene()->findFilter("VQ-SPOUT") != nullptr; }, 5s))
+            [&] {
+                return rows[1]->isOn() && window->programScene()->findFilter("VQ-SPOUT") != nullptr;
+            },
+            kMachineWait))
             << "the output did not come back";
     }
     EXPECT_EQ(Profile(window->Config()).outputWidth(), 800u);

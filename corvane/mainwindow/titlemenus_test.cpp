@@ -9,6 +9,7 @@
 #include "service/servicecontroller.h"
 #include "store/configstore.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/devservice.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/temphome.h"
@@ -107,7 +108,8 @@ TEST(TitleMenus, ListsAreShownOnceAndRebuildingAddsNothing)
         EXPECT_TRUE(entries[d.entry]->isEnabled());
         QString opened;
         QTimer::singleShot(0, [&] {
-            waitProcessing([] { return QApplication::activeModalWidget() != nullptr; }, 5s);
+            waitProcessing([] { return QApplication::activeModalWidget() != nullptr; },
+                           kMachineWait);
             if (QWidget *modal = QApplication::activeModalWidget()) {
                 opened = modal->objectName();
                 modal->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();

@@ -191,7 +191,7 @@ TEST_F(FileItemWidgetTest, ActButtonOfAPlayingRowPausesItsSource)
     EXPECT_EQ(played.count(), 0);
     EXPECT_TRUE(waitForState(source, OBS_MEDIA_STATE_PAUSED));
     // The source's pause signal stops the clock.
-    EXPECT_TRUE(waitProcessing([&]() { return !row.ticking(); }, 30s));
+    EXPECT_TRUE(waitProcessing([&]() { return !row.ticking(); }, kMachineWait));
 
     // Stopping the play returns the row to idle and lets the source go: its
     // play signal, once the source plays again and the signal's queued call
@@ -203,7 +203,7 @@ TEST_F(FileItemWidgetTest, ActButtonOfAPlayingRowPausesItsSource)
     ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_PLAYING));
     bool flushed = false;
     QMetaObject::invokeMethod(&row, [&]() { flushed = true; }, Qt::QueuedConnection);
-    ASSERT_TRUE(waitProcessing([&]() { return flushed; }, 30s));
+    ASSERT_TRUE(waitProcessing([&]() { return flushed; }, kMachineWait));
     EXPECT_FALSE(row.ticking());
 }
 
@@ -262,7 +262,7 @@ TEST_F(FileItemWidgetTest, SingleClickIsReportedOnceTheDoubleClickTimeHasPassed)
     QSignalSpy played(&row, &Hx2FileItemWidget::playAction);
     QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(row.width() / 2, row.height() / 2));
     EXPECT_EQ(clicked.count(), 0) << "it could still become a double click";
-    EXPECT_TRUE(waitProcessing([&]() { return clicked.count() == 1; }, 5s));
+    EXPECT_TRUE(waitProcessing([&]() { return clicked.count() == 1; }, kMachineWait));
     EXPECT_EQ(played.count(), 0);
 }
 
@@ -305,7 +305,7 @@ TEST_F(FileItemWidgetTest, UnreadableFileEndsAfterThreeEmptyTicks)
     // row was told to play.
     row.SetPlayingState();
 
-    EXPECT_TRUE(waitProcessing([&]() { return ended.count() > 0; }, 10s));
+    EXPECT_TRUE(waitProcessing([&]() { return ended.count() > 0; }, kMachineWait));
     EXPECT_TRUE(log.contains(
         LOG_WARNING,
         "[HX2] duration=0 after 3 retries, forcing playEnd (source may be unreadable)"));

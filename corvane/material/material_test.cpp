@@ -10,6 +10,7 @@
 #include "store/configstore.h"
 #include "store/profile.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/devservice.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
@@ -120,7 +121,7 @@ TEST(FileListView, ALongListEndsWithEveryRowInOrderShownAndLaidOut)
     EXPECT_FALSE(list.isBuilt());
     const QList<Hx2FileItemInfo> shown = records("new", n);
     list.show(shown);
-    ASSERT_TRUE(waitProcessing([&] { return rebuilt.count() > 0; }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return rebuilt.count() > 0; }, kMachineWait));
     QCoreApplication::processEvents();
     EXPECT_EQ(rebuilt.count(), 1);
     EXPECT_TRUE(list.isBuilt());
@@ -285,7 +286,7 @@ protected:
         QSignalSpy rebuilt(list, &FileListView::rebuilt);
         controller.refreshServerFiles();
         ASSERT_TRUE(waitProcessing(
-            [&] { return categories.count() == 4 && !panel->files().isEmpty(); }, 30s));
+            [&] { return categories.count() == 4 && !panel->files().isEmpty(); }, kMachineWait));
     }
 
     void choose(int id)
@@ -395,7 +396,7 @@ TEST_F(ServerLibraryTest, RefreshListsAndDownloadsAFileAddedSince)
     service.addResource(QStringLiteral("fresh.jpg"), QStringLiteral("Fresh banner"), 321, bytes);
 
     refreshButton.click();
-    ASSERT_TRUE(waitProcessing([&] { return listed().size() == 3; }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return listed().size() == 3; }, kMachineWait));
     EXPECT_EQ(categories.currentData().toInt(), 321);
     EXPECT_EQ(listed(), (QStringList{QStringLiteral("1 Renewal Wedding"),
                                      QStringLiteral("2 newlywed flowers"),

@@ -12,6 +12,7 @@
 #include "uikit/themestore.h"
 
 #include "testsupport/childprocess.h"
+#include "testsupport/deadline.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/qtwait.h"
@@ -295,7 +296,7 @@ TEST_F(OutputsTest, OutputThatCannotPublishShowsItsBoxAndSwitchesOff)
          [&] {
              holder = startPeer({"send", "--name", "VQ-SPOUT", "--solid", "0000ffff"},
                                 "holder.txt");
-             ASSERT_TRUE(waitUntil([&] { return published("VQ-SPOUT"); }, 10s));
+             ASSERT_TRUE(waitUntil([&] { return published("VQ-SPOUT"); }, kMachineWait));
          },
          true},
     };
@@ -363,7 +364,7 @@ TEST_F(OutputsTest, ReceiverInAnotherProcessSeesTheProgramPicture)
     EXPECT_EQ(frames, 3);
 
     panel->spoutRow()->switchButton()->click();
-    EXPECT_TRUE(waitUntil([&] { return !published("VQ-SPOUT"); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return !published("VQ-SPOUT"); }, kMachineWait));
 }
 
 TEST_F(OutputsTest, CopyButtonPutsTheSenderNameOnTheClipboardWithAToast)

@@ -10,6 +10,7 @@
 #include "store/configstore.h"
 #include "store/profile.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
@@ -40,7 +41,8 @@ TEST(PreviewPanel, TheDisplayCoversItsHostAndGoesWithThePanel)
     ASSERT_NE(panel->display(), nullptr);
     EXPECT_EQ(panel->display()->geometry(), host.rect());
     host.resize(640, 200);
-    EXPECT_TRUE(waitProcessing([&] { return panel->display()->geometry() == host.rect(); }, 5s));
+    EXPECT_TRUE(
+        waitProcessing([&] { return panel->display()->geometry() == host.rect(); }, kMachineWait));
     delete panel;
     EXPECT_TRUE(host.findChildren<OBSQTDisplay *>().isEmpty());
 }
@@ -87,9 +89,11 @@ TEST(PreviewPanel, PageResetAsksThenDropsTheStoredDataAndKeepsTheAddress)
         calldata_free(&cd);
         return result;
     };
-    ASSERT_TRUE(waitProcessing([&] { return title() == "nothing stored"; }, 15s)) << title();
+    ASSERT_TRUE(waitProcessing([&] { return title() == "nothing stored"; }, kMachineWait))
+        << title();
     program.refreshWebPage();
-    ASSERT_TRUE(waitProcessing([&] { return title() == "stored hall 3"; }, 15s)) << title();
+    ASSERT_TRUE(waitProcessing([&] { return title() == "stored hall 3"; }, kMachineWait))
+        << title();
 
     QWidget window;
     QStringList asked;
@@ -126,6 +130,7 @@ TEST(PreviewPanel, PageResetAsksThenDropsTheStoredDataAndKeepsTheAddress)
     EXPECT_EQ(std::string(obs_data_get_string(now, "url")), server.url("/page"));
     EXPECT_EQ(obs_data_get_int(now, "fps"), 24);
     // What the page stored is gone for the page itself.
-    EXPECT_TRUE(waitProcessing([&] { return title() == "nothing stored"; }, 15s)) << title();
+    EXPECT_TRUE(waitProcessing([&] { return title() == "nothing stored"; }, kMachineWait))
+        << title();
     config_close(basic);
 }

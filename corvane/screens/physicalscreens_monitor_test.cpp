@@ -9,6 +9,7 @@
 
 #include "store/configstore.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
 
@@ -134,7 +135,8 @@ TEST_F(PhysicalScreensOnTwoMonitors, SavedSettingsKeptAndUnpluggedMonitorDropped
                                            "屏2,DUMMY1,5,6,800,768,150,Ctrl+Alt+2;"));
 
     ASSERT_TRUE(xrandr({QStringLiteral("--output"), QStringLiteral("DUMMY1"), QStringLiteral("--off")}));
-    ASSERT_TRUE(waitProcessing([] { return QGuiApplication::screens().size() == 1; }, 20s));
+    ASSERT_TRUE(
+        waitProcessing([] { return QGuiApplication::screens().size() == 1; }, kMachineWait));
 
     const QList<ScreenRecord> records = refreshPhysicalScreens(store);
     ASSERT_EQ(records.size(), 1);
@@ -148,7 +150,8 @@ TEST_F(PhysicalScreensOnTwoMonitors, PrimaryRightOfAnotherMonitorKeepsItsPositio
                         QStringLiteral("0x0"), QStringLiteral("--output"), QStringLiteral("DUMMY0"),
                         QStringLiteral("--pos"), QStringLiteral("1024x0")}));
     ASSERT_TRUE(waitProcessing(
-        [] { return QGuiApplication::primaryScreen()->geometry().topLeft() == QPoint(1024, 0); }, 20s));
+        [] { return QGuiApplication::primaryScreen()->geometry().topLeft() == QPoint(1024, 0); },
+        kMachineWait));
 
     const QList<ScreenRecord> records = refreshPhysicalScreens(store);
 

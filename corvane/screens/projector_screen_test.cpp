@@ -5,6 +5,7 @@
 #include "projector_fixture.h"
 
 #include "testsupport/childprocess.h"
+#include "testsupport/deadline.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/qtwait.h"
@@ -44,7 +45,8 @@ protected:
         desktop.setPalette(palette);
         desktop.setGeometry(projectorArea.adjusted(0, 0, 100, 100));
         desktop.show();
-        ASSERT_TRUE(waitProcessing([&] { return near(shown(emptyPoint), 0, 200, 0, 2); }, 5s));
+        ASSERT_TRUE(
+            waitProcessing([&] { return near(shown(emptyPoint), 0, 200, 0, 2); }, kMachineWait));
     }
 
     void TearDown() override
@@ -60,7 +62,8 @@ protected:
                                          int tolerance = 8)
     {
         Bgra seen{};
-        if (waitProcessing([&] { return near(seen = shown(point), r, g, b, tolerance); }, 5s))
+        if (waitProcessing([&] { return near(seen = shown(point), r, g, b, tolerance); },
+                           kMachineWait))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "at (" << point.x() << "," << point.y() << ") expected rgb(" << r << ","
@@ -80,7 +83,7 @@ public:
     Compositor() : process("/usr/bin/xcompmgr", {}, {}) {}
     bool running() const
     {
-        return waitProcessing([] { return QX11Info::isCompositingManagerRunning(); }, 5s);
+        return waitProcessing([] { return QX11Info::isCompositingManagerRunning(); }, kMachineWait);
     }
 
 private:

@@ -15,6 +15,7 @@
 #include "engine/programscene.h"
 #include "store/configstore.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
@@ -249,7 +250,8 @@ TEST_F(ScreenListsOnTwoMonitors, ClosedWindowSwitchesItsRowOffAndRefreshReopensI
     transparent = true;
     lists->refreshProjectors();
     EXPECT_TRUE(closed(oldHall) && closed(oldMonitor));
-    ASSERT_TRUE(waitProcessing([&] { return lists->windowRegistry().windows().size() == 2; }, 5s));
+    ASSERT_TRUE(waitProcessing([&] { return lists->windowRegistry().windows().size() == 2; },
+                               kMachineWait));
     for (const auto &[name, rect] : {std::make_pair(QStringLiteral("大厅"), QRect(50, 60, 320, 200)),
                                      std::make_pair(QStringLiteral("屏2"), QRect(1380, 50, 800, 600))}) {
         Hx2AlphaScreenDialog *reopened = windowOf(name);

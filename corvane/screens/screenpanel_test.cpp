@@ -7,6 +7,7 @@
 #include "store/configstore.h"
 #include "uikit/hx2leftpanelfolditemwidget.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/devservice.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/temphome.h"
@@ -140,7 +141,7 @@ TEST_F(ScreenPanelTest, TheServicesThemesBecomeRadioButtonsAndAChoiceIsSent)
                         context);
     QSignalSpy received(&controller, &ServiceController::screenThemesReceived);
     controller.requestPanels();
-    ASSERT_TRUE(waitProcessing([&] { return !received.isEmpty(); }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return !received.isEmpty(); }, kMachineWait));
     const QList<QRadioButton *> first = radios();
     ASSERT_GE(first.size(), 2);
 
@@ -159,7 +160,7 @@ TEST_F(ScreenPanelTest, TheServicesThemesBecomeRadioButtonsAndAChoiceIsSent)
 
     const int before = themeChoicesSent();
     themes->findChild<QRadioButton *>(QStringLiteral("c"))->click();
-    EXPECT_TRUE(waitProcessing([&] { return themeChoicesSent() > before; }, 30s));
+    EXPECT_TRUE(waitProcessing([&] { return themeChoicesSent() > before; }, kMachineWait));
     const QJsonObject last = service.requests().last().toObject();
     EXPECT_EQ(QByteArray::fromBase64(last.value(QStringLiteral("body")).toString().toLatin1()),
               QByteArray("screenThemeSet=c"));

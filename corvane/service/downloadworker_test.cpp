@@ -6,6 +6,7 @@
 
 #include "store/profile.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/devservice.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/qtprinters.h"
@@ -212,7 +213,7 @@ TEST_F(DownloadTest, ReplyOfAnotherSizeThanListedIsNotKept)
         QSignalSpy failed(&worker, &DownloadWorker::downloadFailed);
         QSignalSpy complete(&worker, &DownloadWorker::downloadComplete);
         worker.downloadFiles(media());
-        ASSERT_TRUE(waitProcessing([&] { return !complete.isEmpty(); }, 30s));
+        ASSERT_TRUE(waitProcessing([&] { return !complete.isEmpty(); }, kMachineWait));
         ASSERT_EQ(failed.count(), 1);
         EXPECT_TRUE(failed.at(0).at(1).toString().endsWith(QStringLiteral("would stay free on the disk")));
         EXPECT_TRUE(files().isEmpty());
@@ -317,7 +318,7 @@ TEST_F(DownloadTest, SaveThatFailsNamesItsReason)
         QSignalSpy complete(&worker, &DownloadWorker::downloadComplete);
         LogCapture log;
         worker.downloadFiles(blocker.fileName() + QStringLiteral("/serverFiles"));
-        ASSERT_TRUE(waitProcessing([&] { return !complete.isEmpty(); }, 30s));
+        ASSERT_TRUE(waitProcessing([&] { return !complete.isEmpty(); }, kMachineWait));
         ASSERT_EQ(failed.count(), 1);
         EXPECT_EQ(failed.at(0).at(1).toString(), QString::fromLocal8Bit(strerror(ENOTDIR)));
         EXPECT_TRUE(log.contains(LOG_WARNING, std::string("Failed to save file: ") +
@@ -378,7 +379,8 @@ TEST_F(DownloadTest, RunWorksOnItsOwnThreadAndReportsOnTheOwners)
     ASSERT_TRUE(waitProcessing([&] { return reportedOn != nullptr; }, 60s));
     EXPECT_EQ(reportedOn, QThread::currentThread());
     EXPECT_TRUE(QFile::exists(file("scenery.mp4")));
-    EXPECT_TRUE(waitProcessing([&] { return worker.isNull(); }, 10s)); // gone with its thread
+    EXPECT_TRUE(
+        waitProcessing([&] { return worker.isNull(); }, kMachineWait)); // gone with its thread
     delete run;
 }
 

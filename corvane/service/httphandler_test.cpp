@@ -3,6 +3,7 @@
 #include "httphandler.h"
 #include "httpmultihandler.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/devservice.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/qtprinters.h"
@@ -68,10 +69,10 @@ TEST_F(HttpHandlerTest, HeadersStayAndStatusErrorsFail)
 
     handler->setRawHeader(QStringLiteral("token"), QStringLiteral("abc"));
     handler->get(service.url(QStringLiteral("/screen/app/login")));
-    ASSERT_TRUE(waitProcessing([&] { return answered(outcome, 1); }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return answered(outcome, 1); }, kMachineWait));
     // The token set before the first request is still sent with the second.
     handler->get(service.url(QStringLiteral("/screen/resource/list")));
-    ASSERT_TRUE(waitProcessing([&] { return answered(outcome, 2); }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return answered(outcome, 2); }, kMachineWait));
     const QJsonObject headers = lastRequest(service).value(QStringLiteral("headers")).toObject();
     EXPECT_EQ(headers.value(QStringLiteral("token")).toString(), QStringLiteral("abc"));
     EXPECT_EQ(headers.value(QStringLiteral("version")).toString(), QStringLiteral("2.2.0"));
@@ -92,7 +93,7 @@ TEST_F(HttpHandlerTest, HeadersStayAndStatusErrorsFail)
         auto *h = new HttpHandler(&owner);
         watch(h, one);
         h->get(service.url(path));
-        ASSERT_TRUE(waitProcessing([&] { return answered(one, 1); }, 30s)) << c.kind;
+        ASSERT_TRUE(waitProcessing([&] { return answered(one, 1); }, kMachineWait)) << c.kind;
         processFor(50ms); // a second report would come at once; a late one escapes
         EXPECT_EQ(one.successes.size() + one.failures.size(), 1) << c.kind; // exactly one
         EXPECT_EQ(one.successes.size() == 1, c.success) << c.kind;
@@ -106,7 +107,7 @@ TEST_F(HttpHandlerTest, FormBodyIsSentAsItStands)
     HttpHandler *handler = watched();
     const QString body = QStringLiteral("phone=138&password=a&b=c 密码%");
     handler->post(service.url(QStringLiteral("/screen/public/login")), body);
-    ASSERT_TRUE(waitProcessing([&] { return answered(outcome, 1); }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return answered(outcome, 1); }, kMachineWait));
     const QJsonObject request = lastRequest(service);
     EXPECT_EQ(QByteArray::fromBase64(request.value(QStringLiteral("body")).toString().toLatin1()),
               body.toUtf8());
@@ -127,7 +128,7 @@ TEST_F(HttpHandlerTest, TricklingServiceIsCutOffAtTheLimit)
     handler->setTransferTimeout(1500);
     handler->get(service.url(QStringLiteral("/screen/app/login")));
     handler->post(service.url(QStringLiteral("/screen/app/login")), QStringLiteral("a=b"));
-    ASSERT_TRUE(waitProcessing([&] { return answered(outcome, 2); }, 5s));
+    ASSERT_TRUE(waitProcessing([&] { return answered(outcome, 2); }, kMachineWait));
     ASSERT_EQ(outcome.failures.size(), 2);
     EXPECT_TRUE(outcome.failures[0].contains(QLatin1String("timed out")))
         << outcome.failures[0].toStdString();
@@ -142,7 +143,7 @@ TEST_F(HttpHandlerTest, SilentServiceTimesOut)
     HttpHandler *handler = watched();
     handler->setTransferTimeout(500);
     handler->get(service.url(QStringLiteral("/screen/app/login")));
-    ASSERT_TRUE(waitProcessing([&] { return answered(outcome, 1); }, 4s));
+    ASSERT_TRUE(waitProcessing([&] { return answered(outcome, 1); }, kMachineWait));
     ASSERT_EQ(outcome.failures.size(), 1);
     EXPECT_TRUE(outcome.failures[0].contains(QLatin1String("timed out")))
         << outcome.failures[0].toStdString();
@@ -156,7 +157,7 @@ TEST_F(HttpHandlerTest, MultipartPartsArriveNamed)
     handler->addTextPart(QStringLiteral("phone"), QStringLiteral("13900000000"));
     handler->addTextPart(QStringLiteral("content"), QStringLiteral("投屏有黑边\n第二行"));
     handler->postMultipart(service.url(QStringLiteral("/screen/feedback")));
-    ASSERT_TRUE(waitProcessing([&] { return answered(outcome, 1); }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return answered(outcome, 1); }, kMachineWait));
     ASSERT_EQ(outcome.successes.size(), 1) << outcome.failures.value(0).toStdString();
     const QJsonArray feedback = service.feedback();
     ASSERT_EQ(feedback.size(), 1);

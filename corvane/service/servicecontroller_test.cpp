@@ -6,6 +6,7 @@
 
 #include "store/configstore.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/devservice.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/qtprinters.h"
@@ -77,7 +78,8 @@ TEST_F(ServiceControllerTest, ValidTokenGoesOnToTheAccountsAppInformation)
     signIn(service.login());
     fetch("POST", service.url(QStringLiteral("/_dev/reset"))); // keep only what follows
     controller.start();
-    ASSERT_TRUE(waitProcessing([&] { return any(mainReady, loginRequired, quit, messages); }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return any(mainReady, loginRequired, quit, messages); },
+                               kMachineWait));
     EXPECT_EQ(mainReady.count(), 1);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(AppInfo::instance().copyright, QStringLiteral("© 2026 Corvane 演示服务"));
@@ -126,7 +128,8 @@ TEST_F(ServiceControllerTest, ConnectingLastsUntilTheChainAnswersEitherWay)
         quit.clear();
         controller.start();
         EXPECT_EQ(events, QStringList{QStringLiteral("connecting")}); // at once
-        ASSERT_TRUE(waitProcessing([&] { return any(mainReady, loginRequired, quit, {}); }, 30s));
+        ASSERT_TRUE(
+            waitProcessing([&] { return any(mainReady, loginRequired, quit, {}); }, kMachineWait));
         letLateAnswersIn();
         EXPECT_EQ(events.join(QLatin1Char(',')), QLatin1String(c.expected));
     }
@@ -136,7 +139,8 @@ TEST_F(ServiceControllerTest, UnknownTokenAtStatusAsksForLoginWithoutClearing)
 {
     signIn(QStringLiteral("stale"));
     controller.start();
-    ASSERT_TRUE(waitProcessing([&] { return any(mainReady, loginRequired, quit, messages); }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return any(mainReady, loginRequired, quit, messages); },
+                               kMachineWait));
     EXPECT_EQ(loginRequired.count(), 1);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(stored("token"), QStringLiteral("stale"));
@@ -148,10 +152,10 @@ TEST_F(ServiceControllerTest, ExpiredLoginElsewhereClearsTokenAndPassword)
 {
     signIn(service.login());
     controller.start();
-    ASSERT_TRUE(waitProcessing([&] { return !mainReady.isEmpty(); }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return !mainReady.isEmpty(); }, kMachineWait));
     service.expireTokens();
     controller.requestPanels();
-    ASSERT_TRUE(waitProcessing([&] { return !loginRequired.isEmpty(); }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return !loginRequired.isEmpty(); }, kMachineWait));
     // All four panel requests come back expired: one message, one dialog.
     ASSERT_TRUE(waitProcessing(
         [&] {
@@ -188,7 +192,7 @@ TEST_F(ServiceControllerTest, UnreachableChainShowsTheMessageAndQuits)
         messages.clear();
         quit.clear();
         controller.start();
-        ASSERT_TRUE(waitProcessing([&] { return !quit.isEmpty(); }, 30s));
+        ASSERT_TRUE(waitProcessing([&] { return !quit.isEmpty(); }, kMachineWait));
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0].title, QStringLiteral("错误"));
         EXPECT_EQ(messages[0].text, QStringLiteral("网络连接失败，请检查网络是否正常！"));
@@ -228,7 +232,7 @@ TEST_F(ServiceControllerTest, RepliesThatCannotBeUsedShowTheirRowsText)
             controller.start();
         else
             controller.requestPanels();
-        ASSERT_TRUE(waitProcessing([&] { return !messages.isEmpty(); }, 30s));
+        ASSERT_TRUE(waitProcessing([&] { return !messages.isEmpty(); }, kMachineWait));
         letLateAnswersIn();
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0].text, QString::fromUtf8(c.text));
@@ -275,7 +279,7 @@ TEST_F(ServiceControllerTest, ListRequestsFailingAlikeShowOneMessage)
     // The next showing is a new round: its failure is shown again.
     messages.clear();
     controller.refreshServerFiles();
-    ASSERT_TRUE(waitProcessing([&] { return !messages.isEmpty(); }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return !messages.isEmpty(); }, kMachineWait));
     letLateAnswersIn();
     EXPECT_EQ(messages.size(), 1);
     EXPECT_TRUE(quit.isEmpty());
@@ -295,7 +299,7 @@ TEST_F(ServiceControllerTest, AccountOfAnotherServiceSendsItNoTokenAndSignsInAga
             QSignalSpy succeeded(&login, &LoginRequest::succeeded);
             login.send(QLatin1String(DevService::demoAccount),
                        QLatin1String(DevService::demoPassword));
-            ASSERT_TRUE(waitProcessing([&] { return !succeeded.isEmpty(); }, 30s));
+            ASSERT_TRUE(waitProcessing([&] { return !succeeded.isEmpty(); }, kMachineWait));
         } else {
             signIn(service.login());
             config.setAccountValue(QStringLiteral("url"),
@@ -308,8 +312,8 @@ TEST_F(ServiceControllerTest, AccountOfAnotherServiceSendsItNoTokenAndSignsInAga
         fetch("POST", other.url(QStringLiteral("/_dev/reset")));
         loginRequired.clear();
         controller.start();
-        ASSERT_TRUE(
-            waitProcessing([&] { return any(mainReady, loginRequired, quit, messages); }, 30s));
+        ASSERT_TRUE(waitProcessing([&] { return any(mainReady, loginRequired, quit, messages); },
+                                   kMachineWait));
         letLateAnswersIn();
         EXPECT_EQ(loginRequired.count(), 1);
         EXPECT_TRUE(mainReady.isEmpty());
@@ -356,7 +360,7 @@ TEST_F(ServiceControllerTest, FailuresGoToTheLogWithTheirAddress)
         QSignalSpy files(&controller, &ServiceController::filesReceived);
         controller.refreshServerFiles();
         const std::string expected = QString::fromUtf8(c.text).arg(port).toStdString();
-        EXPECT_TRUE(waitProcessing([&] { return log.contains(c.level, expected); }, 10s))
+        EXPECT_TRUE(waitProcessing([&] { return log.contains(c.level, expected); }, kMachineWait))
             << expected;
         EXPECT_TRUE(files.isEmpty());
     }
@@ -369,7 +373,7 @@ TEST_F(ServiceControllerTest, TheLogNeverShowsTheToken)
     service.fault(QStringLiteral("/screen/app/status"), QStringLiteral("404"));
     LogCapture log;
     controller.start();
-    ASSERT_TRUE(waitProcessing([&] { return !quit.isEmpty(); }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return !quit.isEmpty(); }, kMachineWait));
     EXPECT_TRUE(log.contains(LOG_WARNING, "Request failed: GET " +
                                               service.url(QStringLiteral("/screen/app/status")).toStdString()));
     EXPECT_FALSE(log.contains(token.toStdString()));
@@ -394,11 +398,13 @@ TEST_F(ServiceControllerTest, PanelsGetTheirListsAndTheFirstFileListIsMarked)
     // Picking a theme goes to the service; a refresh is not the first list.
     controller.setScreenTheme(QStringLiteral("night"));
     controller.refreshServerFiles();
-    ASSERT_TRUE(waitProcessing([&] { return files.size() == 2; }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return files.size() == 2; }, kMachineWait));
     EXPECT_FALSE(files[1][1].toBool());
-    ASSERT_TRUE(waitProcessing([&] { return service.requestCount(QStringLiteral("/screen/config/app")) == 2; }, 30s));
+    ASSERT_TRUE(waitProcessing(
+        [&] { return service.requestCount(QStringLiteral("/screen/config/app")) == 2; },
+        kMachineWait));
     controller.requestPanels();
-    ASSERT_TRUE(waitProcessing([&] { return themes.size() == 2; }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return themes.size() == 2; }, kMachineWait));
     const auto options = themes[1][0].value<QList<ScreenThemeOption>>();
     for (const ScreenThemeOption &option : options)
         EXPECT_EQ(option.value, option.key == QLatin1String("night")) << option.key.toStdString();
@@ -409,7 +415,7 @@ TEST_F(ServiceControllerTest, ScreenThemeFailureOfTheConfigurationEndsTheProgram
     signIn(service.login());
     service.fault(QStringLiteral("/screen/config/app"), QStringLiteral("500"));
     controller.requestPanels();
-    ASSERT_TRUE(waitProcessing([&] { return !quit.isEmpty(); }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return !quit.isEmpty(); }, kMachineWait));
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages[0].text, QStringLiteral("请求失败，请检查网络是否正常！"));
 }

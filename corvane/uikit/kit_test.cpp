@@ -12,6 +12,7 @@
 
 #include "platform/fontfallback.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
@@ -339,7 +340,7 @@ TEST_F(KitTest, ToastIsCentredAndGoesAway)
     // from then, on this thread) is due only after this one, however slow.
     processFor(std::chrono::milliseconds(std::max<qint64>(0, 800 - made.elapsed())));
     EXPECT_FALSE(toast.isNull()); // still up before the fade-out starts
-    EXPECT_TRUE(waitProcessing([&] { return toast.isNull(); }, 5s));
+    EXPECT_TRUE(waitProcessing([&] { return toast.isNull(); }, kMachineWait));
 }
 
 TEST_F(KitTest, HoverButtonTakesHalfThePictureSize)
@@ -351,12 +352,13 @@ TEST_F(KitTest, HoverButtonTakesHalfThePictureSize)
     button.resize(10, 10);
     button.setDefaultIcon(QString::fromStdString(server.url("/icon.png")));
     button.setHoverIcon(QString::fromStdString(server.url("/hover.png")));
-    EXPECT_TRUE(waitProcessing([&] { return button.size() == QSize(32, 32); }, 10s));
+    EXPECT_TRUE(waitProcessing([&] { return button.size() == QSize(32, 32); }, kMachineWait));
 
     Hx2HoverButton missing;
     missing.setFixedSize(20, 20);
     missing.setDefaultIcon(QString::fromStdString(server.url("/none.png")));
-    ASSERT_TRUE(waitProcessing([&] { return server.requestCount("/none.png") == 1; }, 10s));
+    ASSERT_TRUE(
+        waitProcessing([&] { return server.requestCount("/none.png") == 1; }, kMachineWait));
     // Nothing reports the failed answer handled: a late one escapes the check.
     processFor(200ms);
     EXPECT_EQ(missing.size(), QSize(20, 20));
@@ -371,14 +373,15 @@ TEST_F(KitTest, ImageLabelFallsBackWithoutDone)
     QSignalSpy done(&label, &ImageLabel::done);
     label.loadImage(QString::fromStdString(server.url("/gone.png")),
                     QStringLiteral(":/res/img/user-icon.png"), true);
-    ASSERT_TRUE(waitProcessing([&] { return !label.pixmap(Qt::ReturnByValue).isNull(); }, 10s));
+    ASSERT_TRUE(
+        waitProcessing([&] { return !label.pixmap(Qt::ReturnByValue).isNull(); }, kMachineWait));
     EXPECT_EQ(label.pixmap(Qt::ReturnByValue).size(), QSize(40, 40)); // cut round to the label
     // The fallback is in; nothing more is to come that could be awaited.
     processFor(100ms);
     EXPECT_EQ(done.count(), 0);
 
     label.loadImage(QString::fromStdString(server.url("/logo.png")), QString(), false);
-    EXPECT_TRUE(waitProcessing([&] { return done.count() == 1; }, 10s));
+    EXPECT_TRUE(waitProcessing([&] { return done.count() == 1; }, kMachineWait));
 }
 
 // Pictures the service names are measured before they are decoded: a
@@ -435,8 +438,9 @@ TEST_F(KitTest, PicturesAreMeasuredBeforeDecodingAndComeFromTheWebOnly)
         label.resize(40, 40);
         QSignalSpy done(&label, &ImageLabel::done);
         label.loadImage(c.url, QStringLiteral(":/res/img/user-icon.png"), false);
-        ASSERT_TRUE(waitProcessing([&] { return log.contains(c.logged); }, 10s));
-        ASSERT_TRUE(waitProcessing([&] { return !label.pixmap(Qt::ReturnByValue).isNull(); }, 10s));
+        ASSERT_TRUE(waitProcessing([&] { return log.contains(c.logged); }, kMachineWait));
+        ASSERT_TRUE(waitProcessing([&] { return !label.pixmap(Qt::ReturnByValue).isNull(); },
+                                   kMachineWait));
         const QImage shown = label.pixmap(Qt::ReturnByValue).toImage();
         EXPECT_NE(shown.pixelColor(shown.rect().center()), QColor(Qt::green));
         EXPECT_EQ(done.count(), 0);
@@ -450,7 +454,7 @@ TEST_F(KitTest, PicturesAreMeasuredBeforeDecodingAndComeFromTheWebOnly)
                 return l.text.find(c.logged) != std::string::npos;
             });
         };
-        ASSERT_TRUE(waitProcessing([&] { return refusals() == 2; }, 10s));
+        ASSERT_TRUE(waitProcessing([&] { return refusals() == 2; }, kMachineWait));
         QCoreApplication::processEvents();
         EXPECT_EQ(button.size(), QSize(20, 20));
     }
@@ -461,7 +465,7 @@ TEST_F(KitTest, PicturesAreMeasuredBeforeDecodingAndComeFromTheWebOnly)
     label.setVisible(true);
     QSignalSpy done(&label, &ImageLabel::done);
     label.loadImage(QString::fromStdString(server.url("/largest.png")), QString(), false);
-    ASSERT_TRUE(waitProcessing([&] { return done.count() == 1; }, 10s));
+    ASSERT_TRUE(waitProcessing([&] { return done.count() == 1; }, kMachineWait));
     EXPECT_LE(label.pixmap(Qt::ReturnByValue).width(), 40 * label.devicePixelRatioF() + 1);
 }
 

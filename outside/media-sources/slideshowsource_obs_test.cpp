@@ -1,6 +1,7 @@
 #include "mediasourcestest.h"
 
 #include "testsupport/childprocess.h"
+#include "testsupport/deadline.h"
 #include "testsupport/mediafixtures.h"
 #include "testsupport/textfiles.h"
 
@@ -52,7 +53,8 @@ protected:
 
     static bool inState(obs_source_t *source, obs_media_state state)
     {
-        return waitUntil([&]() { return obs_source_media_get_state(source) == state; }, 5s);
+        return waitUntil([&]() { return obs_source_media_get_state(source) == state; },
+                         kMachineWait);
     }
 };
 
@@ -65,9 +67,9 @@ TEST_F(SlideshowTest, TwoPicturesSwitchAfterTheSlideTime)
     OBSSourceAutoRelease source =
         show({file("red.png"), file("blue.jpg")}, "320x180", 400);
 
-    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s));
-    EXPECT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, 5s));
-    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s));
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, kMachineWait));
+    EXPECT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, kMachineWait));
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, kMachineWait));
 }
 
 TEST_F(SlideshowTest, SlideTimeDefaultIsInTheSettings)
@@ -77,7 +79,7 @@ TEST_F(SlideshowTest, SlideTimeDefaultIsInTheSettings)
     OBSDataAutoRelease settings = obs_source_get_settings(source);
     EXPECT_EQ(obs_data_get_int(settings, "slide_time"), 8000);
     // Without a custom size the source has the picture's size (once read).
-    EXPECT_TRUE(waitUntil([&]() { return obs_source_get_width(source) == 320u; }, 5s));
+    EXPECT_TRUE(waitUntil([&]() { return obs_source_get_width(source) == 320u; }, kMachineWait));
 }
 
 TEST_F(SlideshowTest, CustomSizeFitsThePictureCentred)
@@ -88,7 +90,7 @@ TEST_F(SlideshowTest, CustomSizeFitsThePictureCentred)
     EXPECT_EQ(obs_source_get_height(source), 180u);
 
     // 160x40 fitted into 320x180 is 320x80, from y = 50 to 130.
-    ASSERT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s));
+    ASSERT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, kMachineWait));
     EXPECT_TRUE(isBlack(reader.pixel(160, 20))) << describe(reader.pixel(160, 20));
     EXPECT_TRUE(isRed(reader.pixel(10, 60))) << describe(reader.pixel(10, 60));
     EXPECT_TRUE(isBlack(reader.pixel(160, 160))) << describe(reader.pixel(160, 160));
@@ -120,7 +122,7 @@ TEST_F(SlideshowTest, LargePicturesAreReadWithoutHoldingTheCaller)
     OBSSourceAutoRelease source = show({file("large-red.png")}, "320x180");
     const auto createMs = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - created);
-    ASSERT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 10s));
+    ASSERT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, kMachineWait));
     const auto readyMs = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - created);
     EXPECT_LT(createMs.count() * 2, readyMs.count())
@@ -137,7 +139,7 @@ TEST_F(SlideshowTest, LargePicturesAreReadWithoutHoldingTheCaller)
     obs_source_update(source, settings);
     const auto updateMs = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - updated);
-    ASSERT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, 10s));
+    ASSERT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, kMachineWait));
     const auto shownMs = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - updated);
     EXPECT_LT(updateMs.count() * 2, shownMs.count())
@@ -154,7 +156,7 @@ TEST_F(SlideshowTest, PictureLargerThanTheGraphicsHoldIsScaledDown)
 
     // Scaled to 16384x983 and fitted into 320x180: a band of 320x19 across
     // the middle.
-    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s))
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, kMachineWait))
         << describe(reader.centre());
     EXPECT_TRUE(isBlack(reader.pixel(160, 40))) << describe(reader.pixel(160, 40));
     EXPECT_TRUE(log.contains("[slideshow] '" + file("banner.png") +
@@ -176,10 +178,10 @@ TEST_F(SlideshowTest, MediaStartedOnceThePictureIsReady)
     obs_data_set_array(settings, "files", files);
     obs_source_update(source, settings);
 
-    ASSERT_TRUE(waitUntil([&]() { return started.count() == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&]() { return started.count() == 1; }, kMachineWait));
     EXPECT_EQ(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING);
     EXPECT_EQ(obs_source_media_get_duration(source), 1000);
-    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s));
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, kMachineWait));
     ASSERT_TRUE(reader.waitFrames(10, 5s));
     EXPECT_EQ(started.count(), 1);
 }
@@ -208,7 +210,7 @@ TEST_P(SlideshowEndTest, SinglePictureAfterItsSlideTime)
 
     ASSERT_TRUE(inState(source, OBS_MEDIA_STATE_PLAYING));
     EXPECT_EQ(obs_source_media_get_duration(source), 1000);
-    ASSERT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s));
+    ASSERT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, kMachineWait));
 
     if (loop) {
         int64_t latest = 0;
@@ -248,7 +250,7 @@ TEST_F(SlideshowTest, PauseHoldsTheSlideAndRestartGoesBackToTheFirst)
     SignalCounter paused(source, "media_pause");
     SignalCounter restarted(source, "media_restart");
     SignalCounter started(source, "media_started");
-    ASSERT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, 5s));
+    ASSERT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, kMachineWait));
     EXPECT_EQ(obs_source_media_get_duration(source), 2000);
 
     obs_source_media_play_pause(source, true);
@@ -262,29 +264,30 @@ TEST_F(SlideshowTest, PauseHoldsTheSlideAndRestartGoesBackToTheFirst)
     EXPECT_EQ(obs_source_media_get_time(source), pausedAt);
     for (const Bgra &centre : reader.centreHistory())
         ASSERT_TRUE(isBlue(centre)) << describe(centre);
-    EXPECT_TRUE(waitUntil([&]() { return paused.count() == 1; }, 5s));
+    EXPECT_TRUE(waitUntil([&]() { return paused.count() == 1; }, kMachineWait));
 
     // Paused, a chosen time shows its slide; beyond the end it is the end.
     obs_source_media_set_time(source, 500);
-    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s));
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, kMachineWait));
     EXPECT_EQ(obs_source_media_get_time(source), 500);
     obs_source_media_set_time(source, 99999);
-    EXPECT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, 5s));
+    EXPECT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, kMachineWait));
     EXPECT_EQ(obs_source_media_get_time(source), 2000);
 
     const int startsBefore = started.count();
     obs_source_media_restart(source);
     obs_source_media_play_pause(source, true);
-    ASSERT_TRUE(waitUntil([&]() { return restarted.count() == 1 && paused.count() == 2; }, 5s));
+    ASSERT_TRUE(
+        waitUntil([&]() { return restarted.count() == 1 && paused.count() == 2; }, kMachineWait));
     EXPECT_EQ(obs_source_media_get_state(source), OBS_MEDIA_STATE_PAUSED);
     EXPECT_LT(obs_source_media_get_time(source), 1000);
     EXPECT_EQ(started.count(), startsBefore + 1);
-    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s))
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, kMachineWait))
         << describe(reader.centre());
 
     obs_source_media_play_pause(source, false);
     ASSERT_TRUE(inState(source, OBS_MEDIA_STATE_PLAYING));
-    EXPECT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, 5s));
+    EXPECT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, kMachineWait));
 }
 
 // Stopped, the set shows nothing, like a stopped video; playing starts it
@@ -293,17 +296,17 @@ TEST_F(SlideshowTest, StopShowsNothingUntilPlayedAgain)
 {
     OBSSourceAutoRelease source = showRedThenBlue();
     SignalCounter stopped(source, "media_stopped");
-    ASSERT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, 5s));
+    ASSERT_TRUE(waitUntil([&]() { return isBlue(reader.centre()); }, kMachineWait));
 
     obs_source_media_stop(source);
     ASSERT_TRUE(inState(source, OBS_MEDIA_STATE_STOPPED));
-    EXPECT_TRUE(waitUntil([&]() { return isBlack(reader.centre()); }, 5s))
+    EXPECT_TRUE(waitUntil([&]() { return isBlack(reader.centre()); }, kMachineWait))
         << describe(reader.centre());
     EXPECT_EQ(obs_source_media_get_time(source), 0);
-    EXPECT_TRUE(waitUntil([&]() { return stopped.count() == 1; }, 5s));
+    EXPECT_TRUE(waitUntil([&]() { return stopped.count() == 1; }, kMachineWait));
 
     obs_source_media_play_pause(source, false);
     ASSERT_TRUE(inState(source, OBS_MEDIA_STATE_PLAYING));
-    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, 5s))
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, kMachineWait))
         << describe(reader.centre());
 }

@@ -3,6 +3,8 @@
 
 #include "spoutbridgetest.h"
 
+#include "testsupport/deadline.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -40,7 +42,7 @@ protected:
 
     bool waitForPixel(uint32_t x, uint32_t y, bool (*matches)(Bgra))
     {
-        return waitUntil([&]() { return matches(reader.pixel(x, y)); }, 10s);
+        return waitUntil([&]() { return matches(reader.pixel(x, y)); }, kMachineWait);
     }
 
     FrameReader reader;

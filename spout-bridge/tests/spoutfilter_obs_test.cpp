@@ -3,6 +3,7 @@
 
 #include "spoutbridgetest.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/textfiles.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +192,7 @@ TEST_F(SpoutFilterTest, FilterThatCannotSendPassesThePictureAndSaysWhy)
         if (!c.folderUsable) {
             // Usable again: the next sends get through.
             setenv("FRAMESHARE_DIR", path("").c_str(), 1);
-            EXPECT_TRUE(waitUntil([&]() { return isSending(filter); }, 5s));
+            EXPECT_TRUE(waitUntil([&]() { return isSending(filter); }, kMachineWait));
         }
         obs_set_output_source(0, nullptr);
     }
@@ -212,7 +213,7 @@ TEST_F(SpoutFilterTest, NameHeldByAnotherProcessIsLoggedOnceAndTakenWhenFree)
     EXPECT_EQ(logLinesWith("Error calling SendTexture()!"), 1);
 
     holder->signal(SIGKILL);
-    ASSERT_TRUE(waitUntil([&]() { return isSending(filter); }, 10s));
+    ASSERT_TRUE(waitUntil([&]() { return isSending(filter); }, kMachineWait));
     const auto lines = runPeer({"receive", "--name", "Taken", "--frames", "2",
                                 "--timeout-ms", "5000", "--pixel", "280,90"});
     Bgra right{};

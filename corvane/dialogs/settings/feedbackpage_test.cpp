@@ -8,6 +8,7 @@
 #include "uikit/hxtoast.h"
 #include "uikit/resources.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/devservice.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/temphome.h"
@@ -77,7 +78,8 @@ protected:
     {
         const int before = messages.size() + toasts().size();
         widgets.submitFeedbackButton->click();
-        ASSERT_TRUE(waitProcessing([&] { return messages.size() + toasts().size() > before; }, 30s));
+        ASSERT_TRUE(waitProcessing([&] { return messages.size() + toasts().size() > before; },
+                                   kMachineWait));
     }
 
     static QStringList toasts()
@@ -229,9 +231,10 @@ TEST_F(FeedbackPageTest, ClicksWhileAFeedbackIsUnderWaySendNothingMore)
     fill(QStringLiteral("张三"), QStringLiteral("13900000000"), QStringLiteral("黑屏"));
     widgets.submitFeedbackButton->click();
     EXPECT_TRUE(
-        waitProcessing([&] { return !widgets.submitFeedbackButton->isEnabled(); }, 30s));
+        waitProcessing([&] { return !widgets.submitFeedbackButton->isEnabled(); }, kMachineWait));
     widgets.submitFeedbackButton->click();
-    ASSERT_TRUE(waitProcessing([&] { return toasts().contains(QStringLiteral("提交成功!")); }, 30s));
+    ASSERT_TRUE(waitProcessing([&] { return toasts().contains(QStringLiteral("提交成功!")); },
+                               kMachineWait));
     EXPECT_TRUE(widgets.submitFeedbackButton->isEnabled());
     EXPECT_EQ(service.feedback().size(), 1);
     EXPECT_TRUE(messages.isEmpty());
@@ -260,7 +263,7 @@ TEST_F(FeedbackPageTest, ShowLogOpensTheLogFolderInTheFileBrowser)
     qputenv("PATH", (bin + QLatin1Char(':')).toLocal8Bit() + path);
     widgets.showLogButton->click();
     qputenv("PATH", path);
-    ASSERT_TRUE(waitProcessing([&] { return QFile::exists(opened); }, 10s));
+    ASSERT_TRUE(waitProcessing([&] { return QFile::exists(opened); }, kMachineWait));
     const QString target = QString::fromStdString(readTextFile(opened.toStdString())).trimmed();
     EXPECT_EQ(QUrl(target).toLocalFile(), logDirectory()) << target.toStdString();
     // The folder exists even before the first log was written.

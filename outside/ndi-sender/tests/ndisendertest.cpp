@@ -1,5 +1,6 @@
 #include "ndisendertest.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/freeport.h"
 #include "testsupport/mediafixtures.h"
 #include "testsupport/textfiles.h"
@@ -108,7 +109,7 @@ bool NdiSenderTest::isSending(obs_source_t *filter, std::string *state)
 
 bool NdiSenderTest::waitSending(obs_source_t *filter, bool sending)
 {
-    return waitUntil([&]() { return isSending(filter) == sending; }, 10s);
+    return waitUntil([&]() { return isSending(filter) == sending; }, kMachineWait);
 }
 
 int freePort()

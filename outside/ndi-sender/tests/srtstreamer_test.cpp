@@ -5,6 +5,7 @@
 
 #include "srtstreamer.h"
 
+#include "testsupport/deadline.h"
 #include "testsupport/logcapture.h"
 
 #include <util/platform.h>
@@ -45,20 +46,22 @@ TEST(SrtStreamerTest, PicturesBeyondTheQueueAreDroppedCountedAndLoggedOnce)
                           {"-nostdin", "-loglevel", "error", "-i", srtUrl(settings.port),
                            "-f", "null", "-"},
                           {}, dir.path().toStdString() + "/receiver.txt");
-    ASSERT_TRUE(waitUntil([&]() { return streamer.receiverConnected(); }, 15s));
+    ASSERT_TRUE(waitUntil([&]() { return streamer.receiverConnected(); }, kMachineWait));
 
     // A burst far faster than 1280x720 pictures are encoded.
     const uint64_t start = os_gettime_ns();
     constexpr uint64_t kBurst = 60;
     for (uint64_t i = 0; i < kBurst; ++i)
         streamer.pushVideo(picture.data(), 1280 * 4, 1280, 720, start + i * 33333333);
-    ASSERT_TRUE(waitUntil(
-        [&]() { return streamer.picturesSent() + streamer.picturesDropped() == kBurst; }, 15s));
+    ASSERT_TRUE(
+        waitUntil([&]() { return streamer.picturesSent() + streamer.picturesDropped() == kBurst; },
+                  kMachineWait));
     EXPECT_GE(streamer.picturesDropped(), kBurst / 2);
     EXPECT_GE(streamer.picturesSent(), SrtStreamer::kMaxQueuedPictures);
 
     // One line when the drops start, one when they have stopped.
-    EXPECT_TRUE(waitUntil([&]() { return linesWith(log, "pictures flow again") == 1; }, 5s));
+    EXPECT_TRUE(
+        waitUntil([&]() { return linesWith(log, "pictures flow again") == 1; }, kMachineWait));
     EXPECT_EQ(linesWith(log, "does not keep up"), 1);
     EXPECT_EQ(linesWith(log, "(" + std::to_string(streamer.picturesDropped()) +
                                  " dropped in all)"),
@@ -71,7 +74,7 @@ TEST(SrtStreamerTest, PicturesBeyondTheQueueAreDroppedCountedAndLoggedOnce)
                            start + (kBurst + i) * 33333333);
         std::this_thread::sleep_for(100ms);
     }
-    EXPECT_TRUE(waitUntil([&]() { return streamer.picturesSent() == sent + 5; }, 5s));
+    EXPECT_TRUE(waitUntil([&]() { return streamer.picturesSent() == sent + 5; }, kMachineWait));
 }
 
 } // namespace

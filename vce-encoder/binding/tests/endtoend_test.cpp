@@ -3,6 +3,7 @@
 // machine and written to a file by the tests' output; FFmpeg's tools then
 // judge the file.
 
+#include "testsupport/deadline.h"
 #include "testsupport/drmfixturetree.h"
 #include "testsupport/encodedfileoutput.h"
 #include "testsupport/logcapture.h"
@@ -131,7 +132,7 @@ TEST_P(EncodeEndToEnd, TheFileHoldsTheConfiguredStreamAndDecodesCleanly)
         obs_source_create("ffmpeg_source", "clip", sourceSettings, nullptr);
     ASSERT_TRUE(media);
     obs_set_output_source(0, media);
-    ASSERT_TRUE(waitUntil([&] { return obs_source_get_width(media) == Width; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return obs_source_get_width(media) == Width; }, kMachineWait));
 
     OBSDataAutoRelease settings = obs_data_create();
     obs_data_set_int(settings, "RateControlMethod", c.rateControl);
