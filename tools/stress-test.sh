@@ -10,14 +10,23 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 runs=5
+# A first argument that is no ctest option is the number of runs: a word or
+# a negative number must not reach ctest as a test argument.
 case "${1:-}" in
-    ''|*[!0-9]*) ;;
-    *) runs=$1; shift ;;
+    ''|-[!0-9]*) ;;
+    *)
+        runs=${1#"${1%%[!0]*}"} # without leading zeros
+        case "$1" in
+            *[!0-9]*) runs="" ;;
+        esac
+        # The shell's test compares numbers of a few digits only.
+        if [ -z "$runs" ] || [ ${#runs} -gt 4 ]; then
+            echo "stress-test: the number of runs must be from 1 to 9999, not '$1'" >&2
+            exit 2
+        fi
+        shift
+        ;;
 esac
-if [ "$runs" -lt 1 ]; then
-    echo "stress-test: the number of runs must be at least 1" >&2
-    exit 2
-fi
 
 "$root/tools/deps.sh"
 if ! command -v stress-ng >/dev/null 2>&1; then
@@ -29,14 +38,29 @@ fi
 cpus=${STRESS_CPUS:-$(nproc)}
 logs=$(mktemp -d)
 stress_pid=""
+run_pid=""
 cleanup() {
+    if [ -n "$run_pid" ]; then
+        # with-xvfb.sh ends the tests, then its X server.
+        kill -TERM "$run_pid" 2>/dev/null || true
+        wait "$run_pid" 2>/dev/null || true
+    fi
     if [ -n "$stress_pid" ]; then
-        kill "$stress_pid" 2>/dev/null || true
+        # A signal sent while the child was still being started can be lost
+        # with the exec: send it again until the load has gone.
+        tries=0
+        while kill -0 "$stress_pid" 2>/dev/null && [ "$tries" -lt 50 ]; do
+            kill "$stress_pid" 2>/dev/null || true
+            sleep 0.1
+            tries=$((tries + 1))
+        done
+        kill -KILL "$stress_pid" 2>/dev/null || true
         wait "$stress_pid" 2>/dev/null || true
     fi
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # The load runs for the whole series, niced like nothing: it competes with
 # the tests for every core as a busy venue machine would.
@@ -52,7 +76,18 @@ run=1
 while [ "$run" -le "$runs" ]; do
     log="$logs/run$run.log"
     start=$(date +%s)
-    if "$root/tools/with-xvfb.sh" ctest --output-on-failure -j "$(nproc)" "$@" >"$log" 2>&1; then
+    # In the background and waited for, so that Ctrl+C or a SIGTERM to this
+    # script is handled at once rather than after the run: the cleanup
+    # hands the run a SIGTERM, which with-xvfb.sh passes on to ctest.
+    "$root/tools/with-xvfb.sh" ctest --output-on-failure -j "$(nproc)" "$@" >"$log" 2>&1 &
+    run_pid=$!
+    wait "$run_pid" && status=0 || status=$?
+    run_pid=""
+    if ! kill -0 "$stress_pid" 2>/dev/null; then
+        echo "stress-test: stress-ng stopped; run $run was not under load" >&2
+        exit 1
+    fi
+    if [ "$status" -eq 0 ]; then
         echo "stress-test: run $run of $runs passed ($(( $(date +%s) - start )) s)"
     else
         failed_runs=$((failed_runs + 1))
