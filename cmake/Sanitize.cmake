@@ -35,6 +35,12 @@ if(CORVANE_SANITIZE)
     # the source).
     add_library(corvane_sanitize_keepdrivers OBJECT
         "${CMAKE_CURRENT_LIST_DIR}/sanitize/keepdrivers.c")
+    find_file(CORVANE_SWRAST_DRI swrast_dri.so
+        PATHS "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri" /usr/lib/dri NO_DEFAULT_PATH)
+    if(CORVANE_SWRAST_DRI)
+        target_compile_definitions(corvane_sanitize_keepdrivers PRIVATE
+            CORVANE_SWRAST_DRI="${CORVANE_SWRAST_DRI}")
+    endif()
     link_libraries(corvane_sanitize_keepdrivers ${CMAKE_DL_LIBS})
     message(STATUS "Sanitizers: AddressSanitizer and UndefinedBehaviorSanitizer")
 endif()

@@ -81,12 +81,12 @@ function(corvane_add_test name)
             PROPERTIES ${label_properties} ENVIRONMENT "QT_FONT_DPI=${dpi}")
         list(APPEND lists ${name}_dpi${dpi}_TESTS)
     endforeach()
-    list(LENGTH labels label_count)
-    if(label_count GREATER 1)
+    if(labels)
         # The discovery hands its properties on as one flat list, so a
         # second label would become a property name: set them all once the
         # tests are known. A program that is not built stands as one test
-        # "<name>_NOT_BUILT", which gets the labels as well.
+        # "<name>_NOT_BUILT", which gets the labels as well (so that a run
+        # leaving out a label does not stumble on what it did not build).
         set(content "")
         foreach(list IN LISTS lists)
             string(APPEND content
