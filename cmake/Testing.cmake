@@ -3,13 +3,15 @@ include(GoogleTest)
 # A test that hangs fails after this many seconds instead of holding up the
 # run (CTest's own default is 25 minutes). Generous: a busy machine, and the
 # sanitizer build, are many times slower than an idle one.
-if(CORVANE_SANITIZE)
-    set(CORVANE_TEST_TIMEOUT_DEFAULT 900)
-else()
-    set(CORVANE_TEST_TIMEOUT_DEFAULT 300)
+# -DCORVANE_TEST_TIMEOUT=<seconds> sets another; without it the limit
+# follows the build's kind each time it is configured.
+if(NOT CORVANE_TEST_TIMEOUT)
+    if(CORVANE_SANITIZE)
+        set(CORVANE_TEST_TIMEOUT 900)
+    else()
+        set(CORVANE_TEST_TIMEOUT 300)
+    endif()
 endif()
-set(CORVANE_TEST_TIMEOUT ${CORVANE_TEST_TIMEOUT_DEFAULT} CACHE STRING
-    "Seconds after which one test counts as hung")
 
 # corvane_add_test(<name> SOURCES <files...> LIBRARIES <libs...>
 #                  [DISPLAY] [QT_APP] [SCALED_APP [FONT_DPIS <dpi...>]])

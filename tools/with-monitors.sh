@@ -91,7 +91,9 @@ xrandr --query >/dev/null
 # (a 1280 pixels wide monitor would come out 1279 wide).
 echo 'Xft.dpi: 96' | xrdb -merge
 
-"$@" &
+# Ctrl+C and Ctrl+\, which a background command of this shell would have
+# ignored, reach the command.
+env --default-signal=INT,QUIT "$@" &
 child=$!
 trap ':' INT
 trap 'kill -TERM "$child" 2>/dev/null || true' TERM

@@ -34,7 +34,9 @@ if [ -z "$display" ]; then
     exit 1
 fi
 
-DISPLAY=":$display" "$@" &
+# A shell without job control starts a background command with Ctrl+C and
+# Ctrl+\ ignored; the command gets them back, so that Ctrl+C does reach it.
+DISPLAY=":$display" env --default-signal=INT,QUIT "$@" &
 child=$!
 # Passing Ctrl+C on as well would hand the command a second one, which ends
 # it at once instead of in order.

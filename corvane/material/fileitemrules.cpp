@@ -26,9 +26,9 @@ TickOutcome FileItemRules::tick(const TickInput &in)
     const bool lastSecond = duration >= 1 && elapsed + 1 >= duration;
 
     // After an end, the clock stays in the pass that ended until it goes
-    // back (the clip looped or was switched).
+    // back (the clip looped or was switched) or that pass's time is up.
     if (in.endAnnounced && !in.slideshow && lastSecond &&
-        in.elapsedMs >= in.previousReadingMs) {
+        in.elapsedMs >= in.previousReadingMs && in.endPassLeftMs > 0) {
         out.elapsedMs = 0;
         out.endAnnounced = true;
         return out;

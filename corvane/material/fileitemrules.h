@@ -24,6 +24,10 @@ struct TickInput {
     bool slideshow = false;
     int retryCount = 0;
     bool endAnnounced = false;
+    // Since the end was announced: the part of that pass still to play
+    // then, less the time gone since (ms). Once it is used up the clock
+    // is in a new pass, even if a short clip reads the same as before.
+    double endPassLeftMs = 0;
 };
 
 struct TickOutcome {

@@ -30,6 +30,7 @@ std::vector<TickOutcome> run(const std::vector<std::pair<double, double>> &readi
         in.slideshow = slideshow;
         in.retryCount = clock.retries;
         in.endAnnounced = clock.endAnnounced;
+        in.endPassLeftMs = 1; // ticks come within the pass here
         outcomes.push_back(FileItemRules::tick(in));
         clock.elapsed = outcomes.back().elapsedMs;
         clock.reading = in.elapsedMs;
@@ -103,7 +104,7 @@ TEST(FileItemTick, WhenAPlayEnds)
          {{2030, 3000}, {2990, 3000}, {2995, 3000}, {40, 3000}, {1040, 3000}, {2040, 3000}},
          {true, false, false, false, false, true},
          {0, 0, 0, 0, 0, 0}},
-        {"a clip of one second ends on every pass",
+        {"a clip of one second that went back ends again",
          {{500, 1000}, {530, 1000}, {30, 1000}},
          {true, false, true},
          {0, 0, 0}},
@@ -133,6 +134,25 @@ TEST(FileItemTick, TenSecondVideoEndsOnTheTickShowingNineSeconds)
     EXPECT_FALSE(out[1].ended);
     EXPECT_EQ(out[2].timeText, QLatin1String("00:09/00:10"));
     EXPECT_TRUE(out[2].ended);
+}
+
+// A clip of a second, read once a second, reads the same every pass: once
+// the time left in the pass that ended is up, its next reading is a new
+// pass and its end is announced again.
+TEST(FileItemTick, ShortClipEndsAgainOnceThePassThatEndedIsOver)
+{
+    TickInput in;
+    in.previousReadingMs = 30;
+    in.elapsedMs = 30;
+    in.durationMs = 1000;
+    in.endAnnounced = true;
+    in.endPassLeftMs = 970 - 100; // read 100 ms after the end: the same pass
+    EXPECT_FALSE(FileItemRules::tick(in).ended);
+    EXPECT_TRUE(FileItemRules::tick(in).endAnnounced);
+    in.endPassLeftMs = 970 - 1000; // a second later: the next pass
+    const TickOutcome next = FileItemRules::tick(in);
+    EXPECT_TRUE(next.ended);
+    EXPECT_TRUE(next.endAnnounced);
 }
 
 // The clip's clock is read just after each of its whole seconds, so a tick

@@ -146,6 +146,8 @@ void Hx2FileItemWidget::tick()
     in.previousReadingMs = lastReading;
     in.retryCount = retryCount;
     in.endAnnounced = endAnnounced;
+    if (endAnnounced)
+        in.endPassLeftMs = endPassLeft - double(sinceEnd.elapsed());
     const char *id = obs_source_get_unversioned_id(current);
     in.slideshow = id && std::strcmp(id, "slideshow") == 0;
     if (in.slideshow) {
@@ -165,6 +167,10 @@ void Hx2FileItemWidget::tick()
     lastReading = in.elapsedMs;
     duration = out.warn ? 0 : in.durationMs;
     retryCount = out.retryCount;
+    if (out.ended && out.endAnnounced) {
+        endPassLeft = in.durationMs - in.elapsedMs;
+        sinceEnd.start();
+    }
     endAnnounced = out.endAnnounced;
     tickTimer.setInterval(in.slideshow ? 1000 : FileItemRules::nextTickMs(in.elapsedMs));
     if (out.warn)

@@ -10,6 +10,7 @@
 
 #include "store/materiallibrary.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <obs.hpp>
@@ -84,4 +85,6 @@ private:
     double lastReading = 0; // ms, the source's time at the tick before
     int retryCount = 0;
     bool endAnnounced = false; // for the pass the clock is in
+    double endPassLeft = 0;     // ms of that pass left when its end was announced
+    QElapsedTimer sinceEnd;
 };

@@ -56,12 +56,13 @@ PublishState askPublishing(obs_source_t *filter)
 // A sender claims its name with the first frames it sends, one frame after
 // it has rendered them, and a large first frame takes a while (the shared
 // files are made): a filter just added is given thirty frames that libobs
-// really renders (a loaded machine renders fewer than the frame rate says)
-// and at least a second before its answer counts, and five seconds at the
-// most should rendering stall.
+// really renders (a loaded machine renders fewer than the frame rate says,
+// and more slowly still just after a video reset) and at least a second
+// before its answer counts. Only rendering that stalls, five seconds
+// without a frame, ends the wait early.
 const uint32_t firstFrames = 30;
 const milliseconds leastWait(1000);
-const milliseconds mostWait(5000);
+const milliseconds stallWait(5000);
 
 // Whether filter publishes; a filter without the question is taken at its
 // word that it was made.
@@ -69,11 +70,17 @@ PublishState waitForPublishing(obs_source_t *filter)
 {
     const auto start = steady_clock::now();
     const uint32_t framesAtStart = obs_get_total_frames();
+    uint32_t framesSeen = framesAtStart;
+    auto lastFrameAt = start;
     auto waitedEnough = [&] {
-        const auto waited = steady_clock::now() - start;
-        return waited >= mostWait ||
-               (waited >= leastWait &&
-                uint32_t(obs_get_total_frames() - framesAtStart) >= firstFrames);
+        const auto now = steady_clock::now();
+        const uint32_t frames = obs_get_total_frames();
+        if (frames != framesSeen) {
+            framesSeen = frames;
+            lastFrameAt = now;
+        }
+        return now - lastFrameAt >= stallWait ||
+               (now - start >= leastWait && uint32_t(frames - framesAtStart) >= firstFrames);
     };
     PublishState answer = askPublishing(filter);
     while (answer.answered && !answer.sending && !waitedEnough()) {

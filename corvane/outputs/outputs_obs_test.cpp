@@ -47,11 +47,16 @@ const char *const spoutBox =
 // The stand-in "ndi_filter": passes the picture through and answers
 // is_sending with what the test says.
 std::atomic<bool> standInPublishes{true};
+// ... once this many frames have passed through it.
+std::atomic<int> standInFramesBeforePublishing{0};
+std::atomic<int> standInFramesRendered{0};
 
 void standInIsSending(void *, calldata_t *cd)
 {
-    calldata_set_bool(cd, "sending", standInPublishes);
-    calldata_set_string(cd, "state", standInPublishes ? "sending" : "port taken");
+    const bool sending =
+        standInPublishes && standInFramesRendered >= standInFramesBeforePublishing;
+    calldata_set_bool(cd, "sending", sending);
+    calldata_set_string(cd, "state", sending ? "sending" : "port taken");
 }
 
 void registerNdiStandIn()
@@ -69,6 +74,7 @@ void registerNdiStandIn()
     };
     info.destroy = [](void *) {};
     info.video_render = [](void *data, gs_effect_t *) {
+        ++standInFramesRendered;
         obs_source_skip_video_filter(static_cast<obs_source_t *>(data));
     };
     obs_register_source(&info);
@@ -84,6 +90,8 @@ protected:
     void SetUp() override
     {
         standInPublishes = true;
+        standInFramesBeforePublishing = 0;
+        standInFramesRendered = 0;
         ASSERT_TRUE(dir.isValid());
         setenv("FRAMESHARE_DIR", dir.path().toUtf8().constData(), 1);
         ASSERT_TRUE(engine.started());
@@ -276,6 +284,30 @@ TEST_F(OutputsTest, OnOffOnLeavesOneFilterOfEachNameAndStoppingTwiceLogsNothing)
 
 // Whatever keeps an output from publishing, the operator sees its box,
 // a warning follows, the switch goes back off and no filter stays.
+// A busy machine renders few frames a second, fewer still just after a
+// video reset: a sender that needs more than five seconds' worth of its
+// first frames to publish still starts, as long as rendering goes on.
+TEST_F(OutputsTest, SlowRenderingStillGivesTheSenderItsFirstFrames)
+{
+    registerNdiStandIn();
+    obs_video_info ovi{};
+    ASSERT_TRUE(obs_get_video_info(&ovi));
+    const obs_video_info normal = ovi;
+    ovi.fps_num = 4;
+    ovi.fps_den = 1;
+    ASSERT_EQ(obs_reset_video(&ovi), OBS_VIDEO_SUCCESS);
+    standInFramesBeforePublishing = 24; // six seconds at four frames a second
+
+    makePanel();
+    panel->ndiRow()->switchButton()->click();
+    EXPECT_TRUE(panel->ndiRunning());
+    EXPECT_TRUE(panel->ndiRow()->isOn());
+    EXPECT_TRUE(boxes.empty());
+    panel->stopAll();
+    obs_video_info back = normal;
+    EXPECT_EQ(obs_reset_video(&back), OBS_VIDEO_SUCCESS);
+}
+
 TEST_F(OutputsTest, OutputThatCannotPublishShowsItsBoxAndSwitchesOff)
 {
     std::unique_ptr<ChildProcess> holder;
