@@ -116,6 +116,10 @@ protected:
     {
         lists.reset(); // with the windows still open
         processFor(50ms);
+        // Windows the test closed delete themselves later; one closed from
+        // within a waiting loop would wait for an outer loop the test never
+        // runs, and hold the scene past libobs's end.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     Hx2AlphaScreenDialog *windowOf(const QString &name)
