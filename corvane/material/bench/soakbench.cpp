@@ -39,7 +39,7 @@
 //
 // The threshold: list play switches about 25 times a minute here, so 1 MB
 // per 10 minutes is 4 kB a switch, a hundredth of what the frames piling up
-// in the allocator's arenas cost (0.5 to 1 MB a switch, see
+// in the allocator's arenas cost (0.4 to 1 MB a switch, see
 // platform/memorypolicy.h); anything that keeps a per-switch object alive
 // (a source with its frame cache, a decoder, a thread's stack) is far above
 // it. The slope's standard error is printed with it: over a 60-minute run
