@@ -201,7 +201,7 @@ private:
     std::vector<std::string> xdotool(const std::vector<std::string> &arguments);
     bool openProjectors();
     // Ends a minute: its line is printed and it joins the fit.
-    void close(Minute minute);
+    void endMinute(Minute minute);
 
     std::string home;
     std::unique_ptr<ChildProcess> program;
@@ -400,7 +400,7 @@ bool Soak::start()
     return true;
 }
 
-void Soak::close(Minute minute)
+void Soak::endMinute(Minute minute)
 {
     const pid_t pid = program->pid();
     minute.switches = switches();
@@ -427,7 +427,7 @@ void Soak::run(double length)
         begin + std::chrono::duration_cast<Clock::duration>(
                     std::chrono::duration<double, std::ratio<60>>(length));
     const double startMb = residentKb(program->pid()) / 1024.0;
-    close({0, 0, startMb, startMb});
+    endMinute({0, 0, startMb, startMb});
 
     Minute open{1, 0, 0, 0};
     int samplesInMinute = 0;
@@ -449,7 +449,7 @@ void Soak::run(double length)
         }
         const int minute = int((due - begin) / 1min);
         if (minute >= int(open.minutes) && samplesInMinute > 0) {
-            close(open);
+            endMinute(open);
             open = {double(minute + 1), 0, 0, 0};
             samplesInMinute = 0;
         }
@@ -460,7 +460,7 @@ void Soak::run(double length)
     }
     // The last minute, unless the end cut it short.
     if (samplesInMinute > 0 && open.minutes <= length)
-        close(open);
+        endMinute(open);
     program->signal(SIGTERM);
     if (program->waitForExit(60s) != 0)
         std::printf("the program did not end in order after the soak\n");
