@@ -59,10 +59,12 @@ PublishState askPublishing(obs_source_t *filter)
 // really renders (a loaded machine renders fewer than the frame rate says,
 // and more slowly still just after a video reset) and at least a second
 // before its answer counts. Only rendering that stalls, five seconds
-// without a frame, ends the wait early.
+// without a frame, ends the wait early; fifteen seconds in all is the most
+// the window's thread is held, however slowly frames come.
 const uint32_t firstFrames = 30;
 const milliseconds leastWait(1000);
 const milliseconds stallWait(5000);
+const milliseconds mostWait(15000);
 
 // Whether filter publishes; a filter without the question is taken at its
 // word that it was made.
@@ -79,7 +81,7 @@ PublishState waitForPublishing(obs_source_t *filter)
             framesSeen = frames;
             lastFrameAt = now;
         }
-        return now - lastFrameAt >= stallWait ||
+        return now - lastFrameAt >= stallWait || now - start >= mostWait ||
                (now - start >= leastWait && uint32_t(frames - framesAtStart) >= firstFrames);
     };
     PublishState answer = askPublishing(filter);
