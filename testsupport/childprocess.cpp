@@ -64,7 +64,14 @@ ChildProcess::~ChildProcess()
 
 void ChildProcess::signal(int sig) const
 {
-    ::kill(child, sig);
+    if (!reaped && child > 0)
+        ::kill(child, sig);
+}
+
+bool ChildProcess::ended()
+{
+    waitForExit(std::chrono::milliseconds(0));
+    return reaped;
 }
 
 std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout)

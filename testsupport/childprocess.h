@@ -26,7 +26,11 @@ public:
     ChildProcess &operator=(const ChildProcess &) = delete;
 
     pid_t pid() const { return child; }
+    // Sends sig unless the child has already been reaped (its pid may
+    // belong to another process by then).
     void signal(int sig) const;
+    // Whether the child has ended; it is reaped then.
+    bool ended();
 
     // The exit code once the child has exited normally; nothing on timeout
     // or when it died of a signal.

@@ -49,8 +49,14 @@ ObsTestEngine::~ObsTestEngine()
 {
     for (uint32_t channel = 0; channel < MAX_CHANNELS; ++channel)
         obs_set_output_source(channel, nullptr);
-    if (obs_initialized())
+    if (obs_initialized()) {
+        // The graphics and audio threads may hold the last reference of a
+        // source the test released a moment ago, and libobs destroys
+        // sources on a queue of its own: both are done before the end, or
+        // the shut-down frees what they are still working on.
+        obs_wait_for_destroy_queue();
         obs_shutdown();
+    }
     if (display)
         XCloseDisplay(static_cast<Display *>(display));
 }

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <obs.h>
 #include <util/profiler.hpp>
@@ -25,6 +26,12 @@
 namespace {
 
 const char *const runProgramInit = "run_program_init";
+
+// libobs's profiler keeps every distinct duration it has measured, so over a
+// day of showing its tables only grow (about 10 MB an hour with the show
+// running). It records the start-up and the first minutes of the show, which
+// is what its dump at exit is read for, and stops then.
+constexpr int profiledMinutes = 5;
 
 void showErrorBox(const QString &message)
 {
@@ -89,6 +96,11 @@ int runApplication(HxApp &app, const StartupOptions &options, AppLog &log,
         return 0;
 
     initSection.Stop();
+    QTimer::singleShot(profiledMinutes * 60 * 1000, &app, [] {
+        profiler_stop();
+        blog(LOG_INFO, "Profiler stopped after the first %d minutes; its dump at exit holds them",
+             profiledMinutes);
+    });
     return app.exec();
 }
 

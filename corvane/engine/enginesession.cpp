@@ -52,5 +52,9 @@ void EngineSession::shutdown()
     if (!running)
         return;
     running = false;
+    // Sources whose last reference the graphics or audio thread held are
+    // destroyed on libobs's own queue: all of them go before the rest of
+    // libobs does.
+    obs_wait_for_destroy_queue();
     obs_shutdown();
 }

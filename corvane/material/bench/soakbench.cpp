@@ -35,7 +35,10 @@
 // Needs an X server (tools/with-xvfb.sh or tools/with-monitors.sh), ffmpeg
 // and xdotool. Exit code 0 when the slope is below 1 MB per 10 minutes, 1
 // when it is not or the program ended during the soak, 2 when the program
-// did not start (or its list play, network output or projectors did not).
+// did not start (or its list play, network output or projectors did not) or
+// the argument is not a number of minutes, 128 + the signal when SIGINT or
+// SIGTERM stopped it (the program is ended in order and the private home
+// removed).
 //
 // The threshold: list play switches about 25 times a minute here, so 1 MB
 // per 10 minutes is 4 kB a switch, a hundredth of what the frames piling up
@@ -76,6 +79,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +97,44 @@ constexpr auto sampleEvery = 2s;
 const char *const senderName = "VQ-NDI";
 const char *const projectorNames[] = {"soak-1", "soak-2"};
 const char *const projectorKeys[] = {"ctrl+alt+1", "ctrl+alt+2"};
+
+// SIGINT or SIGTERM asks the soak to end early: the program is ended in
+// order and the private home, service and network go with the process.
+volatile sig_atomic_t stopSignal = 0;
+
+void requestStop(int sig)
+{
+    stopSignal = sig;
+}
+
+void catchStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// As waitUntil, but false at once when a stop is asked for.
+bool waitOrStop(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
+{
+    return waitUntil([&] { return stopSignal != 0 || condition(); }, timeout) && stopSignal == 0;
+}
+
+// The soak's length in minutes from its argument: a finite number above 0
+// and at most a week, written whole ("5abc" is refused).
+bool parseMinutes(const char *text, double &minutes)
+{
+    char *end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value) || value <= 0 ||
+        value > 7 * 24 * 60)
+        return false;
+    minutes = value;
+    return true;
+}
 
 // One minute of the soak: the least and most resident memory of the main
 // process among its samples, and the switches done by its end.
@@ -187,6 +229,15 @@ void privateNetwork()
 class Soak {
 public:
     explicit Soak(const std::string &home) : home(home) {}
+    // A program still running (a failed or stopped start) is ended in
+    // order, and killed only when it does not end.
+    ~Soak()
+    {
+        if (program && !program->ended()) {
+            program->signal(SIGTERM);
+            program->waitForExit(60s);
+        }
+    }
 
     bool prepare(const DevService &service, const QString &token);
     bool start();
@@ -228,6 +279,8 @@ bool Soak::prepare(const DevService &service, const QString &token)
 
     QList<Hx2FileItemInfo> materials;
     for (int i = 0; i < materialCount; ++i) {
+        if (stopSignal)
+            return false;
         // Every fifth material is a picture; each has a colour of its own.
         char colour[16];
         std::snprintf(colour, sizeof colour, "0x%02x%02x%02x", (i * 37) % 256,
@@ -298,7 +351,7 @@ bool Soak::openProjectors()
 {
     const std::string pid = std::to_string(program->pid());
     std::string window;
-    if (!waitUntil(
+    if (!waitOrStop(
             [&] {
                 const auto found = xdotool({"search", "--onlyvisible", "--pid", pid, "--name",
                                             "^Lumora$"});
@@ -313,7 +366,7 @@ bool Soak::openProjectors()
         const std::string name = std::string("^") + projectorNames[i] + "$";
         // Without a window manager the keys go to the window with the focus;
         // the program's own windows may take it, so it is given again.
-        const bool open = waitUntil(
+        const bool open = waitOrStop(
             [&] {
                 xdotool({"windowfocus", "--sync", window});
                 xdotool({"key", projectorKeys[i]});
@@ -382,18 +435,18 @@ bool Soak::start()
         const std::string file = logFile();
         return !file.empty() && readTextFile(file).find(text) != std::string::npos;
     };
-    if (!waitUntil([&] { return logSays("Loaded Modules:"); }, 120s)) {
+    if (!waitOrStop([&] { return logSays("Loaded Modules:"); }, 120s)) {
         std::fprintf(stderr, "soak_bench: the program did not load its modules\n%s",
                      readTextFile(home + "/program.txt").c_str());
         return false;
     }
     if (!openProjectors())
         return false;
-    if (!waitUntil([&] { return logSays("publishing on this machine"); }, 60s)) {
+    if (!waitOrStop([&] { return logSays("publishing on this machine"); }, 60s)) {
         std::fprintf(stderr, "soak_bench: the network output did not publish\n");
         return false;
     }
-    if (!waitUntil([&] { return switches() >= 2; }, 120s)) {
+    if (!waitOrStop([&] { return switches() >= 2; }, 120s)) {
         std::fprintf(stderr, "soak_bench: list play did not move on\n");
         return false;
     }
@@ -440,8 +493,15 @@ void Soak::run(double length)
             break;
         // Waiting for the sample is waiting on the program's end.
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
-        if (program->waitForExit(std::max(wait, 0ms)).has_value() ||
-            kill(program->pid(), 0) != 0) {
+        const bool ended = program->waitForExit(std::max(wait, 0ms)).has_value() ||
+                           kill(program->pid(), 0) != 0;
+        // A Ctrl+C in the terminal reaches the program as well.
+        if (stopSignal) {
+            std::printf("stopped by signal %d after %.1f minutes\n", int(stopSignal),
+                        std::chrono::duration<double, std::ratio<60>>(Clock::now() - begin).count());
+            break;
+        }
+        if (ended) {
             std::printf("the program ended during the soak\n%s",
                         readTextFile(home + "/program.txt").c_str());
             endedEarly = true;
@@ -458,8 +518,8 @@ void Soak::run(double length)
         open.mostMb = samplesInMinute ? std::max(open.mostMb, mb) : mb;
         ++samplesInMinute;
     }
-    // The last minute, unless the end cut it short.
-    if (samplesInMinute > 0 && open.minutes <= length)
+    // The last minute, unless the end or a stop cut it short.
+    if (samplesInMinute > 0 && open.minutes <= length && !stopSignal)
         endMinute(open);
     program->signal(SIGTERM);
     if (program->waitForExit(60s) != 0)
@@ -497,13 +557,15 @@ int Soak::verdict(double length) const
 
 int main(int argc, char **argv)
 {
-    privateNetwork();
-    QCoreApplication app(argc, argv);
-    const double minutes = argc > 1 ? std::atof(argv[1]) : 60;
-    if (minutes <= 0) {
-        std::fprintf(stderr, "usage: soak_bench [minutes=60]\n");
+    double minutes = 60;
+    if (argc > 2 || (argc == 2 && !parseMinutes(argv[1], minutes))) {
+        std::fprintf(stderr, "usage: soak_bench [minutes=60]  (a number above 0, at most "
+                             "a week)\n");
         return 2;
     }
+    catchStopSignals();
+    privateNetwork();
+    QCoreApplication app(argc, argv);
     TempHome home;
     DevService service;
     if (!service.started())
@@ -511,11 +573,15 @@ int main(int argc, char **argv)
     const QString token = service.login();
     Soak soak(home.path().toStdString());
     if (token.isEmpty() || !soak.prepare(service, token)) {
+        if (stopSignal)
+            return 128 + stopSignal;
         std::fprintf(stderr, "soak_bench: the program's settings could not be prepared\n");
         return 2;
     }
     if (!soak.start())
-        return 2;
+        return stopSignal ? 128 + stopSignal : 2;
     soak.run(minutes);
+    if (stopSignal)
+        return 128 + stopSignal;
     return soak.verdict(minutes);
 }
