@@ -53,4 +53,24 @@ cd "$build"
 # The tests make their own temporary homes; keep the caller's settings out.
 unset XDG_CONFIG_HOME XDG_DATA_HOME
 export QT_QPA_PLATFORM=xcb
-exec "$root/tools/with-xvfb.sh" ctest --output-on-failure -j "$(nproc)" "$@"
+# A failure's digest is printed at the end (tools/failure-digest.sh); the
+# list of a former run must not stand in for this one's.
+rm -f "$build/Testing/Temporary/LastTestsFailed.log"
+"$root/tools/with-xvfb.sh" ctest --output-on-failure -j "$(nproc)" "$@" &
+child=$!
+# SIGTERM or Ctrl+C ends the tests and their X server through the script.
+trap 'kill -TERM "$child" 2>/dev/null || true' INT TERM HUP
+status=0
+while :; do
+    if wait "$child"; then
+        status=0
+    else
+        status=$?
+    fi
+    # A signal the trap took returns early; the run's own end does not.
+    kill -0 "$child" 2>/dev/null || break
+done
+if [ "$status" -ne 0 ]; then
+    "$root/tools/failure-digest.sh" "$build" || true
+fi
+exit "$status"
