@@ -82,15 +82,15 @@ std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout)
         const pid_t r = waitpid(child, &status, WNOHANG);
         if (r == child) {
             reaped = true;
-            if (WIFSIGNALED(status))
-                return std::nullopt;
-            return WEXITSTATUS(status);
+            if (WIFEXITED(status))
+                exitCode = WEXITSTATUS(status);
+            return exitCode;
         }
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return std::nullopt;
+    return exitCode;
 }
 
 bool waitUntil(const std::function<bool()> &condition,

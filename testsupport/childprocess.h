@@ -32,13 +32,14 @@ public:
     // Whether the child has ended; it is reaped then.
     bool ended();
 
-    // The exit code once the child has exited normally; nothing on timeout
-    // or when it died of a signal.
+    // The exit code once the child has exited normally (again on every
+    // later call); nothing on timeout or when it died of a signal.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
 
 private:
     pid_t child = -1;
     bool reaped = false;
+    std::optional<int> exitCode;
 };
 
 // Polls condition every 50 ms until it holds or timeout passes.

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Prints, for each test the last ctest run in a build folder failed, its name
 # and the first lines that say why (a failed expectation, a sanitizer's
-# report, a timeout), three lines each, so that the end of a long log tells
-# what went wrong.
+# report), three lines each; a test without such a line (a crash, a timeout)
+# gets the last lines of its output. So the end of a long log tells what went
+# wrong.
 #   failure-digest.sh BUILD_DIR [MAX_TESTS=5]
 # (short: a CI report may show only the last twenty lines of a run)
 set -eu
@@ -15,23 +16,48 @@ if [ ! -r "$log" ]; then
     echo "failure-digest: $log is missing" >&2
     exit 0
 fi
-echo "=== why the failed tests failed (first lines of each; the whole output is above) ==="
-cut -d: -f2- "$failed" | head -n "$max" | awk -v logfile="$log" '
-    { wanted[$0] = 1; order[++n] = $0 }
-    END {
-        while ((getline line < logfile) > 0) {
-            if (match(line, /^[0-9]+\/[0-9]+ Testing: /)) {
-                name = substr(line, RLENGTH + 1)
-                kept = 0
-                continue
-            }
-            if (!(name in wanted) || kept >= 3)
-                continue
-            if (line ~ /(Failure$|ERROR: |^ +#[1-3] |runtime error|Expected|Which is|Value of|Actual|[Tt]imeout|Segmentation|Aborted|^[^ ].* at [^ ]+:[0-9]+)/) {
-                reasons[name] = reasons[name] "    " substr(line, 1, 160) "\n"
-                ++kept
-            }
+total=$(grep -c . "$failed" || true)
+echo "=== why the failed tests failed ($total; first lines of each, the whole output is above) ==="
+# Lines are cut short first, so that a test that writes megabytes on one line
+# costs nothing.
+cut -c1-400 "$log" | awk -v max="$max" -v failedlist="$failed" '
+    BEGIN {
+        while ((getline entry < failedlist) > 0 && n < max) {
+            sub(/^[0-9]+:/, "", entry)
+            wanted[entry] = 1
+            order[++n] = entry
         }
-        for (i = 1; i <= n; ++i)
-            printf "%s\n%s", order[i], (order[i] in reasons) ? reasons[order[i]] : "    (no line says why; see its output above)\n"
+    }
+    /^[0-9]+\/[0-9]+ Testing: / {
+        name = $0
+        sub(/^[0-9]+\/[0-9]+ Testing: /, "", name)
+        inOutput = 0
+        next
+    }
+    !(name in wanted) { next }
+    /^Output:$/ { inOutput = 1; next }
+    /^<end of output>$/ { inOutput = 0; next }
+    {
+        if (kept[name] < 3 && $0 ~ /(Failure$|ERROR: |^ +#[1-3] |runtime error|Expected|Which is|Value of|Actual|[Tt]imeout|Segmentation|Aborted)/) {
+            reasons[name] = reasons[name] "    " substr($0, 1, 160) "\n"
+            ++kept[name]
+        }
+        if (inOutput && $0 != "") {
+            last2[name] = last1[name]
+            last1[name] = substr($0, 1, 160)
+        }
+    }
+    END {
+        for (i = 1; i <= n; ++i) {
+            t = order[i]
+            if (t in reasons)
+                printf "%s\n%s", t, reasons[t]
+            else if (t in last1)
+                printf "%s (its last lines)\n%s    %s\n", t, (t in last2 && last2[t] != "") ? "    " last2[t] "\n" : "", last1[t]
+            else
+                printf "%s\n    (no output; see the run above)\n", t
+        }
     }'
+if [ "$total" -gt "$max" ]; then
+    echo "... and $((total - max)) more (ctest's list above names them all)"
+fi

@@ -28,6 +28,15 @@ case "${1:-}" in
         ;;
 esac
 
+cpus=${STRESS_CPUS:-$(nproc)}
+case "$cpus" in
+    ''|*[!0-9]*|0*) cpus="" ;;
+esac
+if [ -z "$cpus" ] || [ ${#cpus} -gt 4 ]; then
+    echo "stress-test: STRESS_CPUS must be a number of workers from 1 to 9999, not '${STRESS_CPUS:-}'" >&2
+    exit 2
+fi
+
 "$root/tools/deps.sh"
 if ! command -v stress-ng >/dev/null 2>&1; then
     echo "stress-test: stress-ng is missing (tools/deps.sh installs it as root)" >&2
@@ -35,7 +44,6 @@ if ! command -v stress-ng >/dev/null 2>&1; then
 fi
 "$root/tools/build.sh"
 
-cpus=${STRESS_CPUS:-$(nproc)}
 logs=$(mktemp -d)
 stress_pid=""
 run_pid=""
@@ -61,10 +69,14 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+trap 'exit 129' HUP
+trap 'exit 131' QUIT
 
 # The load runs for the whole series, niced like nothing: it competes with
 # the tests for every core as a busy venue machine would.
-stress-ng --cpu "$cpus" --cpu-method matrixprod --timeout 0 --quiet &
+# Its own time limit (two hours a run) ends it should this script be killed
+# without its clean-up.
+stress-ng --cpu "$cpus" --cpu-method matrixprod --timeout "$((runs * 7200))s" --quiet &
 stress_pid=$!
 
 cd "$root/build"

@@ -53,9 +53,10 @@ cd "$build"
 # The tests make their own temporary homes; keep the caller's settings out.
 unset XDG_CONFIG_HOME XDG_DATA_HOME
 export QT_QPA_PLATFORM=xcb
-# A failure's digest is printed at the end (tools/failure-digest.sh); the
-# list of a former run must not stand in for this one's.
-rm -f "$build/Testing/Temporary/LastTestsFailed.log"
+# A failure's digest is printed at the end (tools/failure-digest.sh), from
+# ctest's list of failed tests if this run wrote it (a former run's list stays
+# where it is for --rerun-failed).
+started_mark=$(mktemp)
 "$root/tools/with-xvfb.sh" ctest --output-on-failure -j "$(nproc)" "$@" &
 child=$!
 # SIGTERM or Ctrl+C ends the tests and their X server through the script.
@@ -70,7 +71,10 @@ while :; do
     # A signal the trap took returns early; the run's own end does not.
     kill -0 "$child" 2>/dev/null || break
 done
-if [ "$status" -ne 0 ]; then
+trap - INT TERM HUP
+if [ "$status" -ne 0 ] &&
+    [ "$build/Testing/Temporary/LastTestsFailed.log" -nt "$started_mark" ]; then
     "$root/tools/failure-digest.sh" "$build" || true
 fi
+rm -f "$started_mark"
 exit "$status"

@@ -2,8 +2,10 @@
 # Runs a command against a private Xvfb server and stops the server after
 # the command has ended. The display number is chosen by the server itself
 # (-displayfd), so other X servers on the machine are never touched.
-# Ctrl+C reaches the command directly (it is in the terminal's process
-# group); SIGTERM sent to this script is passed on. The command ends first.
+# The command runs in a process group of its own: Ctrl+C, SIGTERM or SIGHUP
+# sent to this script is passed on to that whole group (ctest does not pass
+# signals on to its tests, nor the tests to the programs they start). The
+# command ends first, then the server.
 set -eu
 
 work_dir=$(mktemp -d)
@@ -16,6 +18,10 @@ cleanup() {
     rm -rf "$work_dir"
 }
 trap cleanup EXIT
+# Until the command runs, a signal ends the script, with the clean-up.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 mkfifo "$work_dir/displayfd"
 
 # Xvfb runs in a session of its own, so that signals meant for the command
@@ -35,13 +41,19 @@ if [ -z "$display" ]; then
 fi
 
 # A shell without job control starts a background command with Ctrl+C and
-# Ctrl+\ ignored; the command gets them back, so that Ctrl+C does reach it.
-DISPLAY=":$display" env --default-signal=INT,QUIT "$@" &
+# Ctrl+\ ignored; the command gets them back. setsid makes it the leader of
+# a session and group of its own (without a fork: a background command of a
+# script leads no group), so the group's id is its pid.
+DISPLAY=":$display" setsid env --default-signal=INT,QUIT "$@" &
 child=$!
-# Passing Ctrl+C on as well would hand the command a second one, which ends
-# it at once instead of in order.
-trap ':' INT
-trap 'kill -TERM "$child" 2>/dev/null || true' TERM
+# Each signal reaches the group once: the terminal's Ctrl+C no longer
+# reaches it directly.
+pass_on() {
+    kill "-$1" "-$child" 2>/dev/null || kill "-$1" "$child" 2>/dev/null || true
+}
+trap 'pass_on INT' INT
+trap 'pass_on TERM' TERM
+trap 'pass_on HUP' HUP
 
 status=0
 while :; do
@@ -51,4 +63,9 @@ while :; do
         break
     fi
 done
+# The command is gone: a late signal ends the script (with the clean-up)
+# instead of reaching a pid that may be another process's by now.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 exit "$status"

@@ -2,7 +2,22 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Whole seconds of a reading in milliseconds; one that is no time (negative,
+// not a number) counts as none, and one beyond about 115 days as that much.
+int wholeSeconds(double ms)
+{
+    constexpr double most = 1e7;
+    if (!(ms > 0))
+        return 0;
+    return int(std::min(ms / 1000, most));
+}
+
+} // namespace
 
 QString FileItemRules::clock(int seconds)
 {
@@ -13,7 +28,7 @@ QString FileItemRules::clock(int seconds)
 
 QString FileItemRules::timeText(double elapsedMs, double durationMs)
 {
-    return clock(int(elapsedMs / 1000)) + QLatin1Char('/') + clock(int(durationMs / 1000));
+    return clock(wholeSeconds(elapsedMs)) + QLatin1Char('/') + clock(wholeSeconds(durationMs));
 }
 
 TickOutcome FileItemRules::tick(const TickInput &in)
@@ -21,8 +36,8 @@ TickOutcome FileItemRules::tick(const TickInput &in)
     TickOutcome out;
     out.timeText = timeText(in.elapsedMs, in.durationMs);
     out.elapsedMs = in.elapsedMs;
-    const int elapsed = int(in.elapsedMs / 1000);
-    const int duration = int(in.durationMs / 1000);
+    const int elapsed = wholeSeconds(in.elapsedMs);
+    const int duration = wholeSeconds(in.durationMs);
     const bool lastSecond = duration >= 1 && elapsed + 1 >= duration;
 
     // After an end, the clock stays in the pass that ended until it goes
@@ -64,7 +79,7 @@ int FileItemRules::nextTickMs(double elapsedMs)
 {
     // Past the second by a margin, as the source's clock moves in frames.
     constexpr int margin = 30;
-    if (elapsedMs <= 0)
+    if (!(elapsedMs > 0) || !std::isfinite(elapsedMs))
         return 1000;
     return 1000 - int(std::fmod(elapsedMs, 1000.0)) + margin;
 }

@@ -2,6 +2,8 @@
 
 #include "fileitemrules.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -50,6 +52,8 @@ TEST(FileItemTick, LabelIsElapsedOverTotalInWholeSeconds)
     } cases[] = {
         {65000, 200000, "01:05/03:20"}, {999, 3999, "00:00/00:03"},
         {0, 0, "00:00/00:00"},          {3599999, 6000000, "59:59/100:00"},
+        // What a broken file may report is no time, or a bounded one.
+        {-5000, std::nan(""), "00:00/00:00"}, {1e300, 1e300, "166666:40/166666:40"},
     };
     for (const auto &c : cases) {
         TickInput in;
@@ -162,7 +166,8 @@ TEST(FileItemTick, NextTickComesJustAfterTheClipsNextSecond)
     const struct {
         double elapsed;
         int next;
-    } cases[] = {{0, 1000}, {1030, 1000}, {1999, 31}, {2500, 530}, {-5, 1000}};
+    } cases[] = {{0, 1000},  {1030, 1000}, {1999, 31},
+                 {2500, 530}, {-5, 1000},   {std::nan(""), 1000}, {HUGE_VAL, 1000}};
     for (const auto &c : cases)
         EXPECT_EQ(FileItemRules::nextTickMs(c.elapsed), c.next) << c.elapsed;
 

@@ -8,30 +8,38 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
+
 namespace termination {
 
 namespace {
 
 int pipeFds[2] = {-1, -1};
-volatile sig_atomic_t firstRequestSeconds = 0;
+// When the first request came, in milliseconds of the monotonic clock plus
+// one (never 0); 0 before it.
+std::atomic<int64_t> firstRequestMs{0};
+static_assert(std::atomic<int64_t>::is_always_lock_free, "read and written in a signal handler");
+constexpr int64_t secondRequestAfterMs = 1500;
 
 void signalHandler(int sig)
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const sig_atomic_t seconds = sig_atomic_t(now.tv_sec) + 1; // never 0
-    if (firstRequestSeconds == 0) {
-        firstRequestSeconds = seconds;
+    const int64_t ms = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000 + 1;
+    const int64_t first = firstRequestMs.load();
+    if (first == 0) {
+        firstRequestMs.store(ms);
         const char byte = 1;
         // Nothing more can be done inside a signal handler if this fails.
         [[maybe_unused]] ssize_t written = ::write(pipeFds[1], &byte, 1);
         return;
     }
-    // The orderly shut-down is on its way. A request a good second later
-    // ends the process at once, should that shut-down hang; one that comes
-    // right with the first (a terminal and a script both passing it on) is
-    // the same request.
-    if (seconds - firstRequestSeconds >= 2) {
+    // The orderly shut-down is on its way. A request a second and a half
+    // later ends the process at once, should that shut-down hang; one that
+    // comes right with the first (a terminal and a script both passing it
+    // on) is the same request.
+    if (ms - first >= secondRequestAfterMs) {
         ::signal(sig, SIG_DFL);
         ::raise(sig);
     }

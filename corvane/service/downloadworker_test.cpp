@@ -350,8 +350,9 @@ TEST_F(DownloadTest, SaveThatFailsNamesItsReason)
 
 TEST_F(DownloadTest, StalledDownloadTimesOutAndTheRunGoesOn)
 {
+    // The limit leaves a busy machine time to serve the healthy file.
     service.fault(QStringLiteral("/media/opening.mp4"), QStringLiteral("delay"), 0, {}, 20000);
-    ASSERT_TRUE(run({link("opening.mp4"), link("stage.jpg")}, 500));
+    ASSERT_TRUE(run({link("opening.mp4"), link("stage.jpg")}, 2000));
     EXPECT_EQ(files(), QStringList{QStringLiteral("stage.jpg")});
 }
 
@@ -360,11 +361,11 @@ TEST_F(DownloadTest, TricklingDownloadIsGivenUpAndTheRunGoesOn)
     // A byte every 100 ms never leaves the line silent, but is no download.
     service.fault(QStringLiteral("/media/stage.jpg"), QStringLiteral("trickle"), 0, {}, 100);
     LogCapture log;
-    ASSERT_TRUE(run({link("stage.jpg"), link("logo.png")}, 500));
+    ASSERT_TRUE(run({link("stage.jpg"), link("logo.png")}, 2000));
     EXPECT_EQ(files(), QStringList{QStringLiteral("logo.png")});
     EXPECT_FALSE(QFile::exists(file("stage.jpg.part")));
     EXPECT_TRUE(log.contains(LOG_WARNING, "Download failed: " + link("stage.jpg").toStdString() +
-                                              ": fewer than 1024 bytes in 500 ms"));
+                                              ": fewer than 1024 bytes in 2000 ms"));
 }
 
 TEST_F(DownloadTest, RunWorksOnItsOwnThreadAndReportsOnTheOwners)

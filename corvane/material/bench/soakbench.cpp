@@ -62,6 +62,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <dirent.h>
 #include <net/if.h>
@@ -122,14 +123,20 @@ bool waitOrStop(const std::function<bool()> &condition, std::chrono::millisecond
     return waitUntil([&] { return stopSignal != 0 || condition(); }, timeout) && stopSignal == 0;
 }
 
-// The soak's length in minutes from its argument: a finite number above 0
-// and at most a week, written whole ("5abc" is refused).
+// The soak's length in minutes from its argument: a decimal number ("90",
+// "4.5"; not "5abc", "0x10" or "1e2") from 4, the least that leaves three
+// minutes for the slope, to a week.
+constexpr double leastMinutes = 4;
 bool parseMinutes(const char *text, double &minutes)
 {
+    const size_t length = std::strlen(text);
+    if (length == 0 || length > 16 || std::strspn(text, "0123456789.") != length ||
+        std::count(text, text + length, '.') > 1 || text[0] == '.')
+        return false;
     char *end = nullptr;
     errno = 0;
     const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value) || value <= 0 ||
+    if (*end != '\0' || errno != 0 || !std::isfinite(value) || value < leastMinutes ||
         value > 7 * 24 * 60)
         return false;
     minutes = value;
@@ -233,10 +240,8 @@ public:
     // order, and killed only when it does not end.
     ~Soak()
     {
-        if (program && !program->ended()) {
-            program->signal(SIGTERM);
-            program->waitForExit(60s);
-        }
+        if (program)
+            endProgram();
     }
 
     bool prepare(const DevService &service, const QString &token);
@@ -253,6 +258,9 @@ private:
     bool openProjectors();
     // Ends a minute: its line is printed and it joins the fit.
     void endMinute(Minute minute);
+    // Ends the program in order; false when it had to be killed or did not
+    // end well.
+    bool endProgram();
 
     std::string home;
     std::unique_ptr<ChildProcess> program;
@@ -370,13 +378,14 @@ bool Soak::openProjectors()
             [&] {
                 xdotool({"windowfocus", "--sync", window});
                 xdotool({"key", projectorKeys[i]});
-                return waitUntil(
+                return waitOrStop(
                     [&] {
                         return !xdotool({"search", "--onlyvisible", "--pid", pid, "--name",
                                          name})
                                     .empty();
                     },
-                    5s);
+                    5s) ||
+                       stopSignal != 0;
             },
             60s);
         if (!open) {
@@ -425,12 +434,19 @@ double Soak::outputFps()
 
 bool Soak::start()
 {
+    // The sound client's runtime folder goes with the home too (without one
+    // it makes a folder in /tmp that nobody removes).
+    const std::string runtime = home + "/runtime";
+    QDir().mkpath(QString::fromStdString(runtime));
+    QFile::setPermissions(QString::fromStdString(runtime),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(QString::fromStdString(home + "/frameshare"));
     program = std::make_unique<ChildProcess>(
         runDir + "/corvane", std::vector<std::string>{},
         std::map<std::string, std::string>{{"HOME", home},
+                                           {"XDG_RUNTIME_DIR", runtime},
                                            {"FRAMESHARE_DIR", home + "/frameshare"}},
         home + "/program.txt");
-    QDir().mkpath(QString::fromStdString(home + "/frameshare"));
     auto logSays = [this](const char *text) {
         const std::string file = logFile();
         return !file.empty() && readTextFile(file).find(text) != std::string::npos;
@@ -493,8 +509,8 @@ void Soak::run(double length)
             break;
         // Waiting for the sample is waiting on the program's end.
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
-        const bool ended = program->waitForExit(std::max(wait, 0ms)).has_value() ||
-                           kill(program->pid(), 0) != 0;
+        program->waitForExit(std::max(wait, 0ms));
+        const bool ended = program->ended();
         // A Ctrl+C in the terminal reaches the program as well.
         if (stopSignal) {
             std::printf("stopped by signal %d after %.1f minutes\n", int(stopSignal),
@@ -521,9 +537,22 @@ void Soak::run(double length)
     // The last minute, unless the end or a stop cut it short.
     if (samplesInMinute > 0 && open.minutes <= length && !stopSignal)
         endMinute(open);
-    program->signal(SIGTERM);
-    if (program->waitForExit(60s) != 0)
+    if (!endProgram())
         std::printf("the program did not end in order after the soak\n");
+}
+
+bool Soak::endProgram()
+{
+    // A Ctrl+C in the terminal reached the program as well, which is ending
+    // then: a second request more than a moment later would end it at once.
+    if (stopSignal == SIGINT && waitUntil([&] { return program->ended(); }, 10s))
+        return program->waitForExit(0ms) == 0;
+    program->signal(SIGTERM);
+    if (waitUntil([&] { return program->ended(); }, 60s))
+        return program->waitForExit(0ms) == 0;
+    program->signal(SIGKILL);
+    program->waitForExit(10s);
+    return false;
 }
 
 int Soak::verdict(double length) const
@@ -559,8 +588,8 @@ int main(int argc, char **argv)
 {
     double minutes = 60;
     if (argc > 2 || (argc == 2 && !parseMinutes(argv[1], minutes))) {
-        std::fprintf(stderr, "usage: soak_bench [minutes=60]  (a number above 0, at most "
-                             "a week)\n");
+        std::fprintf(stderr, "usage: soak_bench [minutes=60]  (a decimal number from 4 to "
+                             "10080, a week)\n");
         return 2;
     }
     catchStopSignals();
@@ -578,8 +607,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "soak_bench: the program's settings could not be prepared\n");
         return 2;
     }
-    if (!soak.start())
+    if (!soak.start()) {
+        if (stopSignal)
+            std::fprintf(stderr, "soak_bench: stopped by signal %d while starting\n",
+                         int(stopSignal));
         return stopSignal ? 128 + stopSignal : 2;
+    }
     soak.run(minutes);
     if (stopSignal)
         return 128 + stopSignal;
