@@ -320,10 +320,14 @@ TEST_F(MainWindowTest, ExpiredLoginAndASecondShowStepAddNothingTwice)
     window->serviceController()->requestPanels();
     ASSERT_TRUE(waitProcessing([this] { return !window->isVisible(); }, kMachineWait));
     EXPECT_TRUE(messages.contains(QStringLiteral("登录已失效")));
+    // The screen themes come with the service's answer after the window
+    // shows again (later on a busy machine); they replace the first ones.
+    QSignalSpy themes(window->serviceController(), &ServiceController::screenThemesReceived);
     signInThroughTheDialog();
     ASSERT_TRUE(shown());
     EXPECT_EQ(builtCounts(), first);
     EXPECT_EQ(window->programScene(), scene);
+    ASSERT_TRUE(waitProcessing([&] { return !themes.isEmpty(); }, kMachineWait));
     EXPECT_EQ(window->findChildren<QRadioButton *>().size(), 4);
 }
 
