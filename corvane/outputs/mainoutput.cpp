@@ -66,17 +66,27 @@ const milliseconds leastWait(1000);
 const milliseconds stallWait(5000);
 const milliseconds mostWait(15000);
 
+// The frames libobs has really rendered: its frame count also counts the
+// frames a late graphics thread skipped, of which a busy machine starting up
+// has many. (Counting them with a render callback of our own would need
+// libobs's callback lock on this thread, while a page drawn inside a
+// callback may wait for this thread.)
+uint32_t renderedFrames()
+{
+    return obs_get_total_frames() - obs_get_lagged_frames();
+}
+
 // Whether filter publishes; a filter without the question is taken at its
 // word that it was made.
 PublishState waitForPublishing(obs_source_t *filter)
 {
     const auto start = steady_clock::now();
-    const uint32_t framesAtStart = obs_get_total_frames();
+    const uint32_t framesAtStart = renderedFrames();
     uint32_t framesSeen = framesAtStart;
     auto lastFrameAt = start;
     auto waitedEnough = [&] {
         const auto now = steady_clock::now();
-        const uint32_t frames = obs_get_total_frames();
+        const uint32_t frames = renderedFrames();
         if (frames != framesSeen) {
             framesSeen = frames;
             lastFrameAt = now;
