@@ -43,6 +43,11 @@ OBSQTDisplay::OBSQTDisplay(QWidget *parent, Qt::WindowFlags flags)
 
 OBSQTDisplay::~OBSQTDisplay()
 {
+    // The native window goes with QWidget's destructor, after this one, and
+    // reports itself hidden then: its signals must not reach this part of
+    // the object any more.
+    if (QWindow *window = windowHandle())
+        disconnect(window, nullptr, this, nullptr);
     if (display)
         emit DisplayDestroying();
     display = nullptr;

@@ -16,3 +16,8 @@ done
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:print_summary=1:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$sanitize_dir/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$sanitize_dir/ubsan.supp"
+# No D-Bus session bus is started for the tests: without one, libdbus (which
+# Qt loads) forks to launch one and allocates in the child before exec; a
+# child forked while another thread held the sanitizer allocator's lock then
+# waits on it for ever. Nothing of ours uses D-Bus.
+export DBUS_SESSION_BUS_ADDRESS="disabled:"
