@@ -31,7 +31,8 @@ endif()
 #               process: they load the obs-browser module or start the whole
 #               program. Labelled "page" (and "display"); the sanitizer run
 #               of CI leaves them out, and the target tests_without_page
-#               builds every other test program.
+#               builds every other test program. In the sanitizer build they
+#               run without the leak check at exit.
 function(corvane_add_test name)
     cmake_parse_arguments(ARG "DISPLAY;QT_APP;SCALED_APP;MONITORS;PAGE" ""
         "SOURCES;LIBRARIES;FONT_DPIS" ${ARGN})
@@ -89,11 +90,20 @@ function(corvane_add_test name)
         # tests are known. A program that is not built stands as one test
         # "<name>_NOT_BUILT", which gets the labels as well (so that a run
         # leaving out a label does not stumble on what it did not build).
+        # In the sanitizer build, a process that hosts the page engine gets
+        # no leak check at its end: LeakSanitizer's scan of the engine's
+        # threads crashes there (the tests themselves pass), and the
+        # engine's own objects are kept until the process ends anyway.
+        set(page_environment "")
+        if(ARG_PAGE AND CORVANE_SANITIZE)
+            set(page_environment
+                " ENVIRONMENT_MODIFICATION \"ASAN_OPTIONS=string_append::detect_leaks=0\"")
+        endif()
         set(content "")
         foreach(list IN LISTS lists)
             string(APPEND content
                 "if(${list})\n"
-                "  set_tests_properties(\${${list}} PROPERTIES LABELS \"${labels}\")\n"
+                "  set_tests_properties(\${${list}} PROPERTIES LABELS \"${labels}\"${page_environment})\n"
                 "endif()\n")
         endforeach()
         string(APPEND content
