@@ -660,9 +660,16 @@ TEST_F(BrowserSourceTest, ManySourcesComeAndGoWithoutLeftovers)
     settle();
     EXPECT_EQ(renderers(), 0);
     const uint64_t after = processtree::anonymousBytes(getpid());
+#if !defined(__SANITIZE_ADDRESS__)
     // A page that stayed would hold some 45 MB; 20 of them could not hide.
+    // (The sanitizer's allocator holds freed blocks back on purpose, so its
+    // build does not measure this.)
     EXPECT_LT(double(after), double(before) + 60e6)
         << "before " << before / 1048576 << " MiB, after " << after / 1048576 << " MiB";
+#else
+    (void)before;
+    (void)after;
+#endif
 }
 
 // With a module configuration directory, as the program gives one, pages
