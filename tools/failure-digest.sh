@@ -20,8 +20,11 @@ total=$(grep -c . "$failed" || true)
 echo "=== why the failed tests failed ($total; first lines of each, the whole output is above) ==="
 # Lines are cut short first, so that a test that writes megabytes on one line
 # costs nothing.
-cut -c1-400 "$log" | awk -v max="$max" -v failedlist="$failed" '
+# (The list's path goes through the environment: awk -v would read
+# backslashes in it as escapes.)
+cut -c1-400 "$log" | FAILED_LIST="$failed" awk -v max="$max" '
     BEGIN {
+        failedlist = ENVIRON["FAILED_LIST"]
         while ((getline entry < failedlist) > 0 && n < max) {
             sub(/^[0-9]+:/, "", entry)
             wanted[entry] = 1
