@@ -689,3 +689,69 @@ TEST_F(FfmpegSourceTest, InputThatStopsDeliveringEndsAfterTheReadTimeout)
     obs_set_output_source(0, nullptr);
     close(writer);
 }
+
+// Whatever the old input is doing (opening and never answering, or gone
+// quiet in the middle), a new file or stop takes over at once; an input
+// gone quiet says it is buffering.
+TEST_F(FfmpegSourceTest, NewFileOrStopTakesOverFromAnInputThatHangs)
+{
+    makeColourClip(file("red.mp4"), "red", 2.0);
+    makeMedia(
+        {"-f", "lavfi", "-i", "color=c=blue:s=320x180:r=30:d=1", "-c:v", "libx264", "-f", "mpegts"},
+        file("blue.ts"));
+    const std::string blue = readTextFile(file("blue.ts"));
+    SilentInputs inputs;
+    ASSERT_NO_FATAL_FAILURE(makeSilentInputs(inputs));
+    const std::string quiet = file("quiet.fifo");
+    ASSERT_EQ(mkfifo(quiet.c_str(), 0600), 0);
+
+    struct Hang {
+        std::string name, input;
+        bool local, afterData;
+    };
+    const std::vector<Hang> hangs = {{"opening a pipe", inputs.fifo, true, false},
+                                     {"opening a server", inputs.url, false, false},
+                                     {"reading a pipe gone quiet", quiet, true, true}};
+    for (const Hang &hang : hangs) {
+        for (const bool stop : {false, true}) {
+            SCOPED_TRACE(hang.name + (stop ? ", stop" : ", new file"));
+            // Held open for writing and never closed: the input goes quiet
+            // instead of ending.
+            const int writer = hang.afterData ? ::open(quiet.c_str(), O_RDWR | O_NONBLOCK) : -1;
+            OBSSourceAutoRelease source = playInput(hang.input, hang.local, [](obs_data_t *s) {
+                obs_data_set_int(s, "open_timeout_ms", 600000);
+                obs_data_set_int(s, "read_timeout_ms", 600000);
+            });
+            if (hang.afterData) {
+                size_t written = 0;
+                ASSERT_TRUE(waitUntil(
+                    [&]() {
+                        const ssize_t n =
+                            write(writer, blue.data() + written, blue.size() - written);
+                        written += n > 0 ? size_t(n) : 0;
+                        return written == blue.size();
+                    },
+                    kMachineWait));
+                ASSERT_TRUE(waitForColour(isBlue));
+                EXPECT_TRUE(waitForState(source, OBS_MEDIA_STATE_BUFFERING));
+            } else {
+                ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_OPENING));
+            }
+
+            if (stop) {
+                obs_source_media_stop(source);
+                EXPECT_TRUE(waitForState(source, OBS_MEDIA_STATE_STOPPED));
+            } else {
+                OBSDataAutoRelease settings = obs_data_create();
+                obs_data_set_bool(settings, "is_local_file", true);
+                obs_data_set_string(settings, "local_file", file("red.mp4").c_str());
+                obs_source_update(source, settings);
+                EXPECT_TRUE(waitForColour(isRed)) << describe(reader.centre());
+                EXPECT_EQ(state(source), OBS_MEDIA_STATE_PLAYING);
+            }
+            obs_set_output_source(0, nullptr);
+            if (writer >= 0)
+                close(writer);
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include "mediafile.h"
 
 #include "framerotator.h"
+#include "timelinescan.h"
 
 extern "C" {
 #include <libavutil/hwcontext.h>
@@ -168,23 +169,15 @@ std::unique_ptr<MediaFile> MediaFile::open(const Options &options,
     file->deadline = UINT64_MAX;
 
     file->timestampsJump = (file->format->iformat->flags & AVFMT_TS_DISCONT) != 0;
-    if (file->timestampsJump && file->format->duration != AV_NOPTS_VALUE &&
-        file->format->duration > int64_t(12) * 3600 * AV_TIME_BASE) {
-        // A jump back in the timestamps makes the estimate wrap around;
-        // the size and the bit rate give a truer one.
-        const int64_t size = file->format->pb ? avio_size(file->format->pb) : -1;
-        file->format->duration =
-            size > 0 && file->format->bit_rate > 0
-                ? av_rescale(size * 8, AV_TIME_BASE, file->format->bit_rate)
-                : AV_NOPTS_VALUE;
-    }
     if (file->format->start_time != AV_NOPTS_VALUE)
         file->startNs = file->format->start_time * 1000;
     if (file->format->duration != AV_NOPTS_VALUE && file->format->duration > 0)
         file->duration = file->format->duration * 1000;
 
-    if (!file->openStream(AVMEDIA_TYPE_VIDEO, file->video, options, error) ||
-        !file->openStream(AVMEDIA_TYPE_AUDIO, file->audio, options, error))
+    file->hwDecode = options.hwDecode;
+    file->decoderThreads = options.decoderThreads;
+    if (!file->openStream(AVMEDIA_TYPE_VIDEO, file->video, error) ||
+        !file->openStream(AVMEDIA_TYPE_AUDIO, file->audio, error))
         return nullptr;
     if (!file->hasVideo() && !file->hasAudio()) {
         error = "no video or audio stream";
@@ -196,11 +189,12 @@ std::unique_ptr<MediaFile> MediaFile::open(const Options &options,
         error = "out of memory";
         return nullptr;
     }
+    if (file->timestampsJump)
+        file->measureTimeline(options.path);
     return file;
 }
 
-bool MediaFile::openStream(AVMediaType type, Stream &s, const Options &options,
-                           std::string &error)
+bool MediaFile::openStream(AVMediaType type, Stream &s, std::string &error)
 {
     const AVCodec *decoder = nullptr;
     const int index = av_find_best_stream(format, type, -1, -1, &decoder, 0);
@@ -211,46 +205,55 @@ bool MediaFile::openStream(AVMediaType type, Stream &s, const Options &options,
         (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
         return true; // cover art is not a video
 
-    AVCodecContext *ctx = avcodec_alloc_context3(decoder);
+    s.decoder = decoder;
+    s.stream = stream;
+    if (!openDecoder(s, error))
+        return false;
+    s.index = index;
+    if (type == AVMEDIA_TYPE_VIDEO) {
+        size_t size = 0;
+        const uint8_t *matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+        if (matrix && size >= 9 * sizeof(int32_t))
+            rotation = FrameRotator::clockwiseDegrees(reinterpret_cast<const int32_t *>(matrix));
+    }
+    return true;
+}
+
+bool MediaFile::openDecoder(Stream &s, std::string &error)
+{
+    avcodec_free_context(&s.codec);
+    AVCodecContext *ctx = avcodec_alloc_context3(s.decoder);
     if (!ctx) {
         error = "out of memory";
         return false;
     }
     s.codec = ctx;
-    int rc = avcodec_parameters_to_context(ctx, stream->codecpar);
+    int rc = avcodec_parameters_to_context(ctx, s.stream->codecpar);
     if (rc < 0) {
         error = "unusable codec parameters (" + errorText(rc) + ")";
         return false;
     }
-    ctx->pkt_timebase = stream->time_base;
+    ctx->pkt_timebase = s.stream->time_base;
     // More threads than this only cost memory and start-up time (a
     // thousand never get a picture out).
-    ctx->thread_count = std::clamp(options.decoderThreads, 0, maxDecoderThreads);
+    ctx->thread_count = std::clamp(decoderThreads, 0, maxDecoderThreads);
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
 
-    if (type == AVMEDIA_TYPE_VIDEO && options.hwDecode) {
-        hwDevice = openHardwareDevice();
+    const AVMediaType type = s.stream->codecpar->codec_type;
+    if (type == AVMEDIA_TYPE_VIDEO && hwDecode) {
+        if (!hwDevice)
+            hwDevice = openHardwareDevice();
         if (hwDevice) {
             ctx->hw_device_ctx = av_buffer_ref(hwDevice);
             ctx->get_format = pickHardwareFormat;
         }
     }
 
-    rc = avcodec_open2(ctx, decoder, nullptr);
+    rc = avcodec_open2(ctx, s.decoder, nullptr);
     if (rc < 0) {
-        error = std::string("cannot open the ") + av_get_media_type_string(type) +
-                " decoder " + decoder->name + " (" + errorText(rc) + ")";
+        error = std::string("cannot open the ") + av_get_media_type_string(type) + " decoder " +
+                s.decoder->name + " (" + errorText(rc) + ")";
         return false;
-    }
-    s.index = index;
-    s.stream = stream;
-    if (type == AVMEDIA_TYPE_VIDEO) {
-        size_t size = 0;
-        const uint8_t *matrix =
-            av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
-        if (matrix && size >= 9 * sizeof(int32_t))
-            rotation = FrameRotator::clockwiseDegrees(
-                reinterpret_cast<const int32_t *>(matrix));
     }
     return true;
 }
@@ -286,6 +289,13 @@ bool MediaFile::receive(Stream &s, DecodedFrame &out)
         av_frame_copy_props(system.get(), frame.get());
         frame = std::move(system);
     }
+
+    // A picture the decoder patched up (lost slices hidden from its
+    // neighbours) comes out without an error. Pictures before the first
+    // keyframe after a seek lack their references by nature.
+    s.sawKeyframe = s.sawKeyframe || frame->key_frame;
+    if (s.sawKeyframe && (frame->decode_error_flags || (frame->flags & AV_FRAME_FLAG_CORRUPT)))
+        noteDamage(AVERROR_INVALIDDATA);
 
     const int64_t ts = frame->best_effort_timestamp;
     out.ptsNs = ts == AV_NOPTS_VALUE ? s.nextPtsNs
@@ -337,6 +347,11 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
         if (rc < 0) {
             if (abandon && abandon->load())
                 return Result::End;
+            if (rc == AVERROR_EOF && !durationExact && readFromStart) {
+                // Read through once: the timeline's end is the truth.
+                duration = readEndNs;
+                durationExact = true;
+            }
             const bool ended = rc == AVERROR_EOF && noteEndOfInput();
             // A file that stops early explains the damage at its end.
             reportedDamage = reportedDamage || rc != AVERROR_EOF || ended;
@@ -357,6 +372,8 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
             continue;
         }
 
+        if (firstPacketPos < 0 && packet->pos >= 0)
+            firstPacketPos = packet->pos;
         Stream *target = packet->stream_index == video.index   ? &video
                          : packet->stream_index == audio.index ? &audio
                                                                : nullptr;
@@ -402,37 +419,56 @@ void MediaFile::reportDamage()
          name.c_str(), errorText(damageCode).c_str());
 }
 
-// A jump in the timestamps of a stream that allows them (a recording
-// spliced together, a broadcast's clock reset) would hold the picture for
-// the length of the jump, or drop everything up to it: the timeline
-// carries on where it was instead.
+// A jump in the timestamps of a stream that allows them is taken out:
+// the timeline carries on where it was.
 void MediaFile::bridgeTimestampJump(const Stream &s)
 {
-    constexpr int64_t jumpAfterNs = 2000000000;
-    constexpr int64_t stepNs = 40000000; // about a frame
     const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
     if (ts == AV_NOPTS_VALUE)
         return;
     const AVRational base = s.stream->time_base;
-    int64_t ns = toNs(ts, base) + jumpShiftNs;
-    if (lastPacketNs != INT64_MIN &&
-        (ns > lastPacketNs + jumpAfterNs || ns < lastPacketNs - jumpAfterNs)) {
-        const int64_t shift = lastPacketNs + stepNs - ns;
-        blog(LOG_INFO, "[media] '%s': timestamps jump by %.1f s; playing on",
-             name.c_str(), double(-shift) / 1e9);
-        jumpShiftNs += shift;
-        ns += shift;
-        // The duration counted the gap of a jump forwards.
-        if (shift < 0 && duration > 0)
-            duration = std::max<int64_t>(0, duration + shift);
-    }
-    lastPacketNs = ns;
-    if (jumpShiftNs) {
-        const int64_t shift = av_rescale_q(jumpShiftNs, AVRational{1, 1000000000}, base);
+    bridge.bridge(toNs(ts, base));
+    if (bridge.jumped())
+        blog(LOG_INFO, "[media] '%s': timestamps jump by %.1f s; playing on", name.c_str(),
+             double(bridge.jumpNs()) / 1e9);
+    if (bridge.shift()) {
+        const int64_t shift = av_rescale_q(bridge.shift(), AVRational{1, 1000000000}, base);
         if (packet->pts != AV_NOPTS_VALUE)
             packet->pts += shift;
         if (packet->dts != AV_NOPTS_VALUE)
             packet->dts += shift;
+    }
+}
+
+// The duration FFmpeg estimates for such files goes wrong at a jump in the
+// timestamps; a local file is read through quickly for the truth. A file
+// too large to read in the time allowed keeps the estimate (cut to a size
+// and bit rate's worth when a jump back wrapped it around) until the first
+// pass has read it all.
+void MediaFile::measureTimeline(const std::string &url)
+{
+    constexpr int64_t scanBudgetNs = 400000000;
+    constexpr int64_t implausibleNs = int64_t(12) * 3600 * 1000000000;
+    struct stat info {
+    };
+    if (stat(url.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        std::vector<int> streams;
+        for (const Stream *s : {&video, &audio})
+            if (s->codec)
+                streams.push_back(s->index);
+        const int64_t scanned = TimelineScan::playingTime(url, streams, scanBudgetNs, abandon);
+        if (scanned > 0) {
+            duration = scanned;
+            durationExact = true;
+            return;
+        }
+    }
+    durationExact = false;
+    if (duration > implausibleNs) {
+        const int64_t size = format->pb ? avio_size(format->pb) : -1;
+        duration = size > 0 && format->bit_rate > 0
+                       ? av_rescale(size * 8, 1000000000, format->bit_rate)
+                       : 0;
     }
 }
 
@@ -441,7 +477,7 @@ void MediaFile::bridgeTimestampJump(const Stream &s)
 bool MediaFile::noteEndOfInput()
 {
     constexpr int64_t toleranceNs = 1000000000;
-    if (duration <= 0 || readEndNs <= 0 ||
+    if (!durationExact || duration <= 0 || readEndNs <= 0 ||
         readEndNs + toleranceNs + duration / 50 >= duration)
         return false;
     if (reportedCut)
@@ -456,19 +492,65 @@ bool MediaFile::noteEndOfInput()
 bool MediaFile::seek(int64_t targetNs)
 {
     readEndNs = 0;
-    jumpShiftNs = 0;
-    lastPacketNs = INT64_MIN;
-    const int64_t ts = (targetNs + startNs) / 1000; // AV_TIME_BASE units
+    bridge.reset();
     deadline = os_gettime_ns() + uint64_t(std::max<int64_t>(0, readTimeoutNs));
-    const int rc = avformat_seek_file(format, -1, INT64_MIN, ts, ts, 0);
+    const bool fromStart = targetNs <= 0;
+    readFromStart = fromStart;
+    const int rc = fromStart ? rewind() : seekNear(targetNs);
     deadline = UINT64_MAX;
+    bool decoding = true;
     for (Stream *s : {&video, &audio}) {
         if (!s->codec)
             continue;
-        avcodec_flush_buffers(s->codec);
+        // A decoder flushed still holds what it learnt from the stream's
+        // start (sound decoders skip their priming samples only there):
+        // the start gets fresh decoders.
+        std::string error;
+        if (!fromStart)
+            avcodec_flush_buffers(s->codec);
+        else if (!openDecoder(*s, error)) {
+            blog(LOG_WARNING, "[media] '%s': %s", name.c_str(), error.c_str());
+            decoding = false;
+        }
         s->drained = false;
-        s->nextPtsNs = targetNs;
+        s->sawKeyframe = false;
+        s->nextPtsNs = std::max<int64_t>(0, targetNs);
     }
     inputEnded = false;
-    return rc >= 0;
+    return rc >= 0 && decoding;
+}
+
+int MediaFile::seekNear(int64_t targetNs)
+{
+    const int64_t ts = (targetNs + startNs) / 1000; // AV_TIME_BASE units
+    return avformat_seek_file(format, -1, INT64_MIN, ts, ts, 0);
+}
+
+// Back to where the first pass began. A search by time cannot promise that:
+// in a stream whose timestamps jump it finds the wrong part, in a transport
+// stream it lands between keyframes, and in an indexed file it lines every
+// stream up with the first picture's keyframe, dropping sound that starts
+// earlier. Streams that can be read from any byte go back to the first
+// packet's byte; indexed files seek the stream that starts first to its
+// first timestamp, which puts every stream at or before its own start.
+int MediaFile::rewind()
+{
+    const AVInputFormat *input = format->iformat;
+    if (firstPacketPos >= 0 && (input->flags & AVFMT_TS_DISCONT) &&
+        !(input->flags & AVFMT_NO_BYTE_SEEK))
+        return av_seek_frame(format, -1, firstPacketPos, AVSEEK_FLAG_BYTE);
+
+    const Stream *earliest = nullptr;
+    for (const Stream *s : {&video, &audio}) {
+        if (!s->codec || s->stream->start_time == AV_NOPTS_VALUE)
+            continue;
+        if (!earliest ||
+            av_compare_ts(s->stream->start_time, s->stream->time_base, earliest->stream->start_time,
+                          earliest->stream->time_base) < 0)
+            earliest = s;
+    }
+    if (earliest)
+        return av_seek_frame(format, earliest->index, earliest->stream->start_time,
+                             AVSEEK_FLAG_BACKWARD);
+    return seekNear(0);
 }

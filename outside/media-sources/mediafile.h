@@ -4,6 +4,8 @@
 // audio stream. Frames come out in file order with timestamps in
 // nanoseconds from the start of the file.
 
+#include "timestampbridge.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -58,16 +60,23 @@ public:
     // skipped.
     Result next(DecodedFrame &out);
 
+    // Whatever waits for input returns at once once *abandon is set (the
+    // owner calls this while nothing reads the file).
+    void setAbandon(const std::atomic<bool> *flag) { abandon = flag; }
+
     // Goes back to targetNs (or the keyframe before it) and clears the
     // decoders. Frames before targetNs still come out; callers skip them.
+    // Going back to 0 starts exactly as the first pass did.
     bool seek(int64_t targetNs);
 
 private:
     struct Stream {
         int index = -1;
         AVStream *stream = nullptr;
-        AVCodecContext *codec = nullptr;
+        const AVCodec *decoder = nullptr;
+        AVCodecContext *codec = nullptr; // null: no such stream
         bool drained = false;  // decoder returned EOF
+        bool sawKeyframe = false; // since the latest seek
         int64_t nextPtsNs = 0; // for frames without a timestamp
     };
 
@@ -76,14 +85,17 @@ private:
     bool openInput(const std::string &path, std::string &error);
     bool waitForFifoWriter(const std::string &path, std::string &error);
     bool waitExpired() const;
-    bool openStream(AVMediaType type, Stream &stream, const Options &options,
-                    std::string &error);
+    bool openStream(AVMediaType type, Stream &stream, std::string &error);
+    bool openDecoder(Stream &stream, std::string &error);
     bool receive(Stream &stream, DecodedFrame &out);
+    int rewind();
+    int seekNear(int64_t targetNs);
     int64_t toNs(int64_t ts, AVRational base) const;
     // True when the file ended well before its stated duration.
     bool noteEndOfInput();
     void noteDamage(int code);
     void bridgeTimestampJump(const Stream &stream);
+    void measureTimeline(const std::string &url);
     void reportDamage();
 
     AVFormatContext *format = nullptr;
@@ -91,14 +103,18 @@ private:
     Stream video;
     Stream audio;
     AVBufferRef *hwDevice = nullptr;
+    bool hwDecode = false;
+    int decoderThreads = 0;
     bool inputEnded = false;
     int64_t startNs = 0;
     int64_t duration = 0;
+    bool durationExact = true; // false: an estimate until read through
+    bool readFromStart = true; // this pass began at the start
     int rotation = 0;
     // Formats whose timestamps may jump (MPEG-TS): the jumps are taken out.
     bool timestampsJump = false;
-    int64_t jumpShiftNs = 0;              // added to every timestamp
-    int64_t lastPacketNs = INT64_MIN;     // latest packet, shift included
+    TimestampBridge bridge;
+    int64_t firstPacketPos = -1; // byte where the first packet began
     int damageCode = 0;          // first decoding error
     bool reportedDamage = false; // the log says once that the file is damaged
 

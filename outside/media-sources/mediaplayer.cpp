@@ -34,6 +34,8 @@ constexpr size_t prefillVideo = 3;
 constexpr size_t prefillAudio = 4;
 // Lateness after which frames are skipped to catch up.
 constexpr uint64_t catchUpAfterNs = 150000000;
+// Waiting this long for the input with nothing to show is buffering.
+constexpr uint64_t bufferingAfterNs = 500000000;
 
 std::chrono::steady_clock::time_point steadyAt(uint64_t ns)
 {
@@ -82,6 +84,14 @@ struct MediaPlayer::Shared {
     size_t videoHighWater = minQueuedVideo;
     bool refilling = true;
 
+    // Set when a command that replaces what the input does (a new file,
+    // stop, restart, release) is posted: a wait for the input (open,
+    // read, seek) gives up at once. Renewed once the command is handled.
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    // Since when the player has had nothing to show while the input was
+    // still to deliver (0: it has).
+    uint64_t starvedSince = 0;
+
     void clearQueues()
     {
         videoQueue.clear();
@@ -99,6 +109,7 @@ struct MediaPlayer::Shared {
         loopEndNs = 0;
         framesThisPass = 0;
         endDueAt = 0;
+        starvedSince = 0;
     }
 
     // Sizes the picture queue for the stream's frame size.
@@ -148,8 +159,7 @@ MediaPlayer::MediaPlayer(Output output)
 
 MediaPlayer::~MediaPlayer()
 {
-    // Nothing waits for a file that does not answer.
-    abandoning = true;
+    // Nothing waits for a file that does not answer: quitting cancels.
     post(Command::Quit);
     thread.join();
 }
@@ -172,6 +182,7 @@ void MediaPlayer::setOptions(const Options &newOptions)
     options = newOptions;
     if (reopen) {
         requests.push_back({Command::Open});
+        shared->cancel->store(true);
         playerWake.notify_all();
     }
 }
@@ -201,7 +212,30 @@ void MediaPlayer::post(Command command, int64_t value)
 {
     std::lock_guard<std::mutex> lock(mutex);
     requests.push_back({command, value});
+    if (replacesInput(command))
+        shared->cancel->store(true);
     playerWake.notify_all();
+}
+
+// A seek waits for a stalled input like play and pause do: it does not
+// give up on the file being opened.
+bool MediaPlayer::replacesInput(Command command)
+{
+    return command == Command::Open || command == Command::Stop || command == Command::Restart ||
+           command == Command::Quit;
+}
+
+// After the decoder has halted for a command that replaced the input's
+// work: waits for the input count again, unless another such command is
+// already queued.
+void MediaPlayer::renewCancel()
+{
+    Shared &s = *shared;
+    const bool queued = std::any_of(requests.begin(), requests.end(),
+                                    [](const Request &r) { return replacesInput(r.command); });
+    s.cancel = std::make_shared<std::atomic<bool>>(queued);
+    if (s.file)
+        s.file->setAbandon(s.cancel.get());
 }
 
 // ---- player thread ---------------------------------------------------------
@@ -234,8 +268,11 @@ void MediaPlayer::run()
                 return !requests.empty() || s.decodedCount != seen;
             });
         } else {
-            playerWake.wait_until(lock, steadyAt(until),
-                                  [this]() { return !requests.empty(); });
+            const uint64_t seen = s.decodedCount;
+            const bool starved = s.starvedSince != 0;
+            playerWake.wait_until(lock, steadyAt(until), [&]() {
+                return !requests.empty() || (starved && s.decodedCount != seen);
+            });
         }
     }
 
@@ -264,9 +301,11 @@ void MediaPlayer::handle(const Request &request, std::unique_lock<std::mutex> &l
         // one ended or could not be played.
         const obs_media_state before = currentState;
         const bool wasPlaying = s.playing || before == OBS_MEDIA_STATE_ENDED ||
-                                before == OBS_MEDIA_STATE_ERROR;
+                                before == OBS_MEDIA_STATE_ERROR ||
+                                before == OBS_MEDIA_STATE_OPENING;
         haltDecoder(lock);
         s.file.reset();
+        renewCancel();
         s.path.clear();
         s.clearQueues();
         s.playing = false;
@@ -300,6 +339,7 @@ void MediaPlayer::handle(const Request &request, std::unique_lock<std::mutex> &l
         break;
     case Command::Stop: {
         haltDecoder(lock);
+        renewCancel();
         const bool wasActive = s.playing || currentState == OBS_MEDIA_STATE_ENDED ||
                                currentState == OBS_MEDIA_STATE_ERROR;
         s.playing = false;
@@ -317,6 +357,7 @@ void MediaPlayer::handle(const Request &request, std::unique_lock<std::mutex> &l
     case Command::Seek:
         if (s.file) {
             haltDecoder(lock);
+            renewCancel();
             // Beyond the end is the end.
             int64_t target = std::max<int64_t>(0, request.value) * 1000000;
             if (duration > 0)
@@ -341,6 +382,7 @@ void MediaPlayer::startPlayback(int64_t fromNs, std::unique_lock<std::mutex> &lo
 {
     Shared &s = *shared;
     haltDecoder(lock);
+    renewCancel();
     s.clearQueues();
     s.playing = false;
     s.paused = false;
@@ -361,18 +403,24 @@ void MediaPlayer::startPlayback(int64_t fromNs, std::unique_lock<std::mutex> &lo
         fileOptions.decoderThreads = current.decoderThreads;
         fileOptions.openTimeoutNs = current.openTimeoutMs * 1000000;
         fileOptions.readTimeoutNs = current.readTimeoutMs * 1000000;
-        fileOptions.abandon = &abandoning;
+        const std::shared_ptr<std::atomic<bool>> cancel = s.cancel;
+        fileOptions.abandon = cancel.get();
 
-        // Opening reads the file; commands may queue meanwhile.
+        // Opening reads the file; commands may queue meanwhile, and one
+        // that replaces it ends the wait.
         lock.unlock();
         std::string error;
         std::unique_ptr<MediaFile> file = MediaFile::open(fileOptions, error);
         lock.lock();
 
+        if (!file && cancel->load()) {
+            // Given up for the command that comes next, which takes the
+            // source on from "opening".
+            s.path.clear();
+            return;
+        }
         if (!file) {
-            if (!abandoning)
-                blog(LOG_WARNING, "[media] cannot play '%s': %s", current.path.c_str(),
-                 error.c_str());
+            blog(LOG_WARNING, "[media] cannot play '%s': %s", current.path.c_str(), error.c_str());
             duration = 0;
             position = 0;
             currentState = OBS_MEDIA_STATE_ERROR;
@@ -410,7 +458,7 @@ uint64_t MediaPlayer::present(std::unique_lock<std::mutex> &lock)
 
     if (!s.clockRunning) {
         if (!s.readyToStartClock())
-            return 0;
+            return waitForInput(os_gettime_ns());
         const QueuedFrame *first = nullptr;
         if (!s.videoQueue.empty())
             first = &s.videoQueue.front();
@@ -427,6 +475,19 @@ uint64_t MediaPlayer::present(std::unique_lock<std::mutex> &lock)
     }
 
     const uint64_t now = os_gettime_ns();
+    if (s.starvedSince && (!s.videoQueue.empty() || !s.audioQueue.empty())) {
+        // The input delivers again. After a stall the timeline carries on
+        // from here instead of rushing through what came late.
+        if (now - s.starvedSince >= bufferingAfterNs) {
+            const int64_t next =
+                std::min(s.videoQueue.empty() ? INT64_MAX : s.videoQueue.front().mediaNs,
+                         s.audioQueue.empty() ? INT64_MAX : s.audioQueue.front().mediaNs);
+            s.clock.anchor(now, next);
+        }
+        s.starvedSince = 0;
+        if (currentState == OBS_MEDIA_STATE_BUFFERING)
+            currentState = OBS_MEDIA_STATE_PLAYING;
+    }
 
     // Video: every frame once, when it is due. Only when the machine has
     // fallen far behind is a frame skipped in favour of the next one.
@@ -479,7 +540,7 @@ uint64_t MediaPlayer::present(std::unique_lock<std::mutex> &lock)
     if (next != UINT64_MAX)
         return std::max<uint64_t>(next, 1);
     if (!s.inputEnded)
-        return 0; // waiting for the decoder
+        return waitForInput(now);
 
     // Nothing queued and nothing more to come: the end, once the last
     // frame has had its time.
@@ -487,6 +548,20 @@ uint64_t MediaPlayer::present(std::unique_lock<std::mutex> &lock)
         return s.endDueAt;
     finish(lock);
     return UINT64_MAX;
+}
+
+// Nothing to show and the input still to deliver: the player waits for the
+// decoder, and a wait beyond a moment is buffering.
+uint64_t MediaPlayer::waitForInput(uint64_t now)
+{
+    Shared &s = *shared;
+    if (!s.starvedSince)
+        s.starvedSince = now;
+    if (now - s.starvedSince < bufferingAfterNs)
+        return s.starvedSince + bufferingAfterNs;
+    if (currentState == OBS_MEDIA_STATE_PLAYING)
+        currentState = OBS_MEDIA_STATE_BUFFERING;
+    return 0;
 }
 
 void MediaPlayer::output(QueuedFrame &item, uint64_t due)
@@ -541,14 +616,16 @@ void MediaPlayer::decodeLoop()
 
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
+        // A cancelled input waits for the player to take its command.
         decoderWake.wait(lock, [&]() {
-            return s.quitDecoder || (s.decodeEnabled && s.wantsDecoding());
+            return s.quitDecoder || (s.decodeEnabled && !s.cancel->load() && s.wantsDecoding());
         });
         if (s.quitDecoder)
             return;
 
         s.decoderBusy = true;
         MediaFile *file = s.file.get();
+        const std::shared_ptr<std::atomic<bool>> cancel = s.cancel;
         const bool loopAtEnd = looping && s.framesThisPass > 0;
         lock.unlock();
 
@@ -556,8 +633,8 @@ void MediaPlayer::decodeLoop()
         const MediaFile::Result result = file->next(frame);
         // Going back to the start right away keeps the next pass's first
         // frames coming before the last ones of this pass are shown.
-        const bool rewound = result == MediaFile::Result::End && loopAtEnd &&
-                             (file->seek(0), true);
+        const bool rewound =
+            result == MediaFile::Result::End && loopAtEnd && !cancel->load() && file->seek(0);
 
         // Reading on can correct the duration (timestamp jumps).
         if (file->durationNs() != duration)
@@ -565,7 +642,8 @@ void MediaPlayer::decodeLoop()
 
         lock.lock();
         s.decoderBusy = false;
-        if (s.decodeEnabled) {
+        // An end that is only the wait given up is no end.
+        if (s.decodeEnabled && !cancel->load()) {
             if (result == MediaFile::Result::Frame) {
                 const int64_t end = frame.ptsNs + frame.durationNs;
                 if (end > s.skipBeforeNs) {

@@ -83,6 +83,8 @@ private:
     struct QueuedFrame;
 
     void post(Command command, int64_t value = 0);
+    static bool replacesInput(Command command);
+    void renewCancel();
     void run();
     void decodeLoop();
     void handle(const Request &request, std::unique_lock<std::mutex> &lock);
@@ -90,6 +92,7 @@ private:
     // wait for the decoder, UINT64_MAX to wait for a command.
     uint64_t present(std::unique_lock<std::mutex> &lock);
     void startPlayback(int64_t fromNs, std::unique_lock<std::mutex> &lock);
+    uint64_t waitForInput(uint64_t now);
     void seekTo(int64_t targetNs);
     void haltDecoder(std::unique_lock<std::mutex> &lock);
     void finish(std::unique_lock<std::mutex> &lock);
@@ -112,8 +115,6 @@ private:
     std::atomic<uint64_t> framesShown{0};
     std::atomic<uint64_t> framesDropped{0};
     std::atomic<uint64_t> loopCount{0};
-    // Set when the player is being destroyed: waits for input end at once.
-    std::atomic<bool> abandoning{false};
 
     std::thread thread;
 };

@@ -1,5 +1,6 @@
 // Media sources: videos, pictures and the desktop audio.
 #include "desktopaudiosource.h"
+#include "ffmpeglog.h"
 #include "ffmpegsource.h"
 #include "slideshowsource.h"
 
@@ -15,8 +16,11 @@ MODULE_EXPORT const char *obs_module_description(void)
 
 bool obs_module_load(void)
 {
+    FfmpegLog::route();
     registerFfmpegSource();
     registerSlideshowSource();
     registerDesktopAudioSource();
     return true;
 }
+
+void obs_module_unload(void) { FfmpegLog::restore(); }
