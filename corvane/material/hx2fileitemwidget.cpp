@@ -130,7 +130,8 @@ void Hx2FileItemWidget::attach(obs_source_t *newSource)
     endAnnounced = false;
     tick();
     // A start signalled before this attach is not heard again.
-    if (obs_source_media_get_state(newSource) == OBS_MEDIA_STATE_PLAYING &&
+    const obs_media_state state = obs_source_media_get_state(newSource);
+    if ((state == OBS_MEDIA_STATE_PLAYING || state == OBS_MEDIA_STATE_BUFFERING) &&
         !tickTimer.isActive())
         tickTimer.start();
 }
@@ -206,6 +207,7 @@ void Hx2FileItemWidget::pressAct(bool fromDoubleClick)
         return;
     switch (state) {
     case OBS_MEDIA_STATE_PLAYING:
+    case OBS_MEDIA_STATE_BUFFERING: // waiting for its input: it still plays
         obs_source_media_play_pause(pressed, true);
         break;
     case OBS_MEDIA_STATE_PAUSED:
