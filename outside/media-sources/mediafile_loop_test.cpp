@@ -149,6 +149,8 @@ TEST(MediaFileRewind, EveryPassGivesTheFirstPassesPicturesSoundAndDuration)
     makeMedia(
         join(clipInputs(3, "1"), {"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libopus"}),
         path("sound-lead.webm"));
+    // Tags read from any byte, which looped cleanly before.
+    makeMedia(join(join(clipInputs(3, "1"), h264), {"-f", "flv"}), path("sound-lead.flv"));
     // Two recordings spliced together, the second one's clock behind the
     // first one's, or ahead of it.
     for (const auto &[name, first, second] :
@@ -169,7 +171,8 @@ TEST(MediaFileRewind, EveryPassGivesTheFirstPassesPicturesSoundAndDuration)
         double seconds;
     } cases[] = {
         {"long-gop.ts", 4},     {"long-gop-named.mp4", 4}, {"sound-lead.mp4", 4},
-        {"sound-lead.mkv", 4},  {"sound-lead.webm", 4},    {"backward-jump.ts", 4},
+        {"sound-lead.mkv", 4},  {"sound-lead.webm", 4},
+        {"sound-lead.flv", 4},    {"backward-jump.ts", 4},
         {"forward-jump.ts", 4},
     };
     for (const auto &c : cases) {
