@@ -4,6 +4,7 @@
 
 #include "mediafile.h"
 
+#include "testsupport/logcapture.h"
 #include "testsupport/mediafixtures.h"
 #include "testsupport/textfiles.h"
 
@@ -177,6 +178,7 @@ TEST(MediaFileRewind, EveryPassGivesTheFirstPassesPicturesSoundAndDuration)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
+        LogCapture log;
         MediaFile::Options options;
         options.path = path(c.file);
         std::string error;
@@ -196,5 +198,6 @@ TEST(MediaFileRewind, EveryPassGivesTheFirstPassesPicturesSoundAndDuration)
             EXPECT_EQ(difference(playThrough(*file), first), "");
             EXPECT_EQ(file->durationNs(), openedWith);
         }
+        EXPECT_FALSE(log.contains("cut short"));
     }
 }
