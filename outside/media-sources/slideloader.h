@@ -4,28 +4,15 @@
 // the files never holds the caller (nor the graphics thread) while large
 // pictures are read. Textures are made later, on the graphics thread.
 
-#include <graphics/image-file.h>
+#include "slide.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-struct Slide {
-    std::string path;
-    gs_image_file4_t image{};
-    bool uploaded = false;
-
-    Slide() = default;
-    Slide(const Slide &) = delete;
-    Slide &operator=(const Slide &) = delete;
-    ~Slide();
-};
-
-using Slides = std::vector<std::unique_ptr<Slide>>;
 
 class SlideLoader {
 public:
@@ -35,15 +22,17 @@ public:
 
     // Pictures with a longer side than maxSide are scaled down to it.
     SlideLoader(Done done, uint32_t maxSide);
-    ~SlideLoader(); // waits for the picture being decoded, if any
+    // Gives up the picture being decoded, if any: returns within a row of
+    // it (or one stage of a picture FFmpeg reads).
+    ~SlideLoader();
 
-    // Queues the files; a request not yet begun is replaced by a newer one.
+    // Queues the files; a request being read, or not yet begun, is given
+    // up for the newer one.
     void load(uint64_t request, std::vector<std::string> paths);
 
 private:
     void run();
-    std::unique_ptr<Slide> decode(const std::string &path) const;
-    void fit(Slide &slide) const;
+    std::shared_ptr<Slide> decode(const std::string &path) const;
 
     Done done;
     uint32_t maxSide;
@@ -51,6 +40,9 @@ private:
     std::condition_variable wake;
     bool stopping = false;
     bool pending = false;
+    // Set with the mutex held whenever stopping or pending becomes true;
+    // read without it while decoding.
+    std::atomic<bool> abandon{false};
     uint64_t request = 0;
     std::vector<std::string> paths;
     std::thread thread;

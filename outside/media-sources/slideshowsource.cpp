@@ -98,8 +98,8 @@ public:
             return *customSize;
         if (slides.empty())
             return {};
-        const gs_image_file_t &image = currentSlide().image.image3.image2.image;
-        return {image.cx, image.cy};
+        const PictureSize picture = currentSlide()->size();
+        return {picture.cx, picture.cy};
     }
 
     void tick(float seconds)
@@ -125,32 +125,34 @@ public:
             obs_source_media_ended(source);
     }
 
+    // The slide's texture is made on its first drawing, which takes long for
+    // a large picture: without the mutex, so that the size and the media
+    // calls of other threads do not wait for it.
     void render()
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (slides.empty() || state == OBS_MEDIA_STATE_STOPPED)
-            return;
-        Slide &slide = currentSlide();
-        if (!slide.uploaded) {
-            gs_image_file4_init_texture(&slide.image);
-            slide.uploaded = true;
+        std::shared_ptr<Slide> slide;
+        std::optional<slidelayout::Size> area;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (slides.empty() || state == OBS_MEDIA_STATE_STOPPED)
+                return;
+            slide = currentSlide();
+            area = customSize;
         }
-        const gs_image_file_t &image = slide.image.image3.image2.image;
-        if (!image.texture)
+        gs_texture_t *texture = slide->texture();
+        if (!texture)
             return;
-        const slidelayout::Size picture{image.cx, image.cy};
-        const slidelayout::Rect rect =
-            slidelayout::fit(picture, customSize ? *customSize : picture);
+        const slidelayout::Size picture{slide->size().cx, slide->size().cy};
+        const slidelayout::Rect rect = slidelayout::fit(picture, area ? *area : picture);
 
         gs_effect_t *effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
-        gs_effect_set_texture(gs_effect_get_param_by_name(effect, "image"),
-                              image.texture);
+        gs_effect_set_texture(gs_effect_get_param_by_name(effect, "image"), texture);
         gs_blend_state_push();
         gs_blend_function(GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
         gs_matrix_push();
         gs_matrix_translate3f(rect.x, rect.y, 0.0f);
         while (gs_effect_loop(effect, "Draw"))
-            gs_draw_sprite(image.texture, 0, uint32_t(rect.cx), uint32_t(rect.cy));
+            gs_draw_sprite(texture, 0, uint32_t(rect.cx), uint32_t(rect.cy));
         gs_matrix_pop();
         gs_blend_state_pop();
     }
@@ -227,9 +229,9 @@ public:
 private:
     // With the mutex held.
     uint64_t durationNs() const { return slides.size() * slideTimeNs; }
-    Slide &currentSlide()
+    const std::shared_ptr<Slide> &currentSlide() const
     {
-        return *slides[std::min<size_t>(timeNs / slideTimeNs, slides.size() - 1)];
+        return slides[std::min<size_t>(timeNs / slideTimeNs, slides.size() - 1)];
     }
 
     obs_source_t *source;

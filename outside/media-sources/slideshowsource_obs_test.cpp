@@ -1,4 +1,5 @@
 #include "mediasourcestest.h"
+#include "testpictures.h"
 
 #include "testsupport/childprocess.h"
 #include "testsupport/deadline.h"
@@ -7,7 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -22,12 +35,74 @@ OBSDataArrayAutoRelease filesArray(const std::vector<std::string> &paths)
     return files;
 }
 
+// The threads of this process that decode slideshow pictures.
+std::set<pid_t> loaderThreads()
+{
+    std::set<pid_t> threads;
+    for (const QString &task :
+         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::ifstream comm("/proc/self/task/" + task.toStdString() + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "slideshow-load")
+            threads.insert(pid_t(task.toInt()));
+    }
+    return threads;
+}
+
+// The loader thread that is not among known, once it has named itself (0
+// when none comes).
+pid_t newLoaderThread(const std::set<pid_t> &known)
+{
+    pid_t found = 0;
+    waitUntil(
+        [&]() {
+            for (pid_t thread : loaderThreads())
+                found = known.count(thread) ? found : thread;
+            return found != 0;
+        },
+        kMachineWait);
+    return found;
+}
+
+// Processor time a thread of this process has used so far, in seconds.
+double threadCpuSeconds(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // After the name in parentheses: state is field 3, utime 14, stime 15.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index == 14)
+            user = std::stoull(field);
+        if (index == 15)
+            system = std::stoull(field);
+    }
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+long long msSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
 class SlideshowTest : public MediaSourcesTest {
 protected:
     // loop is left at its default unless turned off.
     OBSSourceAutoRelease show(const std::vector<std::string> &paths,
                               const char *customSize, int slideTime = -1,
                               bool loop = true)
+    {
+        OBSSourceAutoRelease source = createSlideshow(paths, customSize, slideTime, loop);
+        obs_set_output_source(0, source);
+        return source;
+    }
+
+    // Not shown: nothing draws it.
+    static OBSSourceAutoRelease createSlideshow(const std::vector<std::string> &paths,
+                                                const char *customSize, int slideTime = -1,
+                                                bool loop = true)
     {
         OBSDataAutoRelease settings = obs_data_create();
         OBSDataArrayAutoRelease files = filesArray(paths);
@@ -37,10 +112,7 @@ protected:
             obs_data_set_int(settings, "slide_time", slideTime);
         if (!loop)
             obs_data_set_bool(settings, "loop", false);
-        OBSSourceAutoRelease source =
-            obs_source_create("slideshow", "pictures", settings, nullptr);
-        obs_set_output_source(0, source);
-        return source;
+        return obs_source_create("slideshow", "pictures", settings, nullptr);
     }
 
     // A red and a blue slide of a second each.
@@ -310,3 +382,142 @@ TEST_F(SlideshowTest, StopShowsNothingUntilPlayedAgain)
     EXPECT_TRUE(waitUntil([&]() { return isRed(reader.centre()); }, kMachineWait))
         << describe(reader.centre());
 }
+
+// The largest picture FFmpeg still reads: its texture alone is 1 GB.
+std::string hugePicture() { return cachedHalvesPicture(PictureFormat::Png, 16000, 16000); }
+
+// Making a huge picture's texture takes long on the graphics thread; the
+// window's thread asks for the source's size meanwhile and must not wait
+// for it. The longest size query is judged against how long the texture
+// took on this machine: from the set's start (sent once the picture is
+// read, before its first drawing) until the picture is on the output.
+TEST_F(SlideshowTest, SizeQueriesDoNotWaitForATextureBeingMade)
+{
+    OBSSourceAutoRelease source = show({}, "320x180");
+    std::atomic<Clock::rep> startedAt{0};
+    signal_handler_t *handler = obs_source_get_signal_handler(source);
+    const signal_callback_t started = [](void *param, calldata_t *) {
+        static_cast<std::atomic<Clock::rep> *>(param)->store(
+            Clock::now().time_since_epoch().count());
+    };
+    signal_handler_connect(handler, "media_started", started, &startedAt);
+    OBSDataAutoRelease settings = obs_source_get_settings(source);
+    OBSDataArrayAutoRelease files = filesArray({hugePicture()});
+    obs_data_set_array(settings, "files", files);
+    obs_source_update(source, settings);
+
+    std::atomic<bool> asking{true};
+    std::atomic<long long> longestQueryUs{0};
+    std::thread window([&]() {
+        while (asking) {
+            const auto start = Clock::now();
+            obs_source_get_width(source);
+            obs_source_get_height(source);
+            const long long us =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+            longestQueryUs = std::max<long long>(longestQueryUs, us);
+        }
+    });
+    const bool shown = waitUntil([&]() { return isRed(reader.pixel(160, 45)); }, kMachineWait);
+    const auto shownAt = Clock::now();
+    asking = false;
+    window.join();
+    signal_handler_disconnect(handler, "media_started", started, &startedAt);
+
+    ASSERT_TRUE(shown) << describe(reader.pixel(160, 45));
+    EXPECT_TRUE(isBlue(reader.pixel(160, 135))) << describe(reader.pixel(160, 135));
+    const long long textureMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    shownAt - Clock::time_point(Clock::duration(startedAt)))
+                                    .count();
+    EXPECT_LT(longestQueryUs / 1000 * 4, textureMs)
+        << "a size query waited " << longestQueryUs / 1000 << " ms while the texture took "
+        << textureMs << " ms";
+}
+
+// A source released while its picture is being decoded gives the picture
+// up: its destruction (and so libobs's shut-down) waits a small part of the
+// decoding, not the rest of it. The decoding is timed whole first, and the
+// release comes once a quarter of its processor time has been spent again.
+TEST_F(SlideshowTest, ReleasingWhileAPictureIsDecodedDoesNotWaitForIt)
+{
+    const std::string picture = hugePicture();
+    const std::set<pid_t> before = loaderThreads();
+    const auto created = Clock::now();
+    OBSSourceAutoRelease whole = createSlideshow({picture}, "320x180");
+    ASSERT_TRUE(inState(whole, OBS_MEDIA_STATE_PLAYING));
+    const long long decodeMs = msSince(created);
+    const double decodeCpu = threadCpuSeconds(newLoaderThread(before));
+    whole = nullptr;
+
+    ASSERT_TRUE(waitUntil([&]() { return loaderThreads() == before; }, kMachineWait));
+    OBSSourceAutoRelease abandoned = createSlideshow({picture}, "320x180");
+    const pid_t loader = newLoaderThread(before);
+    ASSERT_NE(loader, 0);
+    ASSERT_TRUE(
+        waitUntil([&]() { return threadCpuSeconds(loader) >= decodeCpu / 4; }, kMachineWait));
+    ASSERT_EQ(obs_source_media_get_state(abandoned), OBS_MEDIA_STATE_NONE)
+        << "the picture was read before it could be abandoned";
+
+    // The loader's thread ends as the source is destroyed.
+    const auto released = Clock::now();
+    abandoned = nullptr;
+    ASSERT_TRUE(waitUntil([&]() { return loaderThreads().count(loader) == 0; }, kMachineWait));
+    const long long waitMs = msSince(released);
+    EXPECT_LT(waitMs * 4, decodeMs)
+        << "the release waited " << waitMs << " ms; the whole decoding takes " << decodeMs << " ms";
+    EXPECT_TRUE(log.contains(LOG_DEBUG, "[slideshow] reading '" + picture + "' given up"));
+}
+
+struct HugePictureCase {
+    const char *name;
+    PictureFormat format;
+    uint32_t cx, cy;
+    const char *scaledTo; // nullptr: shown at its own size
+    // Inside the 320x180 output: a point of the top (red) and of the
+    // bottom (blue) half, and one beside or above the fitted picture.
+    uint32_t x, topY, bottomY, outsideX, outsideY;
+};
+
+void PrintTo(const HugePictureCase &c, std::ostream *out) { *out << c.name; }
+
+class SlideshowHugePictureTest : public SlideshowTest,
+                                 public ::testing::WithParamInterface<HugePictureCase>
+{
+};
+
+// Pictures FFmpeg refuses for their size are read all the same, scaled to
+// what the graphics hold with the aspect kept, and shown the right way up.
+TEST_P(SlideshowHugePictureTest, IsShownScaledToWhatTheGraphicsHold)
+{
+    const HugePictureCase &c = GetParam();
+    const std::string path = cachedHalvesPicture(c.format, c.cx, c.cy);
+    OBSSourceAutoRelease source = show({path}, "320x180");
+
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.pixel(c.x, c.topY)); }, kMachineWait))
+        << describe(reader.pixel(c.x, c.topY));
+    EXPECT_TRUE(isBlue(reader.pixel(c.x, c.bottomY))) << describe(reader.pixel(c.x, c.bottomY));
+    EXPECT_TRUE(isBlack(reader.pixel(c.outsideX, c.outsideY)))
+        << describe(reader.pixel(c.outsideX, c.outsideY));
+    const std::string scaled = "[slideshow] '" + path + "' is " + std::to_string(c.cx) + "x" +
+                               std::to_string(c.cy) +
+                               ", larger than the graphics can hold (16384); shown scaled "
+                               "down to ";
+    if (c.scaledTo)
+        EXPECT_TRUE(log.contains(scaled + c.scaledTo));
+    else
+        EXPECT_FALSE(log.contains("[slideshow] '" + path + "'"));
+}
+
+// Square pictures fit 180x180 in the middle of the output; the wide one
+// (scaled while decoded, then to size) fits 320x32.
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SlideshowHugePictureTest,
+    ::testing::Values(HugePictureCase{"Png16384", PictureFormat::Png, 16384, 16384, nullptr, 160,
+                                      45, 135, 30, 90},
+                      HugePictureCase{"Png17000", PictureFormat::Png, 17000, 17000, "16384x16384",
+                                      160, 45, 135, 30, 90},
+                      HugePictureCase{"Jpeg17000", PictureFormat::Jpeg, 17000, 17000, "16384x16384",
+                                      160, 45, 135, 30, 90},
+                      HugePictureCase{"Jpeg40000x4000", PictureFormat::Jpeg, 40000, 4000,
+                                      "16384x1638", 160, 80, 100, 160, 40}),
+    [](const auto &info) { return std::string(info.param.name); });
