@@ -6,6 +6,7 @@
 #include "testsupport/childprocess.h"
 #include "testsupport/deadline.h"
 #include "testsupport/mediafixtures.h"
+#include "testsupport/testhttpserver.h"
 #include "testsupport/textfiles.h"
 
 #include <gtest/gtest.h>
@@ -753,5 +754,70 @@ TEST_F(FfmpegSourceTest, NewFileOrStopTakesOverFromAnInputThatHangs)
             if (writer >= 0)
                 close(writer);
         }
+    }
+}
+
+// Going back in a file served over HTTP asks the server again. A server
+// that takes its time to answer holds the player's own thread only: stop,
+// called from the program's thread, returns at once and takes over.
+TEST_F(FfmpegSourceTest, ControlCallsDoNotWaitForAServerSlowToAnswerASeek)
+{
+    // Noise keeps the clip larger than what FFmpeg buffers: going back to
+    // the start is a new request.
+    makeMedia({"-f", "lavfi", "-i", "color=c=blue:s=320x180:r=30:d=1", "-vf",
+               "noise=alls=20:allf=t", "-c:v", "libx264", "-f", "mpegts"},
+              file("blue.ts"));
+    const std::string clip = readTextFile(file("blue.ts"));
+    ASSERT_GT(clip.size(), 256u * 1024);
+
+    std::atomic<bool> slow{false};
+    std::atomic<bool> release{false};
+    TestHttpServer server;
+    server.route("/blue.ts", [&](const TestHttpServer::Request &request) {
+        if (slow)
+            waitUntil([&]() { return release.load(); }, kMachineWait);
+        TestHttpServer::Response response;
+        response.contentType = "video/mp2t";
+        size_t from = 0;
+        const auto range = request.headers.find("range");
+        if (range != request.headers.end())
+            from = std::min<size_t>(std::stoull(range->second.substr(6)), clip.size());
+        response.status = range != request.headers.end() ? 206 : 200;
+        response.body = clip.substr(from);
+        response.headers["Accept-Ranges"] = "bytes";
+        if (response.status == 206)
+            response.headers["Content-Range"] = "bytes " + std::to_string(from) + "-" +
+                                                std::to_string(clip.size() - 1) + "/" +
+                                                std::to_string(clip.size());
+        return response;
+    });
+
+    const std::vector<std::string> actions = {"restart", "seek"};
+    for (const std::string &action : actions) {
+        SCOPED_TRACE(action);
+        slow = false;
+        release = false;
+        OBSSourceAutoRelease source = playInput(server.url("/blue.ts"), false, [](obs_data_t *s) {
+            obs_data_set_int(s, "read_timeout_ms", 600000);
+        });
+        ASSERT_TRUE(waitForColour(isBlue));
+        ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED));
+
+        const int requests = server.requestCount("/blue.ts");
+        slow = true;
+        if (action == "restart")
+            obs_source_media_restart(source);
+        else
+            obs_source_media_set_time(source, 100);
+        ASSERT_TRUE(
+            waitUntil([&]() { return server.requestCount("/blue.ts") > requests; }, kMachineWait));
+
+        auto stopped = std::async(std::launch::async, [&]() { obs_source_media_stop(source); });
+        const bool returned = stopped.wait_for(kMachineWait) == std::future_status::ready;
+        release = true;
+        stopped.wait();
+        EXPECT_TRUE(returned) << "stop waited for the server";
+        EXPECT_TRUE(waitForState(source, OBS_MEDIA_STATE_STOPPED));
+        obs_set_output_source(0, nullptr);
     }
 }

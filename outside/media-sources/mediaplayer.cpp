@@ -363,7 +363,8 @@ void MediaPlayer::handle(const Request &request, std::unique_lock<std::mutex> &l
             if (duration > 0)
                 target = std::min<int64_t>(target, duration);
             s.resetTimeline(target);
-            s.file->seek(target);
+            if (!seekFile(target, lock))
+                break; // the command that gave it up takes over
             position = target;
             if (!s.playing) {
                 s.playing = true;
@@ -433,8 +434,10 @@ void MediaPlayer::startPlayback(int64_t fromNs, std::unique_lock<std::mutex> &lo
         s.rotation = file->rotationDegrees();
         s.rotationFailed = false;
         s.file = std::move(file);
-    } else {
-        s.file->seek(fromNs);
+    } else if (!seekFile(fromNs, lock)) {
+        // As with an open given up: the next command takes over.
+        currentState = OBS_MEDIA_STATE_OPENING;
+        return;
     }
 
     s.resetTimeline(fromNs);
@@ -448,6 +451,20 @@ void MediaPlayer::startPlayback(int64_t fromNs, std::unique_lock<std::mutex> &lo
     if (out.started)
         out.started();
     lock.lock();
+}
+
+// Seeking can wait for the input (a server asked for another part of the
+// file): it runs without the lock, so that control calls from the
+// program's threads queue at once, and one that replaces the input gives
+// the wait up. The decoder is halted, so the file is the player's alone.
+bool MediaPlayer::seekFile(int64_t targetNs, std::unique_lock<std::mutex> &lock)
+{
+    Shared &s = *shared;
+    const std::shared_ptr<std::atomic<bool>> cancel = s.cancel;
+    lock.unlock();
+    s.file->seek(targetNs);
+    lock.lock();
+    return !cancel->load();
 }
 
 uint64_t MediaPlayer::present(std::unique_lock<std::mutex> &lock)
