@@ -231,6 +231,34 @@ TEST_F(FfmpegSourceTest, LoopingPlaysOnFromTheStartWithoutEndOrBlackFrame)
     EXPECT_LT(obs_source_media_get_time(source), 600);
 }
 
+// A seek past the end of a looping video is the end of a pass: the next
+// one follows.
+TEST_F(FfmpegSourceTest, LoopingPlaysOnAfterASeekPastTheEnd)
+{
+    makeColourClip(file("loop.mp4"), "red", 0.5, false);
+    OBSSourceAutoRelease source = play(file("loop.mp4"), true);
+    SignalCounter ended(source, "media_ended");
+    ASSERT_TRUE(waitForColour(isRed));
+    const auto loops = [&]() {
+        calldata_t cd = {};
+        proc_handler_call(obs_source_get_proc_handler(source), "get_playback_statistics", &cd);
+        const int64_t n = calldata_int(&cd, "loops");
+        calldata_free(&cd);
+        return n;
+    };
+    const int64_t before = loops();
+    obs_source_media_set_time(source, 60000);
+
+    reader.clearHistory();
+    ASSERT_TRUE(
+        waitUntil([&]() { return loops() >= before + 3 || state(source) == OBS_MEDIA_STATE_ENDED; },
+                  kMachineWait));
+    for (const Bgra &p : reader.centreHistory())
+        ASSERT_TRUE(isRed(p)) << "frame " << describe(p) << " while looping";
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_EQ(state(source), OBS_MEDIA_STATE_PLAYING);
+}
+
 TEST_F(FfmpegSourceTest, PausePlayRestartAndStop)
 {
     makeColourClip(file("clip.mp4"), "red", 5.0);

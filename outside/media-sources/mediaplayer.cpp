@@ -643,7 +643,9 @@ void MediaPlayer::decodeLoop()
         s.decoderBusy = true;
         MediaFile *file = s.file.get();
         const std::shared_ptr<std::atomic<bool>> cancel = s.cancel;
-        const bool loopAtEnd = looping && s.framesThisPass > 0;
+        // A pass that gave nothing loops only when a seek skipped all of
+        // it (a file that gives nothing at all ends).
+        const bool loopAtEnd = looping && (s.framesThisPass > 0 || s.skipBeforeNs > 0);
         lock.unlock();
 
         DecodedFrame frame;
