@@ -48,8 +48,10 @@ public:
                                            std::string &error);
     ~MediaFile();
 
-    bool hasVideo() const { return video.codec != nullptr; }
-    bool hasAudio() const { return audio.codec != nullptr; }
+    // Fixed once open: the decoders are remade on a rewind, the streams
+    // stay.
+    bool hasVideo() const { return video.index >= 0; }
+    bool hasAudio() const { return audio.index >= 0; }
     // 0 when the file does not say.
     int64_t durationNs() const { return duration; }
     // Clockwise degrees the pictures are to be turned when shown.

@@ -18,9 +18,11 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -200,4 +202,35 @@ TEST(MediaFileRewind, EveryPassGivesTheFirstPassesPicturesSoundAndDuration)
         }
         EXPECT_FALSE(log.contains("cut short"));
     }
+}
+
+// The player asks which streams a file has while its decoder thread goes
+// back to the start (and makes fresh decoders): the answer never wavers.
+TEST(MediaFileRewind, StreamsStayKnownWhileTheDecodersAreRemade)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/clip.mp4";
+    std::vector<std::string> arguments = clipInputs(0.2);
+    arguments.insert(arguments.end(), {"-c:v", "libx264", "-c:a", "aac"});
+    makeMedia(arguments, path);
+    MediaFile::Options options;
+    options.path = path;
+    std::string error;
+    const auto file = MediaFile::open(options, error);
+    ASSERT_TRUE(file) << error;
+
+    std::atomic<bool> rewinding{true};
+    std::thread decoder([&]() {
+        for (int pass = 0; pass < 100; ++pass) {
+            file->seek(0);
+            DecodedFrame decoded;
+            file->next(decoded);
+        }
+        rewinding = false;
+    });
+    uint64_t missing = 0;
+    while (rewinding)
+        missing += !file->hasVideo() + !file->hasAudio();
+    decoder.join();
+    EXPECT_EQ(missing, 0u);
 }
