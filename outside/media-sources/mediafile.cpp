@@ -535,10 +535,10 @@ int MediaFile::seekNear(int64_t targetNs)
 // first timestamp, which puts every stream at or before its own start.
 int MediaFile::rewind()
 {
+    // Before anything was read, the first packet is found from the first byte.
     const AVInputFormat *input = format->iformat;
-    if (firstPacketPos >= 0 && (input->flags & AVFMT_TS_DISCONT) &&
-        !(input->flags & AVFMT_NO_BYTE_SEEK))
-        return av_seek_frame(format, -1, firstPacketPos, AVSEEK_FLAG_BYTE);
+    if ((input->flags & AVFMT_TS_DISCONT) && !(input->flags & AVFMT_NO_BYTE_SEEK))
+        return av_seek_frame(format, -1, std::max<int64_t>(firstPacketPos, 0), AVSEEK_FLAG_BYTE);
 
     const Stream *earliest = nullptr;
     for (const Stream *s : {&video, &audio}) {

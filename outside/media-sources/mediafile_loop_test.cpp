@@ -200,6 +200,11 @@ TEST(MediaFileRewind, EveryPassGivesTheFirstPassesPicturesSoundAndDuration)
             EXPECT_EQ(difference(playThrough(*file), first), "");
             EXPECT_EQ(file->durationNs(), openedWith);
         }
+        // Back to the start before anything was read is the start too.
+        const auto fresh = MediaFile::open(options, error);
+        ASSERT_TRUE(fresh) << error;
+        ASSERT_TRUE(fresh->seek(0));
+        EXPECT_EQ(difference(playThrough(*fresh), first), "") << "rewound before reading";
         EXPECT_FALSE(log.contains("cut short"));
     }
 }
