@@ -849,3 +849,55 @@ TEST_F(FfmpegSourceTest, ControlCallsDoNotWaitForAServerSlowToAnswerASeek)
         obs_set_output_source(0, nullptr);
     }
 }
+
+// Addresses through which FFmpeg would wait where nothing cuts the wait
+// short: a named pipe reached through "file:" or "concat:", a descriptor
+// of the program's own through "pipe:", a device that is read only when
+// something writes to its other end. Releasing the source does not wait
+// for them.
+TEST_F(FfmpegSourceTest, AddressesThatReachPastTheInputsWaitsAreNotWaitedOn)
+{
+    const std::string fifo = file("quiet.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int quietPipe[2];
+    ASSERT_EQ(pipe(quietPipe), 0);
+    const struct {
+        std::string input;
+        bool local;
+    } cases[] = {{"file:" + fifo, true},
+                 {"file:" + fifo, false},
+                 {"concat:" + fifo, false},
+                 {"pipe:" + std::to_string(quietPipe[0]), false},
+                 {"/dev/ptmx", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        {
+            OBSSourceAutoRelease source = playInput(c.input, c.local, [](obs_data_t *s) {
+                obs_data_set_int(s, "open_timeout_ms", 600000);
+                obs_data_set_int(s, "read_timeout_ms", 600000);
+            });
+            ASSERT_TRUE(
+                waitUntil([&]() { return state(source) != OBS_MEDIA_STATE_NONE; }, kMachineWait));
+            obs_set_output_source(0, nullptr);
+        }
+        auto emptied = std::async(std::launch::async, []() { obs_wait_for_destroy_queue(); });
+        const bool released = emptied.wait_for(kMachineWait) == std::future_status::ready;
+        if (!released) {
+            // Ends the wait (a writer that comes and goes, or the pipe's
+            // end), so that the test can go on.
+            if (c.input.rfind("pipe:", 0) == 0) {
+                close(quietPipe[1]);
+            } else if (c.input.find(fifo) != std::string::npos) {
+                close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+            } else {
+                std::cerr << "releasing a source that reads " << c.input
+                          << " blocked libobs's destroy queue\n";
+                std::_Exit(1); // the blocked thread would hold the test forever
+            }
+        }
+        emptied.wait();
+        EXPECT_TRUE(released) << "releasing the source waited for " << c.input;
+    }
+    close(quietPipe[0]);
+    close(quietPipe[1]);
+}

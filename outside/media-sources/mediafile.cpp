@@ -4,6 +4,7 @@
 #include "timelinescan.h"
 
 extern "C" {
+#include <libavutil/avstring.h>
 #include <libavutil/hwcontext.h>
 #include <libavutil/pixdesc.h>
 }
@@ -58,6 +59,22 @@ AVBufferRef *openHardwareDevice()
         return nullptr;
     }
     return device;
+}
+
+// Protocols an input may use, nested ones included: files and streams
+// from the network. Those that read the program's own descriptors (pipe:)
+// or wrap other addresses (concat:, subfile:, cache:, crypto:, ...) are
+// left out: through them a named pipe or a device would be opened and read
+// with waits that no interrupt reaches.
+constexpr const char *allowedProtocols =
+    "file,http,https,httpproxy,tls,tcp,udp,rtp,rtsp,rtmp,rtmps,rtmpt,rtmpe,rtmpte,srt,hls,data";
+
+// The path FFmpeg reads for a local address ("file:" + path is the path).
+std::string localPath(const std::string &path)
+{
+    const char *rest = path.c_str();
+    av_strstart(rest, "file:", &rest);
+    return rest;
 }
 
 } // namespace
@@ -126,15 +143,26 @@ bool MediaFile::openInput(const std::string &path, std::string &error)
     format->interrupt_callback.callback = &MediaFile::interrupted;
     format->interrupt_callback.opaque = this;
 
+    // A named pipe is waited for here and read through "pipe:"; a device
+    // or socket would be read with waits nothing cuts short.
     std::string url = path;
     struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
-        if (!waitForFifoWriter(path, error))
+    if (stat(localPath(path).c_str(), &info) == 0) {
+        if (S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode)) {
+            error = "not a media file (a device or a socket)";
             return false;
-        url = "pipe:" + std::to_string(fifo);
+        }
+        if (S_ISFIFO(info.st_mode)) {
+            if (!waitForFifoWriter(localPath(path), error))
+                return false;
+            url = "pipe:" + std::to_string(fifo);
+        }
     }
 
-    const int rc = avformat_open_input(&format, url.c_str(), nullptr, nullptr);
+    AVDictionary *protocols = nullptr;
+    av_dict_set(&protocols, "protocol_whitelist", fifo >= 0 ? "pipe" : allowedProtocols, 0);
+    const int rc = avformat_open_input(&format, url.c_str(), nullptr, &protocols);
+    av_dict_free(&protocols);
     if (rc < 0) {
         // On failure FFmpeg has freed the context.
         if (abandon && abandon->load())
@@ -451,7 +479,7 @@ void MediaFile::measureTimeline(const std::string &url)
     constexpr int64_t implausibleNs = int64_t(12) * 3600 * 1000000000;
     struct stat info {
     };
-    if (stat(url.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    if (stat(localPath(url).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
         std::vector<int> streams;
         for (const Stream *s : {&video, &audio})
             if (s->codec)
