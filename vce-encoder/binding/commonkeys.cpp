@@ -1,6 +1,7 @@
 #include "binding/commonkeys.h"
 
 #include "binding/settingskeys.h"
+#include "binding/sharedparameters.h"
 
 #include <utility>
 
@@ -89,7 +90,8 @@ void TakeCommonRateControl(obs_data_t *settings, AMD::Encoder &encoder)
 {
     const std::string name = obs_data_get_string(settings, Keys::CommonRateControl);
     if (!name.empty()) {
-        if (const auto method = RateControlFromCommonName(name)) {
+        const auto method = RateControlFromCommonName(name);
+        if (method && CanTakeRateControlMethod(encoder, *method)) {
             encoder.SetRateControlMethod(*method);
             if (*method == AMD::RateControlMethod::ConstantBitrate)
                 encoder.SetFillerDataEnabled(true);

@@ -5,6 +5,7 @@
 #include "binding/h264settingsview.h"
 #include "binding/interfacecallbacks.h"
 #include "binding/settingskeys.h"
+#include "binding/settingsmigration.h"
 #include "binding/sharedparameters.h"
 #include "encoders/encoderh264.h"
 #include "runtime/amf.h"
@@ -39,6 +40,9 @@ H264Interface::H264Interface(obs_data_t *settings, obs_encoder_t *obsEncoder)
     : EncoderInterface(obsEncoder)
 {
     PLOG_DEBUG("<%s> Initializing...", "Plugin::Interface::H264Interface::H264Interface");
+    // Settings stored by an older version may reach create without the
+    // settings view having run.
+    MigrateH264Settings(settings);
 
     if (AMF *runtime = AMF::GetInstance())
         runtime->SetDebugTrace(obs_data_get_bool(settings, Keys::Debug));
@@ -80,8 +84,8 @@ void H264Interface::Update(obs_data_t *settings)
     EncoderH264 &h264 = this->h264();
     const double fps = video.FramesPerSecond();
 
-    const auto method = EnumSetting<RateControlMethod>(settings, Keys::RateControlMethod);
-    h264.SetRateControlMethod(method);
+    MigrateH264Settings(settings);
+    const RateControlMethod method = ApplyRateControlMethod(settings, h264);
     if (method != RateControlMethod::ConstantQP) {
         h264.SetQPMinimum(QPSetting(settings, Keys::QPMinimum));
         h264.SetQPMaximum(QPSetting(settings, Keys::QPMaximum));

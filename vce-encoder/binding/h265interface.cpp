@@ -5,6 +5,7 @@
 #include "binding/h265settingsview.h"
 #include "binding/interfacecallbacks.h"
 #include "binding/settingskeys.h"
+#include "binding/settingsmigration.h"
 #include "binding/sharedparameters.h"
 #include "encoders/encoderh265.h"
 #include "runtime/amf.h"
@@ -47,6 +48,9 @@ H265Interface::H265Interface(obs_data_t *settings, obs_encoder_t *obsEncoder)
     : EncoderInterface(obsEncoder)
 {
     PLOG_DEBUG("<%s> Initializing...", "Plugin::Interface::H265Interface::H265Interface");
+    // Settings stored by an older version may reach create without the
+    // settings view having run.
+    MigrateH265Settings(settings);
 
     if (AMF *runtime = AMF::GetInstance())
         runtime->SetDebugTrace(obs_data_get_bool(settings, Keys::Debug));
@@ -65,7 +69,6 @@ H265Interface::H265Interface(obs_data_t *settings, obs_encoder_t *obsEncoder)
 
     const auto method = EnumSetting<RateControlMethod>(settings, Keys::RateControlMethod);
     h265.SetRateControlMethod(method);
-    ApplyVBVBufferSize(settings, h265);
     h265.SetVBVBufferInitialFullness(obs_data_get_double(settings, Keys::VBVBufferInitialFullness) /
                                      100.0);
     if (method != RateControlMethod::ConstantQP) {
@@ -137,8 +140,8 @@ void H265Interface::Update(obs_data_t *settings)
     EncoderH265 &h265 = this->h265();
     const double fps = video.FramesPerSecond();
 
-    // The method is fixed when the encoder is created.
-    const RateControlMethod method = h265.GetRateControlMethod();
+    MigrateH265Settings(settings);
+    const RateControlMethod method = ApplyRateControlMethod(settings, h265);
     if (method != RateControlMethod::ConstantQP) {
         h265.SetIFrameQPMinimum(QPSetting(settings, Keys::QPIFrameMinimum));
         h265.SetIFrameQPMaximum(QPSetting(settings, Keys::QPIFrameMaximum));
@@ -154,6 +157,9 @@ void H265Interface::Update(obs_data_t *settings)
         h265.SetPFrameQP(QPSetting(settings, Keys::QPPFrame));
     }
     ApplyFillerData(settings, h265, method);
+    // The automatic size follows the bitrates: set before them, it would be
+    // sized from the runtime's default bitrate.
+    ApplyVBVBufferSize(settings, h265);
 
     h265.SetFrameSkippingEnabled(obs_data_get_int(settings, Keys::FrameSkipping) != 0);
     h265.SetEnforceHRDEnabled(obs_data_get_int(settings, Keys::EnforceHRD) != 0);

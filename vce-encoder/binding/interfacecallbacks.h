@@ -36,15 +36,24 @@ struct InterfaceCallbacks {
         return Interface::Name;
     }
 
+    // A create that fails leaves its reason as the encoder's last error,
+    // which libobs hands on to the output that tried to start it.
     static void *create(obs_data_t *settings, obs_encoder_t *obsEncoder)
     {
+        std::string reason;
         try {
             return new Interface(settings, obsEncoder);
         } catch (const std::exception &error) {
             PLOG_ERROR("%s", error.what());
+            reason = error.what();
         } catch (...) {
             PLOG_ERROR("Unexpected unknown exception in %s.", Qualified("create").c_str());
         }
+        if (reason.empty())
+            reason = "Unknown error";
+        if (obsEncoder)
+            obs_encoder_set_last_error(
+                obsEncoder, (std::string(Interface::Name) + " could not start: " + reason).c_str());
         return nullptr;
     }
 

@@ -65,6 +65,33 @@ uint64_t BitsFromKilobits(obs_data_t *settings, const char *key)
     return static_cast<uint64_t>(std::max<long long>(obs_data_get_int(settings, key), 0)) * 1000;
 }
 
+bool CanTakeRateControlMethod(AMD::Encoder &encoder, AMD::RateControlMethod wanted)
+{
+    const char *wantedText = AMD::RateControlMethodToString(wanted); // raises for unknown values
+    if (!encoder.IsStarted())
+        return true;
+    const AMD::RateControlMethod current = encoder.GetRateControlMethod();
+    if (current == wanted)
+        return true;
+    PLOG_WARNING("<Id: %llu> The rate control method cannot change while encoding: '%s' is "
+                 "refused, '%s' stays in effect.",
+                 static_cast<unsigned long long>(encoder.GetUniqueId()), wantedText,
+                 AMD::RateControlMethodToString(current));
+    return false;
+}
+
+AMD::RateControlMethod ApplyRateControlMethod(obs_data_t *settings, AMD::Encoder &encoder)
+{
+    const auto wanted = EnumSetting<AMD::RateControlMethod>(settings, Keys::RateControlMethod);
+    if (CanTakeRateControlMethod(encoder, wanted)) {
+        encoder.SetRateControlMethod(wanted);
+        return wanted;
+    }
+    const AMD::RateControlMethod current = encoder.GetRateControlMethod();
+    obs_data_set_int(settings, Keys::RateControlMethod, static_cast<long long>(current));
+    return current;
+}
+
 void ApplyBitrates(obs_data_t *settings, AMD::Encoder &encoder)
 {
     encoder.SetTargetBitrate(BitsFromKilobits(settings, Keys::Bitrate));

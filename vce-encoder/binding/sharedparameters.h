@@ -25,7 +25,16 @@ uint8_t QPSetting(obs_data_t *settings, const char *key);
 // A setting in kbit/s (kbit) in bit/s (bits); negative values count as 0.
 uint64_t BitsFromKilobits(obs_data_t *settings, const char *key);
 
-// Target and peak bitrate from "bitrate" and "Bitrate.Peak".
+// "RateControlMethod" into the encoder; returns the method in effect. A
+// running encoder keeps the method it started with: a different one is
+// refused with a warning and the settings show the method in effect again.
+// A value outside the enumeration raises "Invalid Parameter".
+AMD::RateControlMethod ApplyRateControlMethod(obs_data_t *settings, AMD::Encoder &encoder);
+// False, with the warning, when the encoder runs with another method.
+bool CanTakeRateControlMethod(AMD::Encoder &encoder, AMD::RateControlMethod wanted);
+
+// Target and peak bitrate from "bitrate" and "Bitrate.Peak"; a running
+// encoder takes them from its next frame.
 void ApplyBitrates(obs_data_t *settings, AMD::Encoder &encoder);
 // Constant bitrate: the peak equals the target and filler data follows
 // "FillerData"; other methods send no filler data.

@@ -109,6 +109,7 @@ void AvEncoderSession::close()
     av_packet_free(&packetOut);
     vaapi.close();
     headersSent = false;
+    picturesSinceKeyframe = 0;
     parameterSets.clear();
 }
 
@@ -221,8 +222,10 @@ std::string AvEncoderSession::openHardware(const std::string &node)
 
 bool AvEncoderSession::updateRate(const EncoderSettings &changed)
 {
+    const bool constant = settings.rateControl == RateControl::ConstantBitrate;
+    const bool hrd = settings.enforceHrd || (constant && settings.fillerData);
     if (!codec || hardware || settings.codec != VideoCodec::H264 ||
-        changed.rateControl != settings.rateControl)
+        changed.rateControl != settings.rateControl || hrd)
         return false;
     // libx264 compares these with its running values before each picture.
     if (changed.rateControl == RateControl::ConstantQP) {
@@ -240,6 +243,27 @@ bool AvEncoderSession::updateRate(const EncoderSettings &changed)
     settings.width = keepWidth;
     settings.height = keepHeight;
     return true;
+}
+
+EncoderSettings AvEncoderSession::withRateOf(const EncoderSettings &changed) const
+{
+    EncoderSettings next = settings;
+    next.targetBitrate = changed.targetBitrate;
+    next.peakBitrate = changed.peakBitrate;
+    next.vbvBufferSize = changed.vbvBufferSize;
+    next.qpI = changed.qpI;
+    next.qpP = changed.qpP;
+    next.qpB = changed.qpB;
+    next.qpMin = changed.qpMin;
+    next.qpMax = changed.qpMax;
+    return next;
+}
+
+bool AvEncoderSession::startsKeyframe(ForcedPicture type) const
+{
+    if (type == ForcedPicture::IDR || picturesSinceKeyframe == 0)
+        return true;
+    return settings.keyframeInterval > 0 && picturesSinceKeyframe >= settings.keyframeInterval;
 }
 
 AVFrame *AvEncoderSession::copyPicture(const Nv12Picture &picture, std::string *error)
@@ -308,6 +332,7 @@ int AvEncoderSession::send(const Nv12Picture &picture, int64_t sequence, ForcedP
             *error = "out of memory";
         return AVERROR(ENOMEM);
     }
+    picturesSinceKeyframe = startsKeyframe(type) ? 1 : picturesSinceKeyframe + 1;
     frame->pts = sequence;
     frame->pict_type = pictureTypeFor(type);
     if (type == ForcedPicture::IDR || type == ForcedPicture::I)

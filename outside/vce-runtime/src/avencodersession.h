@@ -58,8 +58,17 @@ public:
 
     // Takes the rate-control values of changed settings (bitrates, VBV
     // size, constant QP) for the coming pictures where the library can
-    // change them while running (libx264); false when it cannot.
+    // change them while running (libx264 without HRD signalling: with it,
+    // libx264 keeps its VBV); false when it cannot.
     bool updateRate(const EncoderSettings &changed);
+    // The settings the stream runs with, with the rate-control values of
+    // changed: what a reopen for a new rate takes, so that nothing else of
+    // the stream changes with it.
+    EncoderSettings withRateOf(const EncoderSettings &changed) const;
+    // Whether a picture sent now with this forced type starts a new GOP:
+    // the stream's first picture, a forced IDR, or the keyframe interval's
+    // turn.
+    bool startsKeyframe(ForcedPicture type) const;
 
     // 0 or a negative AVERROR; the error text in *error.
     int send(const Nv12Picture &picture, int64_t sequence, ForcedPicture type, std::string *error);
@@ -83,6 +92,7 @@ private:
     VaapiFrames vaapi;
     bool hardware = false;
     bool headersSent = false;
+    int picturesSinceKeyframe = 0; // sent since the last IDR picture
     std::string backendName;
     std::string vaFailure;
     std::vector<uint8_t> parameterSets;

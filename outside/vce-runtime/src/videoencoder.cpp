@@ -89,6 +89,7 @@ AMF_RESULT VideoEncoder::Init(AMF_SURFACE_FORMAT format, amf_int32 w, amf_int32 
     submittedPts.clear();
     nextSequence = 0;
     busy = stopping = reopenNeeded = settingsChanged = drainRequested = drained = false;
+    rateWaiting = false;
     failure.clear();
     accepted = delivered = 0;
     initialised = true;
@@ -276,8 +277,10 @@ void VideoEncoder::run()
             inWork[sequence] = surface;
         }
         lock.unlock();
-        if (applySettings)
-            session.updateRate(currentSettings());
+        if (applySettings && !session.updateRate(currentSettings())) {
+            rateWaiting = true;
+            waitingRate = currentSettings();
+        }
         std::vector<EncodedPacket> packets = encode(surface, sequence, &error);
         lock.lock();
         busy = false;
@@ -299,6 +302,7 @@ std::vector<EncodedPacket> VideoEncoder::encode(const AMFSurfacePtr &surface, in
                                                 std::string *error)
 {
     int res = 0;
+    std::vector<EncodedPacket> packets;
     if (surface) {
         Nv12Picture picture;
         for (amf_uint32 i = 0; i < 2; ++i) {
@@ -308,20 +312,50 @@ std::vector<EncodedPacket> VideoEncoder::encode(const AMFSurfacePtr &surface, in
         }
         amf_int64 forced = AMF_PICTURE_TYPE_NONE;
         surface->GetProperty(AMF_FORCE_PICTURE_TYPE, &forced);
-        res = session.send(picture, sequence, forcedPictureOf(forced, codec.bPictures), error);
+        const ForcedPicture type = forcedPictureOf(forced, codec.bPictures);
+        restartForRate(type, &packets, error);
+        if (!error->empty())
+            return packets;
+        res = session.send(picture, sequence, type, error);
     } else {
         res = session.sendEnd(error);
     }
-    std::vector<EncodedPacket> packets;
+    res = receiveAll(res, &packets, error);
+    if (res == AVERROR(EAGAIN) || res == AVERROR_EOF)
+        error->clear();
+    return packets;
+}
+
+int VideoEncoder::receiveAll(int res, std::vector<EncodedPacket> *packets, std::string *error)
+{
     while (res >= 0) {
         EncodedPacket packet;
         res = session.receive(&packet, error);
         if (res >= 0)
-            packets.push_back(std::move(packet));
+            packets->push_back(std::move(packet));
     }
-    if (res == AVERROR(EAGAIN) || res == AVERROR_EOF)
+    return res;
+}
+
+void VideoEncoder::restartForRate(ForcedPicture type, std::vector<EncodedPacket> *packets,
+                                  std::string *error)
+{
+    if (!rateWaiting || !session.startsKeyframe(type))
+        return;
+    rateWaiting = false;
+    finishStream(packets, error);
+    if (!error->empty())
+        return;
+    *error = session.reopen(session.withRateOf(waitingRate));
+    if (error->empty())
+        runtimeTrace(AMF_TRACE_INFO, Scope, "%s encoder: a new GOP starts with the new rate",
+                     codec.label);
+}
+
+void VideoEncoder::finishStream(std::vector<EncodedPacket> *packets, std::string *error)
+{
+    if (receiveAll(session.sendEnd(error), packets, error) == AVERROR_EOF)
         error->clear();
-    return packets;
 }
 
 AMFBufferPtr VideoEncoder::packetFor(const EncodedPacket &packet)

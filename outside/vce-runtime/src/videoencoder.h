@@ -21,8 +21,14 @@
 // AMF_NO_DEVICE.
 //
 // Properties are read at Init. Changed later, the bitrates, the VBV size
-// and the constant QP of an H.264 software encoder apply from the next
-// picture on; everything else waits for the next Init, ReInit or Flush.
+// and the constant QPs apply from the next picture on where the library can
+// change them while running (libx264 without HRD signalling); otherwise
+// from the next picture that starts a GOP (an IDR picture by the keyframe
+// interval or forced; the next picture at all without a keyframe interval):
+// the stream so far is finished and the library opened again with the new
+// rate, the rest of its settings kept, and that picture is the new stream's
+// IDR, led by its parameter sets. Everything else waits for the next Init,
+// ReInit or Flush.
 //
 // At most 16 packets wait to be collected; the worker then takes no more
 // surfaces, so an input queue that is not emptied fills up and SubmitInput
@@ -69,6 +75,16 @@ private:
     // surface is null) into packets.
     std::vector<EncodedPacket> encode(const amf::AMFSurfacePtr &surface, int64_t sequence,
                                       std::string *error);
+    // Outside the lock: when a new rate waits and this picture starts a
+    // GOP, finishes the stream into packets and opens the library again
+    // with the new rate.
+    void restartForRate(ForcedPicture type, std::vector<EncodedPacket> *packets,
+                        std::string *error);
+    // Outside the lock: every packet the library gives now, after a send
+    // that answered res; the last answer.
+    int receiveAll(int res, std::vector<EncodedPacket> *packets, std::string *error);
+    // Outside the lock: what the library holds, into packets.
+    void finishStream(std::vector<EncodedPacket> *packets, std::string *error);
     amf::AMFBufferPtr packetFor(const EncodedPacket &packet);
     void stopWorker();
     size_t inputCapacity() const;
@@ -76,6 +92,10 @@ private:
     amf::AMFInterfacePtr_T<RuntimeContext> context;
     const VideoEncoderCodec &codec;
     AvEncoderSession session; // the worker's, and Init's before the worker runs
+    // The worker's: rate-control values the library could not take while
+    // running, for the next GOP.
+    bool rateWaiting = false;
+    EncoderSettings waitingRate;
 
     mutable std::mutex mutex;
     std::condition_variable wake;

@@ -230,6 +230,83 @@ TEST(VideoEncoderRateTest, TargetBitrateShapesTheStreamAlsoWhenChangedWhileEncod
     EXPECT_EQ(decodeErrors(path), "");
 }
 
+// Where the library cannot change its rate while running (libx265; libx264
+// signalling HRD, as filler data does), a new constant bitrate starts with
+// the next GOP: 300 kbit/s up to the IDR picture of frame 30, 3000 kbit/s
+// from there (filler data holds a constant bitrate even where the pictures
+// need less), keyframes where the interval puts them, and a stream that
+// decodes cleanly.
+TEST(VideoEncoderRateTest, NewBitrateStartsWithTheNextGOPWhereTheLibraryCannotChangeIt)
+{
+    struct Case {
+        const wchar_t *componentId;
+        const char *file;
+        std::vector<std::pair<const wchar_t *, AMFVariant>> settings;
+        const wchar_t *targetBitrate, *vbvSize;
+    };
+    const Case cases[] = {
+        {AMFVideoEncoderVCE_AVC,
+         "rate-hrd.h264",
+         {{AMF_H264_RATE_CONTROL_METHOD, AMFVariant(AMF_H264_RATE_CONTROL_METHOD_CBR)},
+          {AMF_H264_FILLER_DATA_ENABLE, AMFVariant(true)},
+          {AMF_H264_ENFORCE_HRD, AMFVariant(true)},
+          {AMF_H264_IDR_PERIOD, AMFVariant(30)}},
+         AMF_H264_TARGET_BITRATE,
+         AMF_H264_VBV_BUFFER_SIZE},
+        {AMFVideoEncoderHW_HEVC,
+         "rate.hevc",
+         {{AMF_H265_RATE_CONTROL_METHOD, AMFVariant(AMF_H265_RATE_CONTROL_METHOD_CBR)},
+          {AMF_H265_FILLER_DATA_ENABLE, AMFVariant(true)},
+          {AMF_H265_GOP_SIZE, AMFVariant(30)},
+          {AMF_H265_NUM_GOPS_PER_IDR, AMFVariant(1)}},
+         AMF_H265_TARGET_BITRATE,
+         AMF_H265_VBV_BUFFER_SIZE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        EncoderRig rig(c.componentId);
+        for (const auto &[name, value] : c.settings)
+            ASSERT_EQ(rig.encoder->SetProperty(name, value), AMF_OK);
+        ASSERT_EQ(rig.encoder->SetProperty(c.targetBitrate, AMFVariant(300000)), AMF_OK);
+        ASSERT_EQ(rig.encoder->SetProperty(c.vbvSize, AMFVariant(300000)), AMF_OK);
+        ASSERT_EQ(rig.encoder->Init(AMF_SURFACE_NV12, Width, Height), AMF_OK);
+        std::vector<Packet> packets;
+        Packet packet;
+        AMF_RESULT answer = AMF_OK;
+        for (int i = 0; i < 90; ++i) {
+            if (i == 20) {
+                ASSERT_EQ(rig.encoder->SetProperty(c.targetBitrate, AMFVariant(3000000)), AMF_OK);
+                ASSERT_EQ(rig.encoder->SetProperty(c.vbvSize, AMFVariant(3000000)), AMF_OK);
+            }
+            AMFSurfacePtr surface = movingPicture(rig.context, Width, Height, i);
+            surface->SetProperty(L"FrameIndex", AMFVariant(i));
+            while (rig.encoder->SubmitInput(surface) == AMF_INPUT_FULL) {
+                ASSERT_TRUE(queryPacket(rig.encoder, &packet, &answer)) << answer;
+                packets.push_back(packet);
+            }
+        }
+        ASSERT_EQ(rig.encoder->Drain(), AMF_OK);
+        while (queryPacket(rig.encoder, &packet, &answer))
+            packets.push_back(packet);
+        ASSERT_EQ(packets.size(), 90u);
+
+        // Per second (30 frames), in kbit/s.
+        const double before = bytesOfFrames(packets, 0, 29) * 8 / 1000.0;
+        const double after = bytesOfFrames(packets, 30, 89) * 8 / 2000.0;
+        EXPECT_GT(before, 300 * 0.7);
+        EXPECT_LT(before, 300 * 1.3);
+        EXPECT_GT(after, 3000 * 0.8);
+        EXPECT_LT(after, 3000 * 1.2);
+        const std::string path = rig.dir.filePath(c.file).toStdString();
+        writeStream(path, packets);
+        const ProbedStream probed = probeStream(path);
+        ASSERT_EQ(probed.frames.size(), 90u);
+        for (size_t i = 0; i < probed.frames.size(); ++i)
+            EXPECT_EQ(probed.frames[i].key, i % 30 == 0) << "frame " << i;
+        EXPECT_EQ(decodeErrors(path), "");
+    }
+}
+
 TEST(VideoEncoderRateTest, SkippedPictureRepeatsThePreviousOneInAFewBytes)
 {
     struct Case {

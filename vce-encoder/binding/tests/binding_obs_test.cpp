@@ -4,6 +4,7 @@
 
 #include "moduleonmachine.h"
 #include "packetrecorder.h"
+#include "startedencoder.h"
 
 #include "testsupport/deadline.h"
 #include "testsupport/drmfixturetree.h"
@@ -26,12 +27,6 @@ namespace {
 const char *const H264 = "amd_amf_h264";
 const char *const H265 = "amd_amf_h265";
 
-void PrintLog(const LogCapture &log)
-{
-    for (const LogCapture::Line &line : log.lines())
-        std::cerr << "log " << line.level << ": " << line.text << "\n";
-}
-
 // The packets in showing order: the i-th is the i-th frame the encoder got.
 // Periods count those frames; frames libobs skipped on a busy machine never
 // reached the encoder, so pts alone would drift off the period.
@@ -52,18 +47,6 @@ bool ResetVideoRate(uint32_t numerator, uint32_t denominator)
     ovi.fps_num = numerator;
     ovi.fps_den = denominator;
     return obs_reset_video(&ovi) == OBS_VIDEO_SUCCESS;
-}
-
-// libobs hands the settings of a running encoder over on its encoding
-// thread, at the next frame: waits for the line that shows it.
-bool WaitForLine(const LogCapture &log, int level, const std::string &text)
-{
-    for (int i = 0; i < 6000; ++i) { // up to a minute on a busy machine
-        if (log.contains(level, text))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 std::map<std::string, std::string> EncoderTypes()
@@ -160,24 +143,6 @@ int FirstNalType(const uint8_t *data, size_t size, bool hevc)
     return -1;
 }
 
-struct Started {
-    OBSEncoderAutoRelease encoder;
-    std::unique_ptr<PacketRecorder> recorder;
-    bool ok = false;
-};
-
-Started StartEncoder(const char *id, obs_data_t *settings)
-{
-    Started started;
-    started.encoder = obs_video_encoder_create(id, "binding test", settings, nullptr);
-    if (!started.encoder)
-        return started;
-    obs_encoder_set_video(started.encoder, obs_get_video());
-    started.recorder = std::make_unique<PacketRecorder>(started.encoder);
-    started.ok = started.recorder->start();
-    return started;
-}
-
 TEST(VceBinding, CreateTakesOverTheKeyframeIntervalOfTheCommonKeys)
 {
     ModuleOnMachine module;
@@ -189,7 +154,7 @@ TEST(VceBinding, CreateTakesOverTheKeyframeIntervalOfTheCommonKeys)
     obs_data_set_int(settings, "keyint_sec", 3);
     obs_data_set_string(settings, "profile", "main");
     obs_data_set_string(settings, "rate_control", "VBR");
-    Started started = StartEncoder(H264, settings);
+    StartedEncoder started = StartEncoder(H264, settings);
     ASSERT_TRUE(started.ok);
     ASSERT_TRUE(started.recorder->waitPackets(2, std::chrono::seconds(5)));
 
@@ -229,7 +194,7 @@ TEST(VceBinding, ForcedIntraPeriodIsTheLargerOfPeriodAndInterval)
     OBSDataAutoRelease settings = obs_data_create();
     obs_data_set_double(settings, "Interval.IFrame", 0.5);
     obs_data_set_int(settings, "Period.IFrame", 10);
-    Started started = StartEncoder(H264, settings);
+    StartedEncoder started = StartEncoder(H264, settings);
     ASSERT_TRUE(started.ok);
     ASSERT_TRUE(started.recorder->waitPackets(40, kMachineWait));
     started.recorder->stop();
@@ -275,7 +240,7 @@ TEST(VceBinding, FailedCreateStartsNothingAndLogsWhy)
         LogCapture log;
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_int(settings, c.key, c.value);
-        Started started = StartEncoder(c.id, settings);
+        StartedEncoder started = StartEncoder(c.id, settings);
         EXPECT_FALSE(started.ok);
         EXPECT_TRUE(log.contains(LOG_ERROR, c.logged)) << c.logged;
         EXPECT_FALSE(log.contains("Unexpected"));
@@ -313,7 +278,7 @@ TEST(VceBinding, UpdateWhileEncodingLogsRefusedChanges)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         OBSDataAutoRelease settings = obs_data_create();
-        Started started = StartEncoder(H264, settings);
+        StartedEncoder started = StartEncoder(H264, settings);
         ASSERT_TRUE(started.ok);
         ASSERT_TRUE(started.recorder->waitPackets(1, std::chrono::seconds(5)));
 
@@ -338,7 +303,7 @@ TEST(VceBinding, H265KeyframeIntervalCountsWholeGOPs)
     LogCapture log;
     OBSDataAutoRelease settings = obs_data_create();
     obs_data_set_int(settings, "keyint_sec", 1);
-    Started started = StartEncoder(H265, settings);
+    StartedEncoder started = StartEncoder(H265, settings);
     ASSERT_TRUE(started.ok);
     ASSERT_TRUE(started.recorder->waitPackets(40, kMachineWait));
     // The stream header starts with the video parameter set.
@@ -404,7 +369,7 @@ TEST(VceBinding, OtherCreatePathsEncodeWithTheirKeyframePeriod)
         OBSDataAutoRelease settings = obs_data_create();
         for (const Setting &setting : c.settings)
             obs_data_set_int(settings, setting.key, setting.value);
-        Started started = StartEncoder(c.id, settings);
+        StartedEncoder started = StartEncoder(c.id, settings);
         ASSERT_TRUE(started.ok);
         ASSERT_TRUE(started.recorder->waitPackets(35, kMachineWait));
         started.recorder->stop();

@@ -73,6 +73,12 @@ std::vector<PacketRecorder::Packet> PacketRecorder::packets() const
     return received;
 }
 
+std::string PacketRecorder::lastError() const
+{
+    const char *text = obs_output_get_last_error(handle);
+    return text ? text : "";
+}
+
 void *PacketRecorder::create(obs_data_t *settings, obs_output_t *)
 {
     return reinterpret_cast<PacketRecorder *>(

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class PacketRecorder {
@@ -34,6 +35,9 @@ public:
     // Waits until count packets have arrived; false on timeout.
     bool waitPackets(size_t count, std::chrono::milliseconds timeout);
     std::vector<Packet> packets() const;
+    // What libobs says about the output's last failed start; empty if
+    // nothing.
+    std::string lastError() const;
 
 private:
     static void *create(obs_data_t *settings, obs_output_t *output);
