@@ -314,15 +314,25 @@ TEST_F(FfmpegSourceTest, SeekMovesTheTime)
 
 TEST_F(FfmpegSourceTest, SeekBeyondTheEndReportsNoTimePastTheDuration)
 {
-    makeColourClip(file("clip.mp4"), "red", 2.0);
-    for (const int64_t target : {int64_t(2500), int64_t(60000)}) {
-        SCOPED_TRACE(target);
-        OBSSourceAutoRelease source = play(file("clip.mp4"));
+    // A transport stream's duration comes from reading its packets through;
+    // it is played to its end (-1: no seek). Its pictures are reordered
+    // (the encoder's default), so decoding order and showing order differ.
+    const std::vector<std::string> clips = {file("clip.mp4"), file("clip.ts")};
+    makeColourClip(clips[0], "red", 2.0);
+    makeMedia({"-f", "lavfi", "-i", "testsrc2=s=320x180:r=30:d=2", "-f", "lavfi", "-i",
+               "sine=duration=2", "-c:v", "libx264", "-c:a", "aac", "-f", "mpegts"},
+              clips[1]);
+    for (const auto &[clip, target] :
+         {std::tuple{clips[0], int64_t(2500)}, std::tuple{clips[0], int64_t(60000)},
+          std::tuple{clips[1], int64_t(-1)}}) {
+        SCOPED_TRACE(clip + " " + std::to_string(target));
+        OBSSourceAutoRelease source = play(clip);
         ASSERT_TRUE(
             waitUntil([&]() { return obs_source_media_get_time(source) > 100; }, kMachineWait));
         const int64_t duration = obs_source_media_get_duration(source);
         ASSERT_GT(duration, 0);
-        obs_source_media_set_time(source, target);
+        if (target >= 0)
+            obs_source_media_set_time(source, target);
         int64_t latest = 0;
         EXPECT_TRUE(waitUntil(
             [&]() {

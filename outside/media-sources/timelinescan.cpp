@@ -45,15 +45,20 @@ int64_t TimelineScan::playingTime(const std::string &path, const std::vector<int
     int64_t end = INT64_MIN;
     int rc = 0;
     while (packet && (rc = av_read_frame(format, packet)) >= 0) {
-        const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-        if (ts != AV_NOPTS_VALUE &&
+        // Jumps are found in the decoding order (dts); the timeline, as
+        // played, is that of the presentation times (pts), which come
+        // later than the dts in streams with reordered pictures.
+        const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (dts != AV_NOPTS_VALUE &&
             std::find(streams.begin(), streams.end(), packet->stream_index) != streams.end()) {
             const AVRational base = format->streams[packet->stream_index]->time_base;
-            const int64_t ns = bridge.bridge(av_rescale_q(ts, base, AVRational{1, 1000000000}));
-            const int64_t length = av_rescale_q(std::max<int64_t>(0, packet->duration), base,
-                                                AVRational{1, 1000000000});
-            first = std::min(first, ns);
-            end = std::max(end, ns + length);
+            const AVRational ns{1, 1000000000};
+            bridge.bridge(av_rescale_q(dts, base, ns));
+            const int64_t shown = av_rescale_q(pts, base, ns) + bridge.shift();
+            const int64_t length = av_rescale_q(std::max<int64_t>(0, packet->duration), base, ns);
+            first = std::min(first, shown);
+            end = std::max(end, shown + length);
         }
         av_packet_unref(packet);
     }
