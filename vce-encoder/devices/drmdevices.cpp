@@ -1,13 +1,14 @@
 #include "devices/drmdevices.h"
 
 #include "base/pluginlog.h"
+#include "devices/sysfstext.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -18,9 +19,8 @@ namespace {
 
 std::string firstLine(const fs::path &file)
 {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
+    const std::string text = ReadSysfsText(file.string());
+    std::string line = text.substr(0, text.find('\n'));
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
         line.pop_back();
     return line;
@@ -44,7 +44,7 @@ bool readHex(const fs::path &file, uint32_t &value)
 std::string slotFromUevent(const fs::path &file)
 {
     static const std::string key = "PCI_SLOT_NAME=";
-    std::ifstream in(file);
+    std::istringstream in(ReadSysfsText(file.string()));
     for (std::string line; std::getline(in, line);) {
         if (line.compare(0, key.size(), key) == 0)
             return line.substr(key.size());

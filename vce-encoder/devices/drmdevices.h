@@ -9,7 +9,9 @@
 // and the render node from device/drm/renderD*. Several cards on one slot
 // give one device; only vendor 0x1002 is kept, and only devices with a
 // render node (the runtime is bound to one). A root without sys/class/drm
-// gives an empty list.
+// gives an empty list. The attributes are read as sysfstext.h reads them:
+// regular files only, at most 4 KiB each, never waiting; an entry that is a
+// FIFO, a device or a link to one reads as missing.
 
 #include "devices/api.h"
 

@@ -2,15 +2,25 @@
 #include "devices/drm.h"
 #include "devices/drmdevices.h"
 
+#include "devices/sysfstext.h"
+
+#include "testsupport/deadline.h"
 #include "testsupport/drmfixturetree.h"
 #include "testsupport/logcapture.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <stdexcept>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <optional>
+#include <stdexcept>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
 
 using namespace Plugin::API;
 
@@ -192,4 +202,80 @@ TEST_F(StandardMachine, ApiListFromTheEnvironmentsRoot)
     EXPECT_EQ(CountAPIs(), 0u);
     EXPECT_EQ(GetAPI("Linux DRM"), nullptr);
     EXPECT_EQ(instance->GetAdapter(), firstStandard());
+}
+
+namespace
+{
+
+// The scan on a thread of its own, so that a scan stuck on a file fails the
+// case instead of holding the test; nothing when it missed the deadline.
+std::optional<std::vector<DrmDevice>> ScanWithin(const std::string &root,
+                                                 std::chrono::seconds limit)
+{
+    auto done = std::make_shared<std::promise<std::vector<DrmDevice>>>();
+    std::future<std::vector<DrmDevice>> result = done->get_future();
+    std::thread([root, done] { done->set_value(ScanDrmDevices(root)); }).detach();
+    if (result.wait_for(limit) != std::future_status::ready)
+        return std::nullopt;
+    return result.get();
+}
+
+} // namespace
+
+// The attributes of a device tree are outside input: a FIFO, a device or a
+// link to one, or a huge file in place of an attribute must neither block
+// the scan nor make it read without end. Such an entry reads as missing (a
+// regular file as its first 4 KiB); the other cards are listed as ever.
+TEST(DrmDevices, SpecialFilesNeitherBlockNorGrowTheScan)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char *name;
+        const char *attribute; // of card1's device
+        std::function<bool(const fs::path &)> make;
+        size_t adapters;
+    };
+    const Case cases[] = {
+        {"label linked to /dev/zero", "label",
+         [](const fs::path &path) {
+             fs::create_symlink("/dev/zero", path);
+             return true;
+         },
+         2},
+        {"label a character device", "label",
+         [](const fs::path &path) {
+             return ::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0;
+         },
+         2},
+        {"label of 1 MiB on one line", "label",
+         [](const fs::path &path) {
+             std::ofstream(path) << std::string(1 << 20, 'x');
+             return true;
+         },
+         2},
+        {"uevent a FIFO", "uevent",
+         [](const fs::path &path) { return ::mkfifo(path.c_str(), 0644) == 0; }, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DrmFixtureTree machine;
+        machine.addStandardCards();
+        const fs::path attribute =
+            fs::path(machine.root()) / "sys/class/drm/card1/device" / c.attribute;
+        fs::remove(attribute);
+        if (!c.make(attribute)) {
+            ADD_FAILURE() << "could not make " << attribute << ": " << std::strerror(errno);
+            continue;
+        }
+        const auto devices = ScanWithin(machine.root(), kMachineWait);
+        ASSERT_TRUE(devices.has_value()) << "the scan did not end";
+        ASSERT_EQ(devices->size(), c.adapters);
+        EXPECT_EQ(devices->front().adapter, firstStandard());
+        if (c.adapters < 2)
+            continue;
+        const std::string &name = devices->at(1).adapter.Name;
+        EXPECT_LE(name.size(), SysfsTextLimit + 64);
+        if (std::string(c.name).find("1 MiB") == std::string::npos)
+            EXPECT_EQ(name, DrmFixtureTree::StandardSecondName);
+    }
 }
