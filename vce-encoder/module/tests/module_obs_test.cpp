@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -51,14 +52,26 @@ TEST(VceEncoderModule, LoadsAndLogsTheRuntimeAdaptersAndCapabilities)
     };
     struct Case {
         const char *name;
-        bool cards; // the standard machine's cards, or no DRM devices at all
+        void (*layCards)(DrmFixtureTree &machine);
         std::vector<Line> logged;
         bool noEncoder; // neither codec registered
+    };
+    const auto noCards = [](DrmFixtureTree &) {};
+    const auto standardCards = [](DrmFixtureTree &machine) { machine.addStandardCards(); };
+    // 64 cards of one model, on slots 0000:01:00.0 ... 0000:40:00.0.
+    const auto manyCards = [](DrmFixtureTree &machine) {
+        for (int card = 0; card < 64; ++card) {
+            char slot[16];
+            std::snprintf(slot, sizeof slot, "0000:%02x:00.0", card + 1);
+            machine.addCard("card" + std::to_string(card), 0x1002, 0x7f01, 0x0e3a, 0xc1, slot,
+                            "renderD" + std::to_string(128 + card), "h264,h265");
+        }
     };
     const Line versionLine{LOG_INFO, "[AMF] Version 2.8.0 loaded (Compiled: 1.4.14.0, "
                                      "Runtime: 1.4.30.0, Library: 1.4.30.0"};
     const Case cases[] = {
-        {"no devices", false,
+        {"no devices",
+         noCards,
          {// The test program ran first and its output reached the log.
           {LOG_ERROR, "AMF Test: 0 adapter(s) found."},
           versionLine,
@@ -66,20 +79,32 @@ TEST(VceEncoderModule, LoadsAndLogsTheRuntimeAdaptersAndCapabilities)
           {LOG_WARNING, "[AMF] [H264/AVC] Not supported by any GPU, disabling..."},
           {LOG_WARNING, "[AMF] [H265/HEVC] Not supported by any GPU, disabling..."}},
          true},
-        {"standard cards", true,
+        {"standard cards",
+         standardCards,
          {{LOG_ERROR, "AMF Test: 2 adapter(s) found."},
           versionLine,
-          {LOG_INFO, CapabilityLine(DrmFixtureTree::StandardFirstName, "Supported",
-                                    "Supported")},
-          {LOG_INFO, CapabilityLine(DrmFixtureTree::StandardSecondName, "Supported",
-                                    "Not Supported")}},
+          {LOG_INFO, CapabilityLine(DrmFixtureTree::StandardFirstName, "Supported", "Supported")},
+          {LOG_INFO,
+           CapabilityLine(DrmFixtureTree::StandardSecondName, "Supported", "Not Supported")}},
+         false},
+        // The test program tests a device once, whatever number of its
+        // adapters a machine has, and stays within its watchdog.
+        {"64 adapters",
+         manyCards,
+         {{LOG_ERROR, "AMF Test: 64 adapter(s) found."},
+          {LOG_ERROR,
+           "AMF Test: Adapter 'AMD Radeon Graphics [0000:40:00.0] "
+           "(VEN_1002/DEV_7f01/SUB_0e3a/REV_00c1)': the same device as 'AMD Radeon "
+           "Graphics [0000:01:00.0] (VEN_1002/DEV_7f01/SUB_0e3a/REV_00c1)', tested once."},
+          {LOG_ERROR, "AMF Test: done, the runtime is usable."},
+          {LOG_DEBUG, "[AMF] [H264/AVC] Registered."},
+          {LOG_DEBUG, "[AMF] [H265/HEVC] Registered."}},
          false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DrmFixtureTree machine;
-        if (c.cards)
-            machine.addStandardCards();
+        c.layCards(machine);
         machine.exportAsSysfsRoot();
         {
             ObsTestEngine engine;

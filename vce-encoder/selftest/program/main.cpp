@@ -7,7 +7,10 @@
 //   1    the runtime could not be loaded or initialised
 //   2    some encode test failed
 //   124  the watchdog ended a test that took too long
-// VCE_ENCODER_TEST_WATCHDOG_MS changes the watchdog's limit (6000 ms).
+// The watchdog gives loading the runtime and each adapter's test a limit
+// of their own (6000 ms; VCE_ENCODER_TEST_WATCHDOG_MS changes it). Adapters
+// of the same device (vendor, device, subsystem and revision) are tested
+// once: the runtime does the same on each.
 
 #include "codectest.h"
 #include "watchdog.h"
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <string>
 
 using namespace Plugin;
@@ -50,14 +54,36 @@ std::chrono::milliseconds WatchdogLimit()
     return std::chrono::milliseconds(value > 0 ? value : DefaultWatchdogMs);
 }
 
-// Every codec on every adapter; false when some test failed.
-bool TestAdapters(AMF &runtime)
+// The device an adapter is one of, as "vendor:device:subsystem:revision";
+// empty when the device layer does not know it.
+std::string DeviceModel(const API::DRM &api, const API::Adapter &adapter)
+{
+    const API::DrmDevice *device = api.FindDevice(adapter);
+    if (!device)
+        return std::string();
+    return std::to_string(device->vendor) + ":" + std::to_string(device->device) + ":" +
+           std::to_string(device->subsystem) + ":" + std::to_string(device->revision);
+}
+
+// Every codec on every device; false when some test failed.
+bool TestAdapters(AMF &runtime, Watchdog &watchdog)
 {
     auto api = std::make_shared<API::DRM>();
     const std::vector<API::Adapter> adapters = api->EnumerateAdapters();
     std::printf("AMF Test: %zu adapter(s) found.\n", adapters.size());
     bool passed = true;
+    std::map<std::string, std::string> testedModels; // model -> the adapter tested
     for (const API::Adapter &adapter : adapters) {
+        const std::string model = DeviceModel(*api, adapter);
+        const auto tested = model.empty() ? testedModels.end() : testedModels.find(model);
+        if (tested != testedModels.end()) {
+            std::printf("AMF Test: Adapter '%s': the same device as '%s', tested once.\n",
+                        adapter.Name.c_str(), tested->second.c_str());
+            continue;
+        }
+        if (!model.empty())
+            testedModels[model] = adapter.Name;
+        watchdog.Rearm();
         std::printf("AMF Test: Adapter '%s':\n", adapter.Name.c_str());
         std::shared_ptr<API::Instance> instance;
         try {
@@ -109,7 +135,7 @@ int main()
 
     bool passed = false;
     try {
-        passed = TestAdapters(*AMF::GetInstance());
+        passed = TestAdapters(*AMF::GetInstance(), watchdog);
     } catch (const std::exception &error) {
         std::printf("AMF Test: FAILED: %s\n", error.what());
     }
