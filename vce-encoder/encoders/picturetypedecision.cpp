@@ -12,6 +12,17 @@ bool Divides(uint64_t period, uint64_t n)
 
 } // namespace
 
+bool PictureTypeDecision::KeyframeDue(uint64_t n, uint64_t idrPeriod)
+{
+    const bool wentBack = anyFrame && n < lastFrame;
+    anyFrame = true;
+    lastFrame = n;
+    if (idrPeriod == 0 || (n < nextKeyframe && !wentBack))
+        return false;
+    nextKeyframe = (n / idrPeriod + 1) * idrPeriod;
+    return true;
+}
+
 PictureType PictureTypeDecision::Decide(uint64_t n, const PictureTypePeriods &periods)
 {
     PictureType type = PictureType::Automatic;
@@ -21,7 +32,7 @@ PictureType PictureTypeDecision::Decide(uint64_t n, const PictureTypePeriods &pe
         type = PictureType::P;
     if (Divides(periods.i, n))
         type = PictureType::I;
-    if (type != PictureType::Automatic && Divides(periods.idr, n))
+    if (KeyframeDue(n, periods.idr))
         type = PictureType::IDR;
 
     if (periods.skip != 0) {

@@ -4,6 +4,13 @@
 // and frame skipping. A frame that is skipped hands its type on to the next
 // frame that is not; the strongest type waiting wins (IDR over I over P
 // over B), so a due IDR or I-picture is never lost to a skipped frame.
+//
+// Keyframes follow the frame numbers (the timestamps), not the count of
+// frames that arrived: an IDR picture is due on the first frame whose
+// number reaches the next multiple of the IDR period, so frames libobs
+// dropped under load do not push the keyframes later (with period 60 and
+// frames missing: 0, 60, 121, 180 ..., never 0, 60, 154). The first frame,
+// and a frame whose number went back, start again with an IDR picture.
 
 #include "encoders/parametertypes.h"
 
@@ -27,7 +34,12 @@ public:
     PictureType Deferred() const { return deferred; }
 
 private:
+    bool KeyframeDue(uint64_t frameIndex, uint64_t idrPeriod);
+
     PictureType deferred = PictureType::Automatic;
+    bool anyFrame = false;
+    uint64_t lastFrame = 0;
+    uint64_t nextKeyframe = 0;
 };
 
 } // namespace AMD

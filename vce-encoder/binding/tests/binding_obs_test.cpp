@@ -27,9 +27,8 @@ namespace {
 const char *const H264 = "amd_amf_h264";
 const char *const H265 = "amd_amf_h265";
 
-// The packets in showing order: the i-th is the i-th frame the encoder got.
-// Periods count those frames; frames libobs skipped on a busy machine never
-// reached the encoder, so pts alone would drift off the period.
+// The packets in showing order. Keyframes follow the frame numbers (pts):
+// frames libobs skipped on a busy machine leave gaps there (KeyframesDue).
 std::vector<PacketRecorder::Packet> FramesInShowingOrder(const PacketRecorder &recorder)
 {
     std::vector<PacketRecorder::Packet> shown = recorder.packets();
@@ -200,14 +199,17 @@ TEST(VceBinding, ForcedIntraPeriodIsTheLargerOfPeriodAndInterval)
     started.recorder->stop();
 
     const auto packets = FramesInShowingOrder(*started.recorder);
+    // Keyframes every 2 s ("Interval.Keyframe"), 60 frames.
+    const std::vector<bool> keyframeDue = KeyframesDue(packets, 60);
     int intra = 0;
-    for (size_t frame = 0; frame < packets.size(); ++frame) {
-        const bool due = frame % 15 == 0;
-        EXPECT_EQ(packets[frame].priority == OBS_NAL_PRIORITY_HIGHEST, due) << "frame " << frame;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        const int64_t frame = packets[i].pts;
+        const bool due = frame % 15 == 0 || keyframeDue[i];
+        EXPECT_EQ(packets[i].priority == OBS_NAL_PRIORITY_HIGHEST, due) << "frame " << frame;
         intra += due;
         // Nothing else becomes a keyframe (the runtime may send a forced I
         // picture as IDR).
-        if (packets[frame].keyframe)
+        if (packets[i].keyframe)
             EXPECT_TRUE(due) << "frame " << frame;
     }
     EXPECT_GE(intra, 2);
@@ -318,8 +320,9 @@ TEST(VceBinding, H265KeyframeIntervalCountsWholeGOPs)
     EXPECT_DOUBLE_EQ(obs_data_get_double(stored, "Interval.Keyframe"), 1.0);
     EXPECT_FALSE(obs_data_has_user_value(stored, "keyint_sec"));
     const auto shown = FramesInShowingOrder(*started.recorder);
-    for (size_t frame = 0; frame < shown.size(); ++frame)
-        EXPECT_EQ(shown[frame].keyframe, frame % 30 == 0) << "frame " << frame;
+    const std::vector<bool> due = KeyframesDue(shown, 30);
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i].keyframe, due[i]) << "pts " << shown[i].pts;
     if (::testing::Test::HasFailure())
         PrintLog(log);
 }
@@ -374,9 +377,9 @@ TEST(VceBinding, OtherCreatePathsEncodeWithTheirKeyframePeriod)
         ASSERT_TRUE(started.recorder->waitPackets(35, kMachineWait));
         started.recorder->stop();
         const auto shown = FramesInShowingOrder(*started.recorder);
-        for (size_t frame = 0; frame < shown.size(); ++frame)
-            EXPECT_EQ(shown[frame].keyframe, frame % size_t(c.keyframePeriod) == 0)
-                << "frame " << frame << ", pts " << shown[frame].pts;
+        const std::vector<bool> due = KeyframesDue(shown, c.keyframePeriod);
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i].keyframe, due[i]) << "pts " << shown[i].pts;
         for (const LogCapture::Line &line : log.lines())
             EXPECT_GT(line.level, LOG_ERROR) << line.text;
         if (::testing::Test::HasFailure())

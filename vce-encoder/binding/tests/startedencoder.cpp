@@ -31,6 +31,20 @@ bool WaitForLine(const LogCapture &log, int level, const std::string &text)
     return true;
 }
 
+std::vector<bool> KeyframesDue(const std::vector<PacketRecorder::Packet> &shown,
+                               int64_t periodFrames, int64_t ptsPerFrame)
+{
+    std::vector<bool> due;
+    int64_t next = 0;
+    for (const PacketRecorder::Packet &packet : shown) {
+        const int64_t frame = packet.pts / ptsPerFrame;
+        due.push_back(due.empty() || frame >= next);
+        if (due.back())
+            next = (frame / periodFrames + 1) * periodFrames;
+    }
+    return due;
+}
+
 void PrintLog(const LogCapture &log)
 {
     for (const LogCapture::Line &line : log.lines())

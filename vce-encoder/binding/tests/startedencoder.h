@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct StartedEncoder {
     OBSEncoderAutoRelease encoder;
@@ -28,6 +29,13 @@ StartedEncoder StartEncoder(const char *id, obs_data_t *settings, uint32_t width
 // libobs hands the settings of a running encoder over on its encoding
 // thread, at the next frame: waits for the line that shows it.
 bool WaitForLine(const LogCapture &log, int level, const std::string &text);
+
+// For each packet of shown (in showing order): whether a keyframe is due
+// there when keyframes follow the frame numbers (pts / ptsPerFrame): on the
+// first packet and on the first at or after each multiple of the period.
+// Frames libobs skipped on a busy machine leave gaps that shift nothing.
+std::vector<bool> KeyframesDue(const std::vector<PacketRecorder::Packet> &shown,
+                               int64_t periodFrames, int64_t ptsPerFrame = 1);
 
 // Every captured line on standard error, for a failed case.
 void PrintLog(const LogCapture &log);

@@ -156,9 +156,9 @@ TEST(PictureTypeDecision, PeriodsAndSkippingGiveTheseTypes)
         uint64_t frames;
         const char *expected;
     } cases[] = {
-        {"nothing forced", Periods(30, 0, 0, 0, 0, false), 4, "AAAA"},
+        {"only the first keyframe due", Periods(30, 0, 0, 0, 0, false), 4, "RAAA"},
         {"I over P over B", Periods(0, 6, 3, 2, 0, false), 7, "IABPBAI"},
-        {"IDR only on frames that force a type", Periods(4, 2, 0, 0, 0, false), 9, "RAIARAIAR"},
+        {"IDR at its period, I at its own", Periods(4, 2, 0, 0, 0, false), 9, "RAIARAIAR"},
         // Every even frame is skipped; its I goes to the next frame.
         {"skip every 2nd, I deferred", Periods(0, 4, 0, 0, 2, false), 9, "SISASISAS"},
         {"keep every 2nd", Periods(0, 3, 0, 0, 2, true), 8, "ISASISIS"},

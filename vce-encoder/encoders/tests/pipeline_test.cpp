@@ -333,6 +333,36 @@ TEST_F(PipelineOnFixtureDevice, PatternChangedWhileEncodingKeepsTheStreamsTimest
     codec->Stop();
 }
 
+// Frames libobs dropped under load leave gaps in pts: keyframes still come
+// on the frame numbers of the IDR period (30 frames), or the first frame
+// after one that is missing, never 30 frames that arrived after the last.
+TEST_F(PipelineOnFixtureDevice, KeyframesFollowTheTimestampsAcrossDroppedFrames)
+{
+    // Runs of frame numbers that arrive; 28...33 and 76...84 are dropped.
+    const std::vector<std::pair<int64_t, int64_t>> runs = {{0, 28}, {34, 42}, {85, 31}};
+    const std::vector<int64_t> keyframes = {0, 34, 60, 90, 120};
+    for (const Codec kind : {Codec::AVC, Codec::HEVC}) {
+        SCOPED_TRACE(CodecToString(kind));
+        if (kind == Codec::AVC) {
+            make(false, 2).SetIDRPeriod(30);
+        } else {
+            EncoderH265 &hevc = makeH265(false, 2, 320, 180);
+            hevc.SetGOPSize(10);
+            hevc.SetIDRPeriod(3);
+        }
+        codec->Start();
+        FrameSource source(320, 180);
+        std::vector<int64_t> seen;
+        for (const auto &[first, count] : runs)
+            for (const Packet &packet : encode(source, first, count))
+                if (packet.keyframe)
+                    seen.push_back(packet.pts);
+        codec->Stop();
+        // The last frames' packets stay in the queue.
+        EXPECT_EQ(seen, std::vector<int64_t>(keyframes.begin(), keyframes.end() - 1));
+    }
+}
+
 TEST_F(PipelineOnFixtureDevice, EncodeBeforeStartFailsQuietlyAndStopTwiceRaises)
 {
     make(false, 2);
