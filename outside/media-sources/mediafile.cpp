@@ -456,9 +456,13 @@ void MediaFile::bridgeTimestampJump(const Stream &s)
         return;
     const AVRational base = s.stream->time_base;
     bridge.bridge(toNs(ts, base));
-    if (bridge.jumped())
-        blog(LOG_INFO, "[media] '%s': timestamps jump by %.1f s; playing on", name.c_str(),
+    // Said once per file: a file looped all day (or one whose timestamps
+    // jump at every packet) would say it on every pass.
+    if (bridge.jumped() && !reportedJump) {
+        reportedJump = true;
+        blog(LOG_INFO, "[media] '%s': timestamps jump (by %.1f s first); playing on", name.c_str(),
              double(bridge.jumpNs()) / 1e9);
+    }
     if (bridge.shift()) {
         const int64_t shift = av_rescale_q(bridge.shift(), AVRational{1, 1000000000}, base);
         if (packet->pts != AV_NOPTS_VALUE)

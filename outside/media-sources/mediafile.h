@@ -128,4 +128,5 @@ private:
     std::string name; // for the log
     int64_t readEndNs = 0;   // end of the latest packet read
     bool reportedCut = false; // the log says once that the file is cut short
+    bool reportedJump = false; // and that its timestamps jump
 };

@@ -200,6 +200,13 @@ TEST(MediaFileRewind, EveryPassGivesTheFirstPassesPicturesSoundAndDuration)
             EXPECT_EQ(difference(playThrough(*file), first), "");
             EXPECT_EQ(file->durationNs(), openedWith);
         }
+        // A file looped all day says once that its timestamps jump.
+        const auto lines = log.lines();
+        EXPECT_LE(std::count_if(lines.begin(), lines.end(),
+                                [](const LogCapture::Line &line) {
+                                    return line.text.find("timestamps jump") != std::string::npos;
+                                }),
+                  1);
         // Back to the start before anything was read is the start too.
         const auto fresh = MediaFile::open(options, error);
         ASSERT_TRUE(fresh) << error;
