@@ -259,6 +259,16 @@ EncoderSettings AvEncoderSession::withRateOf(const EncoderSettings &changed) con
     return next;
 }
 
+bool AvEncoderSession::rateDiffers(const EncoderSettings &changed) const
+{
+    const EncoderSettings next = withRateOf(changed);
+    return next.targetBitrate != settings.targetBitrate ||
+           next.peakBitrate != settings.peakBitrate ||
+           next.vbvBufferSize != settings.vbvBufferSize || next.qpI != settings.qpI ||
+           next.qpP != settings.qpP || next.qpB != settings.qpB || next.qpMin != settings.qpMin ||
+           next.qpMax != settings.qpMax;
+}
+
 bool AvEncoderSession::startsKeyframe(ForcedPicture type) const
 {
     if (type == ForcedPicture::IDR || picturesSinceKeyframe == 0)

@@ -61,6 +61,9 @@ public:
     // change them while running (libx264 without HRD signalling: with it,
     // libx264 keeps its VBV); false when it cannot.
     bool updateRate(const EncoderSettings &changed);
+    // Whether changed has other rate-control values than the stream runs
+    // with.
+    bool rateDiffers(const EncoderSettings &changed) const;
     // The settings the stream runs with, with the rate-control values of
     // changed: what a reopen for a new rate takes, so that nothing else of
     // the stream changes with it.

@@ -277,9 +277,12 @@ void VideoEncoder::run()
             inWork[sequence] = surface;
         }
         lock.unlock();
-        if (applySettings && !session.updateRate(currentSettings())) {
-            rateWaiting = true;
-            waitingRate = currentSettings();
+        if (applySettings) {
+            // Only a rate that differs from the stream's waits for a GOP
+            // (another setting changed alone must not reopen the library).
+            const EncoderSettings changed = currentSettings();
+            rateWaiting = session.rateDiffers(changed) && !session.updateRate(changed);
+            waitingRate = changed;
         }
         std::vector<EncodedPacket> packets = encode(surface, sequence, &error);
         lock.lock();

@@ -230,12 +230,31 @@ TEST(VideoEncoderRateTest, TargetBitrateShapesTheStreamAlsoWhenChangedWhileEncod
     EXPECT_EQ(decodeErrors(path), "");
 }
 
+// Packets that hold a NAL unit of the type (Annex B; H.265 types when hevc).
+size_t packetsWithNalType(const std::vector<Packet> &packets, int type, bool hevc)
+{
+    size_t count = 0;
+    for (const Packet &packet : packets) {
+        const std::vector<uint8_t> &b = packet.bytes;
+        for (size_t i = 0; i + 3 < b.size(); ++i) {
+            if (b[i] != 0 || b[i + 1] != 0 || b[i + 2] != 1)
+                continue;
+            if ((hevc ? (b[i + 3] >> 1) & 0x3f : b[i + 3] & 0x1f) == type) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
 // Where the library cannot change its rate while running (libx265; libx264
 // signalling HRD, as filler data does), a new constant bitrate starts with
 // the next GOP: 300 kbit/s up to the IDR picture of frame 30, 3000 kbit/s
 // from there (filler data holds a constant bitrate even where the pictures
 // need less), keyframes where the interval puts them, and a stream that
-// decodes cleanly.
+// decodes cleanly. The new stream's parameter sets lead its IDR picture;
+// the bitrate set again to the same value at frame 40 starts nothing new.
 TEST(VideoEncoderRateTest, NewBitrateStartsWithTheNextGOPWhereTheLibraryCannotChangeIt)
 {
     struct Case {
@@ -243,6 +262,7 @@ TEST(VideoEncoderRateTest, NewBitrateStartsWithTheNextGOPWhereTheLibraryCannotCh
         const char *file;
         std::vector<std::pair<const wchar_t *, AMFVariant>> settings;
         const wchar_t *targetBitrate, *vbvSize;
+        int parameterSetType; // SPS, VPS
     };
     const Case cases[] = {
         {AMFVideoEncoderVCE_AVC,
@@ -252,7 +272,8 @@ TEST(VideoEncoderRateTest, NewBitrateStartsWithTheNextGOPWhereTheLibraryCannotCh
           {AMF_H264_ENFORCE_HRD, AMFVariant(true)},
           {AMF_H264_IDR_PERIOD, AMFVariant(30)}},
          AMF_H264_TARGET_BITRATE,
-         AMF_H264_VBV_BUFFER_SIZE},
+         AMF_H264_VBV_BUFFER_SIZE,
+         7},
         {AMFVideoEncoderHW_HEVC,
          "rate.hevc",
          {{AMF_H265_RATE_CONTROL_METHOD, AMFVariant(AMF_H265_RATE_CONTROL_METHOD_CBR)},
@@ -260,7 +281,8 @@ TEST(VideoEncoderRateTest, NewBitrateStartsWithTheNextGOPWhereTheLibraryCannotCh
           {AMF_H265_GOP_SIZE, AMFVariant(30)},
           {AMF_H265_NUM_GOPS_PER_IDR, AMFVariant(1)}},
          AMF_H265_TARGET_BITRATE,
-         AMF_H265_VBV_BUFFER_SIZE},
+         AMF_H265_VBV_BUFFER_SIZE,
+         32},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -273,10 +295,23 @@ TEST(VideoEncoderRateTest, NewBitrateStartsWithTheNextGOPWhereTheLibraryCannotCh
         std::vector<Packet> packets;
         Packet packet;
         AMF_RESULT answer = AMF_OK;
+        // The encoder's worker takes a change with the next picture it
+        // starts: the changes wait until it is surely past the GOP start
+        // before them (15: well into the first GOP, 35: into the new one).
+        const auto collectUntil = [&](size_t count) {
+            while (packets.size() < count && queryPacket(rig.encoder, &packet, &answer))
+                packets.push_back(packet);
+            return packets.size() >= count;
+        };
         for (int i = 0; i < 90; ++i) {
             if (i == 20) {
+                ASSERT_TRUE(collectUntil(15)) << answer;
                 ASSERT_EQ(rig.encoder->SetProperty(c.targetBitrate, AMFVariant(3000000)), AMF_OK);
                 ASSERT_EQ(rig.encoder->SetProperty(c.vbvSize, AMFVariant(3000000)), AMF_OK);
+            }
+            if (i == 40) {
+                ASSERT_TRUE(collectUntil(35)) << answer;
+                ASSERT_EQ(rig.encoder->SetProperty(c.targetBitrate, AMFVariant(3000000)), AMF_OK);
             }
             AMFSurfacePtr surface = movingPicture(rig.context, Width, Height, i);
             surface->SetProperty(L"FrameIndex", AMFVariant(i));
@@ -297,6 +332,8 @@ TEST(VideoEncoderRateTest, NewBitrateStartsWithTheNextGOPWhereTheLibraryCannotCh
         EXPECT_LT(before, 300 * 1.3);
         EXPECT_GT(after, 3000 * 0.8);
         EXPECT_LT(after, 3000 * 1.2);
+        const bool hevc = c.parameterSetType == 32;
+        EXPECT_EQ(packetsWithNalType(packets, c.parameterSetType, hevc), 2u);
         const std::string path = rig.dir.filePath(c.file).toStdString();
         writeStream(path, packets);
         const ProbedStream probed = probeStream(path);
