@@ -345,6 +345,43 @@ TEST_F(FfmpegSourceTest, SeekBeyondTheEndReportsNoTimePastTheDuration)
     }
 }
 
+// A transport stream has no index: a seek lands between keyframes, and
+// in a stream whose clock jumps, a search by time finds the wrong part.
+// Either way the picture at the time sought is shown.
+TEST_F(FfmpegSourceTest, SeekInATransportStreamShowsThePictureAtThatTime)
+{
+    const auto part = [&](const std::string &name, const char *colour, const char *at) {
+        makeMedia({"-f", "lavfi", "-i", std::string("color=c=") + colour + ":s=320x180:r=30:d=2",
+                   "-c:v", "libx264", "-x264-params", "keyint=1000:scenecut=0", "-output_ts_offset",
+                   at, "-f", "mpegts"},
+                  file(name));
+        return readTextFile(file(name));
+    };
+    // Red then blue: one keyframe for both, or two recordings whose clock
+    // goes back between them.
+    makeMedia({"-f", "lavfi", "-i", "color=c=red:s=320x180:r=30:d=2", "-f", "lavfi", "-i",
+               "color=c=blue:s=320x180:r=30:d=2", "-filter_complex", "[0][1]concat", "-c:v",
+               "libx264", "-x264-params", "keyint=1000:scenecut=0", "-f", "mpegts"},
+              file("one-keyframe.ts"));
+    writeTextFile(file("clock-back.ts"),
+                  part("red.ts", "red", "20") + part("blue.ts", "blue", "0"));
+
+    for (const char *name : {"one-keyframe.ts", "clock-back.ts"}) {
+        SCOPED_TRACE(name);
+        OBSSourceAutoRelease source = play(file(name), false, false);
+        ASSERT_TRUE(waitForColour(isRed));
+        obs_source_media_set_time(source, 3000);
+        EXPECT_TRUE(waitUntil(
+            [&]() { return isBlue(reader.centre()) || state(source) == OBS_MEDIA_STATE_ENDED; },
+            kMachineWait));
+        EXPECT_TRUE(isBlue(reader.centre())) << describe(reader.centre());
+        const int64_t time = obs_source_media_get_time(source);
+        EXPECT_GE(time, 3000);
+        EXPECT_LE(time, obs_source_media_get_duration(source));
+        obs_set_output_source(0, nullptr);
+    }
+}
+
 TEST_F(FfmpegSourceTest, ExcessiveDecoderThreadCountStillShowsPictures)
 {
     makeColourClip(file("clip.mp4"), "green", 3.0);

@@ -407,6 +407,8 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
                                                                : nullptr;
         if (target && timestampsJump)
             bridgeTimestampJump(*target);
+        if (target == &video && readFromStart && (packet->flags & AV_PKT_FLAG_KEY))
+            noteKeyframe();
         for (const Stream *s : {&video, &audio}) {
             const int64_t ts =
                 packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
@@ -416,6 +418,8 @@ MediaFile::Result MediaFile::next(DecodedFrame &out)
                                           s->stream->time_base) -
                                          startNs);
         }
+        if (readFromStart)
+            indexedToNs = std::max(indexedToNs, readEndNs);
 
         if (target) {
             const int sent = avcodec_send_packet(target->codec, packet);
@@ -552,8 +556,57 @@ bool MediaFile::seek(int64_t targetNs)
     return rc >= 0 && decoding;
 }
 
+bool MediaFile::readFromAnyByte() const
+{
+    const int flags = format->iformat->flags;
+    return (flags & AVFMT_TS_DISCONT) && !(flags & AVFMT_NO_BYTE_SEEK);
+}
+
+// One keyframe a second at most, and a day's worth: a stream that never
+// ends (a live one) does not grow the list for ever.
+void MediaFile::noteKeyframe()
+{
+    constexpr int64_t spacingNs = 1000000000;
+    constexpr size_t maxKeyframes = 86400;
+    const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (!readFromAnyByte() || packet->pos < 0 || pts == AV_NOPTS_VALUE ||
+        keyframes.size() >= maxKeyframes)
+        return;
+    const AVRational base = video.stream->time_base;
+    const int64_t ptsNs = toNs(pts, base) - startNs;
+    if (!keyframes.empty() && ptsNs < keyframes.back().ptsNs + spacingNs)
+        return;
+    keyframes.push_back({ptsNs, packet->pos, bridge.shift(), toNs(dts, base)});
+}
+
+// A search by time in a stream without an index lands between keyframes
+// (nothing decodes until the next one) and, where the timestamps jump, in
+// the wrong part. The keyframe before the target, met while reading from
+// the start, is where the picture at the target can be decoded from, with
+// the timeline carrying on as it was there. Used when the stream was read
+// that far, or the keyframe is near enough to decode from.
+bool MediaFile::seekToKeyframe(int64_t targetNs, int &rc)
+{
+    constexpr int64_t nearNs = 20000000000;
+    auto after = std::upper_bound(
+        keyframes.begin(), keyframes.end(), targetNs,
+        [](int64_t target, const Keyframe &keyframe) { return target < keyframe.ptsNs; });
+    if (after == keyframes.begin())
+        return false;
+    const Keyframe &keyframe = *(after - 1);
+    if (indexedToNs < targetNs && targetNs - keyframe.ptsNs > nearNs)
+        return false;
+    rc = av_seek_frame(format, -1, keyframe.pos, AVSEEK_FLAG_BYTE);
+    bridge.resume(keyframe.shiftNs, keyframe.bridgedNs);
+    return true;
+}
+
 int MediaFile::seekNear(int64_t targetNs)
 {
+    int rc = 0;
+    if (seekToKeyframe(targetNs, rc))
+        return rc;
     const int64_t ts = (targetNs + startNs) / 1000; // AV_TIME_BASE units
     return avformat_seek_file(format, -1, INT64_MIN, ts, ts, 0);
 }
@@ -568,8 +621,7 @@ int MediaFile::seekNear(int64_t targetNs)
 int MediaFile::rewind()
 {
     // Before anything was read, the first packet is found from the first byte.
-    const AVInputFormat *input = format->iformat;
-    if ((input->flags & AVFMT_TS_DISCONT) && !(input->flags & AVFMT_NO_BYTE_SEEK))
+    if (readFromAnyByte())
         return av_seek_frame(format, -1, std::max<int64_t>(firstPacketPos, 0), AVSEEK_FLAG_BYTE);
 
     const Stream *earliest = nullptr;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -97,6 +98,9 @@ private:
     bool noteEndOfInput();
     void noteDamage(int code);
     void bridgeTimestampJump(const Stream &stream);
+    bool readFromAnyByte() const;
+    void noteKeyframe();
+    bool seekToKeyframe(int64_t targetNs, int &rc);
     void measureTimeline(const std::string &url);
     void reportDamage();
 
@@ -117,6 +121,16 @@ private:
     bool timestampsJump = false;
     TimestampBridge bridge;
     int64_t firstPacketPos = -1; // byte where the first packet began
+    // Streams without an index (read from any byte): the picture's
+    // keyframes met while reading from the start, where a seek goes.
+    struct Keyframe {
+        int64_t ptsNs;     // as played
+        int64_t pos;       // byte where its packet begins
+        int64_t shiftNs;   // the bridge's shift there
+        int64_t bridgedNs; // and its time on the bridged timeline
+    };
+    std::vector<Keyframe> keyframes;
+    int64_t indexedToNs = 0;     // read from the start up to here
     int damageCode = 0;          // first decoding error
     bool reportedDamage = false; // the log says once that the file is damaged
 

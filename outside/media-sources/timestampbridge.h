@@ -33,6 +33,14 @@ public:
     int64_t shift() const { return shiftNs; }
 
     void reset() { *this = TimestampBridge(); }
+    // Carries on from a packet met before: its shift and its time on the
+    // bridged timeline (after going back to where it was).
+    void resume(int64_t shift, int64_t bridgedNs)
+    {
+        shiftNs = shift;
+        lastNs = bridgedNs;
+        lastJumpNs = 0;
+    }
 
 private:
     int64_t shiftNs = 0;
