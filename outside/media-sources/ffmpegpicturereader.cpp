@@ -124,17 +124,25 @@ std::unique_ptr<AVFrame, FrameFreer> decodeFirstPicture(AVFormatContext *format,
     return frame;
 }
 
-// The whole picture as RGBA rows (FFmpeg's own limit keeps it below 1 GB).
-bool convertToRgba(const AVFrame &frame, std::vector<uint8_t> &rgba)
+// swscale's vector code writes rows in whole blocks of pixels, past a
+// row's end (and so past the buffer's, on the last row) when the width is
+// not a multiple of the block: a lossy WebP 8 pixels wide had 32 bytes
+// written after the picture. Every row gets room up to the next 16 pixels.
+constexpr int rowAlignment = 16 * 4;
+
+// The whole picture as RGBA rows of `stride` bytes (FFmpeg's own limit
+// keeps it below 1 GB).
+bool convertToRgba(const AVFrame &frame, std::vector<uint8_t> &rgba, int &stride)
 {
     SwsContext *converter =
         sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
                        frame.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!converter)
         return false;
-    rgba.resize(size_t(frame.width) * size_t(frame.height) * 4);
+    stride = FFALIGN(frame.width * 4, rowAlignment);
+    rgba.resize(size_t(stride) * size_t(frame.height));
     uint8_t *target[1] = {rgba.data()};
-    const int targetStride[1] = {frame.width * 4};
+    const int targetStride[1] = {stride};
     const int rows =
         sws_scale(converter, frame.data, frame.linesize, 0, frame.height, target, targetStride);
     sws_freeContext(converter);
@@ -167,14 +175,15 @@ bool readWithFfmpeg(FILE *file, RowSink &sink)
     std::unique_ptr<AVFrame, FrameFreer> frame = decodeFirstPicture(format.get(), sink);
     format.reset();
     std::vector<uint8_t> rgba;
-    if (!frame || sink.abandoned() || !convertToRgba(*frame, rgba))
+    int stride = 0;
+    if (!frame || sink.abandoned() || !convertToRgba(*frame, rgba, stride))
         return false;
     const PictureSize size{uint32_t(frame->width), uint32_t(frame->height)};
     frame.reset();
     if (sink.abandoned() || !sink.begin(size, size))
         return false;
     for (uint32_t y = 0; y < size.cy; ++y) {
-        if (!sink.row(rgba.data() + size_t(y) * size.cx * 4))
+        if (!sink.row(rgba.data() + size_t(y) * size_t(stride)))
             return false;
     }
     return true;

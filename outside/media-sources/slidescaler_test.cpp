@@ -1,4 +1,9 @@
+#include "picturefile.h"
 #include "slidescaler.h"
+
+#include "testsupport/mediafixtures.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -106,4 +111,35 @@ TEST(SlideScaler, FitsTheLongerSideAndStopsWhenAbandoned)
     EXPECT_TRUE(scaler.abandoned());
     EXPECT_FALSE(scaler.row(row[0].data()));
     EXPECT_FALSE(scaler.complete());
+}
+
+// Pictures FFmpeg reads (here lossy WebP, whose planes swscale converts in
+// blocks of pixels) of widths that are no multiple of the block: each is
+// read whole, premultiplied, and nothing is written past the rows (the
+// heap damage such writes leave ends the process within a few readings).
+TEST(SlideScaler, TakesFfmpegPicturesOfAnyWidth)
+{
+    QTemporaryDir dir;
+    const std::atomic<bool> abandon{false};
+    for (const char *size : {"2x2", "8x8", "9x4", "15x6", "31x2", "64x32"}) {
+        const std::string path = dir.path().toStdString() + "/" + size + ".webp";
+        makeMedia({"-f", "lavfi", "-i",
+                   std::string("color=c=0x0000ff@0.5:s=") + size + ",format=rgba", "-frames:v",
+                   "1"},
+                  path);
+        for (int reading = 0; reading < 20; ++reading) {
+            SlideScaler scaler(16384, abandon);
+            ASSERT_TRUE(readPictureFile(path, scaler)) << size;
+            ASSERT_TRUE(scaler.complete()) << size;
+            const PictureSize read = scaler.size();
+            EXPECT_EQ(std::to_string(read.cx) + "x" + std::to_string(read.cy), size);
+            const std::unique_ptr<uint8_t[]> pixels = scaler.takePixels();
+            for (size_t i = 0; i < size_t(read.cx) * read.cy; ++i) {
+                const uint8_t *pixel = pixels.get() + i * 4;
+                EXPECT_LE(pixel[0] + pixel[1], 4) << size << " pixel " << i;
+                EXPECT_NEAR(pixel[2], 128, 4) << size << " pixel " << i;
+                EXPECT_NEAR(pixel[3], 128, 4) << size << " pixel " << i;
+            }
+        }
+    }
 }
