@@ -25,8 +25,12 @@ struct PngReading {
     PngReading()
     {
         png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
-        if (png)
-            info = png_create_info_struct(png);
+        if (!png)
+            return;
+        // libpng refuses sides over 1,000,000 by default; the sink judges
+        // the size (by its number of pixels).
+        png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+        info = png_create_info_struct(png);
     }
     ~PngReading() { png_destroy_read_struct(&png, &info, nullptr); }
 };

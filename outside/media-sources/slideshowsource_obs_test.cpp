@@ -468,6 +468,20 @@ TEST_F(SlideshowTest, ReleasingWhileAPictureIsDecodedDoesNotWaitForIt)
     EXPECT_TRUE(log.contains(LOG_DEBUG, "[slideshow] reading '" + picture + "' given up"));
 }
 
+// A PNG longer than a million pixels, but of fewer pixels than the limit,
+// is read like any other and scaled to what the graphics hold.
+TEST_F(SlideshowTest, PngOfAMillionPixelsAcrossIsShownScaledDown)
+{
+    writeHalvesPicture(file("strip.png"), PictureFormat::Png, 1000001, 2);
+    OBSSourceAutoRelease source = show({file("strip.png")}, "");
+    EXPECT_TRUE(waitUntil([&]() { return obs_source_get_width(source) == 16384u; }, kMachineWait))
+        << obs_source_get_width(source);
+    EXPECT_EQ(obs_source_get_height(source), 1u);
+    EXPECT_TRUE(log.contains("[slideshow] '" + file("strip.png") +
+                             "' is 1000001x2, larger than the graphics can hold (16384); shown "
+                             "scaled down to 16384x1"));
+}
+
 struct HugePictureCase {
     const char *name;
     PictureFormat format;

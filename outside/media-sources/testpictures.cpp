@@ -38,6 +38,7 @@ bool writePngRows(FILE *file, uint32_t cx, uint32_t cy, std::vector<uint8_t> &to
         png_destroy_write_struct(&png, &info);
         return false;
     }
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX); // beyond 1,000,000 a side
     png_init_io(png, file);
     png_set_compression_level(png, 1);
     png_set_IHDR(png, info, cx, cy, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
