@@ -948,3 +948,36 @@ TEST_F(FfmpegSourceTest, AddressesThatReachPastTheInputsWaitsAreNotWaitedOn)
     close(quietPipe[0]);
     close(quietPipe[1]);
 }
+
+// A named pipe whose writer went away (ended, or was killed) and came back:
+// restart plays what the new writer sends.
+TEST_F(FfmpegSourceTest, RestartReadsAPipesNewWriter)
+{
+    for (const char *colour : {"red", "blue"})
+        makeMedia({"-f", "lavfi", "-i", std::string("color=c=") + colour + ":s=320x180:r=30:d=1",
+                   "-c:v", "libx264", "-f", "mpegts"},
+                  file(std::string(colour) + ".ts"));
+    const std::string fifo = file("live.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Small enough for the pipe's buffer: a writer never waits for the
+    // reader.
+    const auto writeOnce = [&](const std::string &clip) {
+        const std::string data = readTextFile(file(clip));
+        EXPECT_LT(data.size(), 65536u);
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        EXPECT_EQ(write(writer, data.data(), data.size()), ssize_t(data.size()));
+        close(writer);
+    };
+
+    OBSSourceAutoRelease source = play(fifo, false, false);
+    std::thread first(writeOnce, "red.ts");
+    EXPECT_TRUE(waitForColour(isRed));
+    first.join();
+    ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED));
+
+    std::thread second(writeOnce, "blue.ts");
+    second.join();
+    obs_source_media_restart(source);
+    EXPECT_TRUE(waitForColour(isBlue)) << describe(reader.centre());
+    obs_set_output_source(0, nullptr);
+}

@@ -556,6 +556,11 @@ bool MediaFile::seek(int64_t targetNs)
     return rc >= 0 && decoding;
 }
 
+bool MediaFile::seekable() const
+{
+    return format->pb && (format->pb->seekable & AVIO_SEEKABLE_NORMAL);
+}
+
 bool MediaFile::readFromAnyByte() const
 {
     const int flags = format->iformat->flags;

@@ -67,6 +67,10 @@ public:
     // owner calls this while nothing reads the file).
     void setAbandon(const std::atomic<bool> *flag) { abandon = flag; }
 
+    // False for input read as it comes (a named pipe, a stream without
+    // ranges): going back reaches no further than what is buffered.
+    bool seekable() const;
+
     // Goes back to targetNs (or the keyframe before it) and clears the
     // decoders. Frames before targetNs still come out; callers skip them.
     // Going back to 0 starts exactly as the first pass did.

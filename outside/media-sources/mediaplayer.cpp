@@ -363,7 +363,7 @@ void MediaPlayer::handle(const Request &request, std::unique_lock<std::mutex> &l
             if (duration > 0)
                 target = std::min<int64_t>(target, duration);
             s.resetTimeline(target);
-            if (!seekFile(target, lock))
+            if (seekFile(target, lock) == SeekResult::GivenUp)
                 break; // the command that gave it up takes over
             position = target;
             if (!s.playing) {
@@ -394,51 +394,20 @@ void MediaPlayer::startPlayback(int64_t fromNs, std::unique_lock<std::mutex> &lo
         return;
     }
 
-    if (!s.file || s.path != current.path) {
-        s.file.reset();
-        s.path = current.path;
-        currentState = OBS_MEDIA_STATE_OPENING;
-        MediaFile::Options fileOptions;
-        fileOptions.path = current.path;
-        fileOptions.hwDecode = current.hwDecode;
-        fileOptions.decoderThreads = current.decoderThreads;
-        fileOptions.openTimeoutNs = current.openTimeoutMs * 1000000;
-        fileOptions.readTimeoutNs = current.readTimeoutMs * 1000000;
-        const std::shared_ptr<std::atomic<bool>> cancel = s.cancel;
-        fileOptions.abandon = cancel.get();
-
-        // Opening reads the file; commands may queue meanwhile, and one
-        // that replaces it ends the wait.
-        lock.unlock();
-        std::string error;
-        std::unique_ptr<MediaFile> file = MediaFile::open(fileOptions, error);
-        lock.lock();
-
-        if (!file && cancel->load()) {
-            // Given up for the command that comes next, which takes the
-            // source on from "opening".
-            s.path.clear();
+    // An input that cannot go back (a named pipe, a stream) is opened
+    // anew: a writer or a server that came back is read from its start.
+    bool reopen = !s.file || s.path != current.path || !s.file->seekable();
+    if (!reopen) {
+        const SeekResult result = seekFile(fromNs, lock);
+        if (result == SeekResult::GivenUp) {
+            // As with an open given up: the next command takes over.
+            currentState = OBS_MEDIA_STATE_OPENING;
             return;
         }
-        if (!file) {
-            blog(LOG_WARNING, "[media] cannot play '%s': %s", current.path.c_str(), error.c_str());
-            duration = 0;
-            position = 0;
-            currentState = OBS_MEDIA_STATE_ERROR;
-            return;
-        }
-        if (!file->hasVideo())
-            blog(LOG_INFO, "[media] '%s' has no video; playing its sound only",
-                 current.path.c_str());
-        duration = file->durationNs();
-        s.rotation = file->rotationDegrees();
-        s.rotationFailed = false;
-        s.file = std::move(file);
-    } else if (!seekFile(fromNs, lock)) {
-        // As with an open given up: the next command takes over.
-        currentState = OBS_MEDIA_STATE_OPENING;
-        return;
+        reopen = result == SeekResult::Failed;
     }
+    if (reopen && !openFile(current, lock))
+        return;
 
     s.resetTimeline(fromNs);
     s.playing = true;
@@ -453,18 +422,67 @@ void MediaPlayer::startPlayback(int64_t fromNs, std::unique_lock<std::mutex> &lo
     lock.lock();
 }
 
+// Opens the file of the current options. The file open until now is
+// closed once the new one is open: a named pipe keeps a reader all along,
+// so that a writer that came back is not cut off. False when there is
+// nothing to play (the state says why) or a command gave the open up.
+bool MediaPlayer::openFile(const Options &current, std::unique_lock<std::mutex> &lock)
+{
+    Shared &s = *shared;
+    s.path = current.path;
+    currentState = OBS_MEDIA_STATE_OPENING;
+    MediaFile::Options fileOptions;
+    fileOptions.path = current.path;
+    fileOptions.hwDecode = current.hwDecode;
+    fileOptions.decoderThreads = current.decoderThreads;
+    fileOptions.openTimeoutNs = current.openTimeoutMs * 1000000;
+    fileOptions.readTimeoutNs = current.readTimeoutMs * 1000000;
+    const std::shared_ptr<std::atomic<bool>> cancel = s.cancel;
+    fileOptions.abandon = cancel.get();
+
+    // Opening reads the file; commands may queue meanwhile, and one that
+    // replaces it ends the wait.
+    lock.unlock();
+    std::string error;
+    std::unique_ptr<MediaFile> file = MediaFile::open(fileOptions, error);
+    lock.lock();
+    s.file = std::move(file);
+
+    if (!s.file && cancel->load()) {
+        // Given up for the command that comes next, which takes the source
+        // on from "opening".
+        s.path.clear();
+        return false;
+    }
+    if (!s.file) {
+        blog(LOG_WARNING, "[media] cannot play '%s': %s", current.path.c_str(), error.c_str());
+        duration = 0;
+        position = 0;
+        currentState = OBS_MEDIA_STATE_ERROR;
+        return false;
+    }
+    if (!s.file->hasVideo())
+        blog(LOG_INFO, "[media] '%s' has no video; playing its sound only", current.path.c_str());
+    duration = s.file->durationNs();
+    s.rotation = s.file->rotationDegrees();
+    s.rotationFailed = false;
+    return true;
+}
+
 // Seeking can wait for the input (a server asked for another part of the
 // file): it runs without the lock, so that control calls from the
 // program's threads queue at once, and one that replaces the input gives
 // the wait up. The decoder is halted, so the file is the player's alone.
-bool MediaPlayer::seekFile(int64_t targetNs, std::unique_lock<std::mutex> &lock)
+MediaPlayer::SeekResult MediaPlayer::seekFile(int64_t targetNs, std::unique_lock<std::mutex> &lock)
 {
     Shared &s = *shared;
     const std::shared_ptr<std::atomic<bool>> cancel = s.cancel;
     lock.unlock();
-    s.file->seek(targetNs);
+    const bool moved = s.file->seek(targetNs);
     lock.lock();
-    return !cancel->load();
+    if (cancel->load())
+        return SeekResult::GivenUp;
+    return moved ? SeekResult::Done : SeekResult::Failed;
 }
 
 uint64_t MediaPlayer::present(std::unique_lock<std::mutex> &lock)

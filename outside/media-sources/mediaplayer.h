@@ -93,8 +93,9 @@ private:
     uint64_t present(std::unique_lock<std::mutex> &lock);
     void startPlayback(int64_t fromNs, std::unique_lock<std::mutex> &lock);
     uint64_t waitForInput(uint64_t now);
-    // False when a command that replaces the input gave the seek up.
-    bool seekFile(int64_t targetNs, std::unique_lock<std::mutex> &lock);
+    bool openFile(const Options &current, std::unique_lock<std::mutex> &lock);
+    enum class SeekResult { Done, Failed, GivenUp }; // given up for a command
+    SeekResult seekFile(int64_t targetNs, std::unique_lock<std::mutex> &lock);
     void seekTo(int64_t targetNs);
     void haltDecoder(std::unique_lock<std::mutex> &lock);
     void finish(std::unique_lock<std::mutex> &lock);
