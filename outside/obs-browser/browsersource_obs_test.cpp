@@ -2,6 +2,7 @@
 // server, read back from the program output.
 
 #include "testsupport/deadline.h"
+#include "testsupport/devservice.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/processtree.h"
@@ -9,10 +10,11 @@
 #include "testsupport/testhttpserver.h"
 
 #include <QCoreApplication>
-#include <QVariant>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
+
+#include <signal.h>
 
 #include <unistd.h>
 
@@ -52,6 +62,72 @@ int renderers()
         count += p.parent != getpid() &&
                  p.commandLine.find("QtWebEngineProcess") != std::string::npos;
     return count;
+}
+
+// The page renderers' process ids (see renderers()).
+std::vector<pid_t> rendererPids()
+{
+    std::vector<pid_t> pids;
+    for (const auto &p : processtree::descendants(getpid()))
+        if (p.parent != getpid() && p.commandLine.find("QtWebEngineProcess") != std::string::npos)
+            pids.push_back(p.pid);
+    return pids;
+}
+
+// The one page renderer there is, once there is exactly one; 0 otherwise.
+pid_t onlyRenderer()
+{
+    const std::vector<pid_t> pids = rendererPids();
+    return pids.size() == 1 ? pids.front() : 0;
+}
+
+// The program output's latest frame, whole, as BGRA.
+class WholeFrames
+{
+public:
+    WholeFrames()
+    {
+        obs_video_info ovi{};
+        obs_get_video_info(&ovi);
+        video_scale_info bgra{};
+        bgra.format = VIDEO_FORMAT_BGRA;
+        bgra.width = ovi.output_width;
+        bgra.height = ovi.output_height;
+        bgra.range = VIDEO_RANGE_FULL;
+        bgra.colorspace = VIDEO_CS_SRGB;
+        obs_add_raw_video_callback(&bgra, receive, this);
+    }
+    ~WholeFrames() { obs_remove_raw_video_callback(receive, this); }
+
+    QImage latest() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return frame.copy();
+    }
+
+private:
+    static void receive(void *param, video_data *data)
+    {
+        auto *self = static_cast<WholeFrames *>(param);
+        obs_video_info ovi{};
+        obs_get_video_info(&ovi);
+        QImage image(int(ovi.output_width), int(ovi.output_height), QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            memcpy(image.scanLine(y), data->data[0] + size_t(data->linesize[0]) * size_t(y),
+                   size_t(image.width()) * 4);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->frame = image;
+    }
+
+    mutable std::mutex mutex;
+    QImage frame;
+};
+
+// The largest difference of one colour channel between two pixels.
+int channelDifference(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
 }
 
 // Every window that shows up on the screen is noted and closed, so that a
@@ -164,6 +240,51 @@ protected:
             obs_source_send_key_click(source, &event, false);
             obs_source_send_key_click(source, &event, true);
         }
+    }
+
+    static long long framesDelivered(obs_source_t *source)
+    {
+        calldata_t cd = {};
+        proc_handler_call(obs_source_get_proc_handler(source), "get_frame_statistics", &cd);
+        const long long frames = calldata_int(&cd, "frames_delivered");
+        calldata_free(&cd);
+        return frames;
+    }
+
+    // Waits until the page has handed over count more pictures and the
+    // output has drawn the last of them.
+    void waitForPictures(obs_source_t *source, int count)
+    {
+        const long long until = framesDelivered(source) + count;
+        EXPECT_TRUE(
+            waitProcessing([&]() { return framesDelivered(source) >= until; }, kMachineWait));
+        reader.waitFrames(3, kMachineWait);
+    }
+
+    // A page (watched with an answer limit of limitMs) that gets stuck in a
+    // script, then the new address "/fine"; returns once that page tells its
+    // title and shows.
+    OBSSourceAutoRelease stuckPageGetsANewAddress(int limitMs)
+    {
+        server.route("/stuck", {200, "text/html",
+                                page("body{background:#ff0000}", "",
+                                     "addEventListener('load',()=>{setTimeout(()=>{"
+                                     "document.title='stuck';while(true){}},50)})")});
+        server.route("/fine",
+                     {200, "text/html",
+                      "<!doctype html><title>fine</title><body style='background:#00ff00'>"});
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_int(settings, "unresponsive_limit_ms", limitMs);
+        OBSSourceAutoRelease source = showWith(server.url("/stuck"), settings);
+        auto title = [&]() { return pageState(source, "title"); };
+        if (!waitProcessing([&]() { return title() == "stuck"; }, kMachineWait)) {
+            ADD_FAILURE() << "the page did not get stuck: " << title();
+            return source;
+        }
+        navigate(source, server.url("/fine"));
+        EXPECT_TRUE(waitProcessing([&]() { return title() == "fine"; }, kMachineWait)) << title();
+        EXPECT_TRUE(waitForCentre(isGreen)) << describe(reader.centre());
+        return source;
     }
 
     static void pressButton(obs_source_t *source, const char *name)
@@ -515,25 +636,12 @@ TEST_F(BrowserSourceTest, EmptyOrBrokenAddressesShowNothingAndAreLogged)
 }
 
 // A page whose script never ends would ignore everything, a new address
-// too: its renderer is ended once it stops answering for the limit and the
-// page loads again, with a line in the log.
+// too: its renderer is ended once it stops answering (given a new address,
+// within a second at most) and the new address loads, with a line in the
+// log.
 TEST_F(BrowserSourceTest, APageStuckInAScriptIsEndedAndANewAddressLoads)
 {
-    server.route("/stuck", {200, "text/html",
-                            page("body{background:#ff0000}", "",
-                                 "addEventListener('load',()=>{setTimeout(()=>{"
-                                 "document.title='stuck';while(true){}},50)})")});
-    server.route("/fine", {200, "text/html",
-                           "<!doctype html><title>fine</title><body style='background:#00ff00'>"});
-    OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_int(settings, "unresponsive_limit_ms", 1000);
-    OBSSourceAutoRelease source = showWith(server.url("/stuck"), settings);
-    auto title = [&]() { return pageState(source, "title"); };
-    ASSERT_TRUE(waitProcessing([&]() { return title() == "stuck"; }, kMachineWait)) << title();
-
-    navigate(source, server.url("/fine"));
-    EXPECT_TRUE(waitProcessing([&]() { return title() == "fine"; }, kMachineWait)) << title();
-    EXPECT_TRUE(waitForCentre(isGreen)) << describe(reader.centre());
+    OBSSourceAutoRelease source = stuckPageGetsANewAddress(1000);
     EXPECT_TRUE(log.contains(LOG_WARNING, "stopped answering"));
     obs_set_output_source(0, nullptr);
 }
@@ -555,6 +663,322 @@ TEST_F(BrowserSourceTest, APageGrowingWithoutEndIsEndedAtTheMemoryLimit)
     EXPECT_TRUE(log.contains(LOG_WARNING, "took more than 300 MB"));
     EXPECT_TRUE(waitForCentre(isRed)) << describe(reader.centre());
     obs_set_output_source(0, nullptr);
+}
+
+// A page that counts its loads in its title ("load N"): transparent, with
+// a red bar over the top half.
+TestHttpServer::Handler countedLoads(std::atomic<int> &loads)
+{
+    return [&loads](const TestHttpServer::Request &) {
+        const int n = ++loads;
+        return TestHttpServer::Response{
+            200, "text/html",
+            page("body{background:transparent}#bar{position:absolute;left:0;top:0;"
+                 "width:100%;height:50%;background:#ff0000}",
+                 "<div id=bar></div>", "document.title='load " + std::to_string(n) + "'")};
+    };
+}
+
+// Ends a renderer the test stopped, should the page not have ended it.
+struct StoppedRenderer {
+    pid_t pid = 0;
+    ~StoppedRenderer()
+    {
+        for (pid_t p : rendererPids())
+            if (p == pid)
+                kill(pid, SIGKILL);
+    }
+};
+
+// A renderer that stops answering (a loaded machine can stall one; here it
+// is stopped) is ended by the watch and the page loaded again in a new one,
+// which draws the page as before: transparent where the page draws nothing,
+// showing what lies below, not the page engine's white.
+TEST_F(BrowserSourceTest, APageStartedAgainAfterItsRendererStoppedAnsweringStaysTransparent)
+{
+    std::atomic<int> loads{0};
+    server.route("/half", countedLoads(loads));
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_int(settings, "unresponsive_limit_ms", 1000);
+    OBSSourceAutoRelease source = showWith(server.url("/half"), settings, true);
+    auto title = [&]() { return pageState(source, "title"); };
+    auto drawnOverBlue = [&]() {
+        return isRed(reader.pixel(160, 40)) && isBlue(reader.pixel(160, 140));
+    };
+    ASSERT_TRUE(
+        waitProcessing([&]() { return title() == "load 1" && drawnOverBlue(); }, kMachineWait))
+        << title() << " " << describe(reader.pixel(160, 140));
+
+    StoppedRenderer stopped;
+    ASSERT_TRUE(
+        waitProcessing([&]() { return (stopped.pid = onlyRenderer()) != 0; }, kMachineWait));
+    ASSERT_EQ(kill(stopped.pid, SIGSTOP), 0);
+    ASSERT_TRUE(waitProcessing([&]() { return log.contains(LOG_WARNING, "stopped answering"); },
+                               kMachineWait));
+    // Pictures handed over from now on are drawn by the page loaded anew:
+    // the bar, and blue below it.
+    auto newPicturesShowTheBarOverBlue = [&](long long delivered) {
+        EXPECT_TRUE(
+            waitProcessing([&]() { return framesDelivered(source) > delivered; }, kMachineWait));
+        reader.waitFrames(3, kMachineWait);
+        EXPECT_TRUE(waitProcessing([&]() { return isRed(reader.pixel(160, 40)); }, kMachineWait))
+            << describe(reader.pixel(160, 40));
+        EXPECT_TRUE(isBlue(reader.pixel(160, 140))) << describe(reader.pixel(160, 140));
+        EXPECT_TRUE(isBlue(reader.pixel(5, 175))) << describe(reader.pixel(5, 175));
+    };
+    newPicturesShowTheBarOverBlue(framesDelivered(source));
+    EXPECT_TRUE(waitProcessing([&]() { return title() == "load 2"; }, kMachineWait)) << title();
+
+    // Loading it once more (the refresh button) keeps it so as well.
+    const long long delivered = framesDelivered(source);
+    pressButton(source, "refreshnocache");
+    ASSERT_TRUE(waitProcessing([&]() { return title() == "load 3"; }, kMachineWait)) << title();
+    newPicturesShowTheBarOverBlue(delivered);
+    obs_set_output_source(0, nullptr);
+}
+
+// A renderer that keeps ending (killed here, three times in a row) is
+// started again each time, each loss logged; the page comes back as it was.
+TEST_F(BrowserSourceTest, ARendererThatKeepsEndingIsStartedAgainEachTimeAndLogged)
+{
+    std::atomic<int> loads{0};
+    server.route("/again", countedLoads(loads));
+    OBSSourceAutoRelease source = showWith(server.url("/again"), nullptr, true);
+    auto title = [&]() { return pageState(source, "title"); };
+    pid_t previous = 0;
+    for (int round = 1; round <= 3; ++round) {
+        const std::string loaded = "load " + std::to_string(round);
+        ASSERT_TRUE(waitProcessing([&]() { return title() == loaded; }, kMachineWait))
+            << title() << " instead of " << loaded;
+        pid_t renderer = 0;
+        ASSERT_TRUE(waitProcessing(
+            [&]() { return (renderer = onlyRenderer()) != 0 && renderer != previous; },
+            kMachineWait));
+        ASSERT_EQ(kill(renderer, SIGKILL), 0);
+        previous = renderer;
+    }
+    EXPECT_TRUE(waitProcessing([&]() { return title() == "load 4"; }, kMachineWait)) << title();
+    int lines = 0;
+    for (const auto &line : log.lines())
+        lines +=
+            line.text.find("renderer of '" + server.url("/again") + "' ended") != std::string::npos;
+    EXPECT_EQ(lines, 3);
+    EXPECT_TRUE(waitProcessing(
+        [&]() { return isRed(reader.pixel(160, 40)) && isBlue(reader.pixel(160, 140)); },
+        kMachineWait))
+        << describe(reader.pixel(160, 40)) << " " << describe(reader.pixel(160, 140));
+    obs_set_output_source(0, nullptr);
+}
+
+// A page that sends itself to an address the page engine cannot show (a
+// mail or phone link, a scheme nobody handles), by script or by a click on
+// a link, stays as it is: its state lives on (the count in its title goes
+// on rising), it is not loaded again, and the navigation is logged once.
+TEST_F(BrowserSourceTest, AddressesThePageEngineCannotShowAreIgnoredAndThePageKeepsItsState)
+{
+    struct Case {
+        std::string target;
+        bool clicked; // else the page's script goes there, twice
+    };
+    const Case cases[] = {{"mailto:desk@example.com", false},
+                          {"tel:+864008001234", false},
+                          {"corvane-unknown:open", false},
+                          {"mailto:desk@example.com", true}};
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_int(settings, "retry_interval_ms", 300);
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target + (c.clicked ? " clicked" : " by script"));
+        LogCapture caseLog;
+        const std::string path = "/count" + std::to_string(++round);
+        std::string script = "var n=0;setInterval(()=>{document.title='count '+(++n)},100);";
+        if (!c.clicked)
+            for (const char *ms : {"200", "600"})
+                script += "setTimeout(()=>{location.href='" + c.target + "'}," + ms + ");";
+        server.route(path, {200, "text/html",
+                            page("body{background:#00ff00}a{display:block;width:100%;"
+                                 "height:100%}",
+                                 "<a href='" + c.target + "'></a>", script)});
+        OBSSourceAutoRelease source = showWith(server.url(path), settings);
+        auto count = [&]() {
+            int n = -1;
+            sscanf(pageState(source, "title").c_str(), "count %d", &n);
+            return n;
+        };
+        ASSERT_TRUE(waitProcessing([&]() { return count() >= 1; }, kMachineWait));
+        if (c.clicked) {
+            click(source, 160, 90);
+            click(source, 160, 90);
+        }
+        // Three seconds without a new load: ten retry intervals.
+        EXPECT_TRUE(waitProcessing([&]() { return count() >= 30; }, kMachineWait))
+            << pageState(source, "title");
+        EXPECT_EQ(server.requestCount(path), 1);
+        EXPECT_EQ(pageState(source, "url"), server.url(path));
+        EXPECT_TRUE(isGreen(reader.centre())) << describe(reader.centre());
+        const std::string scheme = c.target.substr(0, c.target.find(':'));
+        int lines = 0;
+        for (const auto &line : caseLog.lines()) {
+            lines += line.text.find("cannot show") != std::string::npos ||
+                     line.text.find("\"" + scheme + "\"") != std::string::npos;
+            EXPECT_EQ(line.text.find("could not load"), std::string::npos) << line.text;
+        }
+        EXPECT_EQ(lines, 1);
+        obs_set_output_source(0, nullptr);
+    }
+}
+
+// A page whose own load fails after it has shown (the refresh button, its
+// server gone meanwhile) is no navigation that went nowhere: the failure is
+// logged and the address tried again until it answers.
+TEST_F(BrowserSourceTest, ARefreshThatCannotReachTheServerIsTriedAgain)
+{
+    auto first = std::make_unique<TestHttpServer>();
+    const int port = first->port();
+    first->route("/", {200, "text/html", page("body{background:#ff0000}")});
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_int(settings, "retry_interval_ms", 300);
+    OBSSourceAutoRelease source = showWith(first->url("/"), settings);
+    ASSERT_TRUE(waitForCentre(isRed)) << describe(reader.centre());
+    first.reset();
+
+    pressButton(source, "refreshnocache");
+    EXPECT_TRUE(waitProcessing([&]() { return log.contains(LOG_WARNING, "could not load"); },
+                               kMachineWait));
+    EXPECT_FALSE(log.contains("cannot show"));
+    TestHttpServer revived(port);
+    revived.route("/", {200, "text/html", page("body{background:#00ff00}")});
+    EXPECT_TRUE(waitForCentre(isGreen)) << describe(reader.centre());
+    obs_set_output_source(0, nullptr);
+}
+
+// A new address for a page stuck in a script replaces its renderer at
+// once, whatever the limit of the watch (here ten minutes); a page that
+// answers keeps its renderer when it gets a new address.
+TEST_F(BrowserSourceTest, ANewAddressReplacesTheRendererOfAStuckPageAtOnce)
+{
+    OBSSourceAutoRelease source = stuckPageGetsANewAddress(600000);
+    EXPECT_TRUE(
+        log.contains(LOG_WARNING, "; ending it for the new address '" + server.url("/fine")));
+
+    // The new page answers: its renderer goes on.
+    server.route("/next", {200, "text/html",
+                           "<!doctype html><title>next</title><body style='background:#0000ff'>"});
+    auto title = [&]() { return pageState(source, "title"); };
+    LogCapture nextLog;
+    pid_t renderer = 0;
+    ASSERT_TRUE(waitProcessing([&]() { return (renderer = onlyRenderer()) != 0; }, kMachineWait));
+    navigate(source, server.url("/next"));
+    EXPECT_TRUE(waitProcessing([&]() { return title() == "next"; }, kMachineWait)) << title();
+    EXPECT_TRUE(waitForCentre(isBlue)) << describe(reader.centre());
+    // Nothing reports that a renderer is not ended: the check for a new
+    // address gives it a second at most.
+    processFor(1500ms);
+    for (const auto &line : nextLog.lines())
+        EXPECT_EQ(line.text.find("renderer of"), std::string::npos) << line.text;
+    EXPECT_EQ(kill(renderer, 0), 0);
+    obs_set_output_source(0, nullptr);
+}
+
+// Addresses given to a stuck page faster than its renderer has to answer
+// do not keep putting its end off.
+TEST_F(BrowserSourceTest, AddressesComingFastOnAStuckPageStillReplaceItsRenderer)
+{
+    server.route("/stuck", {200, "text/html",
+                            page("body{background:#ff0000}", "",
+                                 "addEventListener('load',()=>{setTimeout(()=>{"
+                                 "document.title='stuck';while(true){}},50)})")});
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_int(settings, "unresponsive_limit_ms", 600000);
+    OBSSourceAutoRelease source = showWith(server.url("/stuck"), settings);
+    auto title = [&]() { return pageState(source, "title"); };
+    ASSERT_TRUE(waitProcessing([&]() { return title() == "stuck"; }, kMachineWait)) << title();
+    // A new address every 300 ms, for as long as the renderer has not been
+    // ended (the machine's generous limit at most).
+    const auto until = std::chrono::steady_clock::now() + kMachineWait;
+    int changes = 0;
+    while (!log.contains(LOG_WARNING, "; ending it for the new address") &&
+           std::chrono::steady_clock::now() < until) {
+        navigate(source, server.url("/stuck?" + std::to_string(++changes)));
+        processFor(300ms);
+    }
+    EXPECT_TRUE(log.contains(LOG_WARNING, "; ending it for the new address"))
+        << changes << " addresses in a row left the stuck renderer running";
+    obs_set_output_source(0, nullptr);
+}
+
+// A part of a page that moves across it leaves nothing behind: once it
+// stops, the output is what a page drawn afresh in that state shows.
+TEST_F(BrowserSourceTest, AMovingPartLeavesNothingBehindOnTheOutput)
+{
+    const std::string style = "body{background:#0000ff}#bar{position:absolute;top:0;width:40px;"
+                              "height:100%;background:#ff0000}";
+    server.route("/moving", {200, "text/html",
+                             page(style, "<div id=bar></div>",
+                                  "var x=0;function step(){bar.style.left=x+'px';"
+                                  "if(x<280){x+=4;requestAnimationFrame(step)}"
+                                  "else document.title='done'}step()")});
+    server.route("/still", {200, "text/html",
+                            page(style + "#bar{left:280px}", "<div id=bar></div>",
+                                 "document.title='still'")});
+    WholeFrames frames;
+    OBSSourceAutoRelease source = show(server.url("/still"));
+    auto title = [&]() { return pageState(source, "title"); };
+    ASSERT_TRUE(waitProcessing([&]() { return title() == "still"; }, kMachineWait)) << title();
+    ASSERT_TRUE(waitProcessing(
+        [&]() { return isRed(reader.pixel(300, 90)) && isBlue(reader.pixel(140, 90)); },
+        kMachineWait))
+        << describe(reader.pixel(300, 90)) << " " << describe(reader.pixel(140, 90));
+    reader.waitFrames(2, kMachineWait);
+    const QImage fresh = frames.latest();
+
+    navigate(source, server.url("/moving"));
+    ASSERT_TRUE(waitProcessing([&]() { return title() == "done"; }, kMachineWait)) << title();
+    auto differing = [&]() {
+        const QImage moved = frames.latest();
+        if (moved.size() != fresh.size())
+            return -1;
+        int count = 0;
+        for (int y = 0; y < fresh.height(); ++y)
+            for (int x = 0; x < fresh.width(); ++x)
+                count += channelDifference(moved.pixel(x, y), fresh.pixel(x, y)) > 24;
+        return count;
+    };
+    EXPECT_TRUE(waitProcessing([&]() { return differing() == 0; }, kMachineWait))
+        << differing() << " pixels differ";
+}
+
+// The development service's preset page "欢迎屏": a colour flow behind a
+// heading, smooth from edge to edge at every phase of its animation (the
+// bands above and below the heading change by a few levels per column at
+// most).
+TEST_F(BrowserSourceTest, ThePresetWelcomePageFlowsWithoutSeams)
+{
+    DevService service;
+    ASSERT_TRUE(service.started());
+    WholeFrames frames;
+    OBSSourceAutoRelease source =
+        show(service.url(QStringLiteral("/pages/welcome.html")).toStdString());
+    ASSERT_TRUE(
+        waitProcessing([&]() { return pageState(source, "title") == "欢迎屏"; }, kMachineWait))
+        << pageState(source, "title");
+    ASSERT_TRUE(waitProcessing([&]() { return !isBlack(reader.pixel(5, 5)); }, kMachineWait));
+    for (int phase = 0; phase < 3; ++phase) {
+        SCOPED_TRACE("phase " + std::to_string(phase));
+        waitForPictures(source, 15);
+        const QImage image = frames.latest();
+        for (int y : {6, image.height() - 7}) {
+            int worst = 0, at = 0;
+            for (int x = 1; x < image.width(); ++x) {
+                const int difference = channelDifference(image.pixel(x - 1, y), image.pixel(x, y));
+                if (difference > worst) {
+                    worst = difference;
+                    at = x;
+                }
+            }
+            EXPECT_LE(worst, 6) << "row " << y << ", column " << at;
+        }
+    }
 }
 
 // An HTTP error status is a page like any other to the page engine (its

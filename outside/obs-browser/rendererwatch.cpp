@@ -12,6 +12,15 @@
 
 namespace {
 
+// How long a renderer may take to answer when its page gets a new address.
+constexpr int newAddressAnswerMs = 1000;
+
+// The reason for ending a renderer that was asked at askedAt.
+QString silence(const QElapsedTimer &askedAt)
+{
+    return QStringLiteral("stopped answering for %1 s").arg(askedAt.elapsed() / 1000.0, 0, 'f', 1);
+}
+
 // Resident memory of a process, bytes; 0 when unknown.
 qint64 residentBytes(qint64 pid)
 {
@@ -31,6 +40,8 @@ RendererWatch::RendererWatch(QWebEnginePage *page, QObject *parent)
 {
     connect(&timer, &QTimer::timeout, this, &RendererWatch::check);
     connect(page, &QWebEnginePage::renderProcessPidChanged, this, &RendererWatch::restart);
+    newAddressTimer.setSingleShot(true);
+    connect(&newAddressTimer, &QTimer::timeout, this, &RendererWatch::newAddressCheckExpired);
     setLimits(unresponsiveMs, memoryBytes);
 }
 
@@ -47,11 +58,48 @@ void RendererWatch::restart()
     question = 0;
 }
 
-bool RendererWatch::takeEndedByWatch()
+RendererWatch::Ending RendererWatch::takeEnding()
 {
-    const bool was = endedByWatch;
-    endedByWatch = false;
+    const Ending was = ending;
+    ending = Ending::None;
     return was;
+}
+
+void RendererWatch::expectNewAddress()
+{
+    const qint64 pid = page->renderProcessPid();
+    if (pid <= 0 || pid == getpid() || pid == endedPid)
+        return;
+    const int limit = std::min(newAddressAnswerMs, unresponsiveMs);
+    if (question && askedPid == pid && askedAt.elapsed() >= limit) {
+        end(pid, silence(askedAt), Ending::NewAddress);
+        return;
+    }
+    // Addresses that come faster than the renderer has to answer do not
+    // put the deadline off: the question already asked stands.
+    if (newAddressTimer.isActive() && newAddressPid == pid)
+        return;
+    // The question goes before the new address, so a renderer that answers
+    // does so while it still shows the page it has.
+    const quint64 asked = ++lastQuestion;
+    newAddressQuestion = asked;
+    newAddressPid = pid;
+    newAddressAskedAt.start();
+    newAddressTimer.start(limit);
+    QPointer<RendererWatch> self(this);
+    page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                        [self, asked](const QVariant &) {
+                            if (self && self->newAddressQuestion == asked)
+                                self->newAddressTimer.stop();
+                        });
+}
+
+void RendererWatch::newAddressCheckExpired()
+{
+    // A renderer that took over meanwhile (the new page in a process of its
+    // own) is not the one asked.
+    if (page->renderProcessPid() == newAddressPid && newAddressPid != endedPid)
+        end(newAddressPid, silence(newAddressAskedAt), Ending::NewAddress);
 }
 
 void RendererWatch::check()
@@ -63,9 +111,11 @@ void RendererWatch::check()
     }
     const qint64 resident = residentBytes(pid);
     if (resident > memoryBytes) {
-        end(pid, QStringLiteral("took more than %1 MB (%2 MB)")
-                     .arg(memoryBytes >> 20)
-                     .arg(resident >> 20));
+        end(pid,
+            QStringLiteral("took more than %1 MB (%2 MB)")
+                .arg(memoryBytes >> 20)
+                .arg(resident >> 20),
+            Ending::Limit);
         return;
     }
     if (question && askedPid != pid)
@@ -75,8 +125,7 @@ void RendererWatch::check()
         return;
     }
     if (askedAt.elapsed() > unresponsiveMs)
-        end(pid, QStringLiteral("stopped answering for %1 s")
-                     .arg(askedAt.elapsed() / 1000.0, 0, 'f', 1));
+        end(pid, silence(askedAt), Ending::Limit);
 }
 
 void RendererWatch::ask()
@@ -93,11 +142,12 @@ void RendererWatch::ask()
                         });
 }
 
-void RendererWatch::end(qint64 pid, const QString &reason)
+void RendererWatch::end(qint64 pid, const QString &reason, Ending why)
 {
     question = 0;
+    newAddressTimer.stop();
     endedPid = pid;
-    endedByWatch = true;
-    emit ended(reason);
+    ending = why;
+    emit ended(reason, why);
     ::kill(pid_t(pid), SIGKILL);
 }
