@@ -255,6 +255,7 @@ void VideoEncoder::run()
         busy = true;
         if (reopenNeeded) {
             reopenNeeded = false;
+            rateWaiting = false; // the new stream takes the current settings whole
             lock.unlock();
             error = session.reopen(currentSettings());
             lock.lock();

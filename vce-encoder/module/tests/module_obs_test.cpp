@@ -38,6 +38,17 @@ void PrintLog(const LogCapture &log)
         std::cerr << "log " << line.level << ": " << line.text << "\n";
 }
 
+// What was logged at error level, joined: the test program's output is
+// logged in pieces as it is read, so one of its lines may be cut in two.
+std::string ErrorOutput(const LogCapture &log)
+{
+    std::string output;
+    for (const LogCapture::Line &line : log.lines())
+        if (line.level == LOG_ERROR)
+            output += line.text;
+    return output;
+}
+
 std::string CapabilityLine(const std::string &adapter, const char *avc, const char *hevc)
 {
     return "[AMF] [Capability Manager] Testing Linux DRM Adapter '" + adapter +
@@ -112,7 +123,10 @@ TEST(VceEncoderModule, LoadsAndLogsTheRuntimeAdaptersAndCapabilities)
             LogCapture log;
             ASSERT_TRUE(engine.loadModule("vce-encoder"));
             for (const Line &line : c.logged)
-                EXPECT_TRUE(log.contains(line.level, line.text)) << line.text;
+                EXPECT_TRUE(line.level == LOG_ERROR
+                                ? ErrorOutput(log).find(line.text) != std::string::npos
+                                : log.contains(line.level, line.text))
+                    << line.text;
             EXPECT_EQ(log.contains("Not supported by any GPU"), c.noEncoder);
             EXPECT_TRUE(log.contains(LOG_DEBUG, "[AMF] <obs_module_load> Loaded."));
             EXPECT_TRUE(IsLoaded(Runtime));
