@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <string>
 
-namespace frameshare {
+namespace frameshare
+{
 
 constexpr const char *kFolderVariable = "FRAMESHARE_DIR";
 constexpr const char *kDefaultFolder = "/dev/shm";
@@ -24,21 +25,22 @@ constexpr uint32_t kFormatBGRA = 0x41524742; // "BGRA"
 constexpr unsigned kMaxSide = 16384;
 
 enum class AlphaMode : uint32_t {
-	Straight = 0,
-	Premultiplied = 1,
-	Opaque = 2,
+    Straight = 0,
+    Premultiplied = 1,
+    Opaque = 2,
 };
 
 // What a sender's last operation came to; callers log when it changes.
 enum class SendState {
-	Idle,           // nothing sent yet, or the sender was released
-	Sending,        // the last frame was published
-	NoName,         // no sender name set
-	NameTaken,      // another live sender holds the name
-	RegistryFull,   // the registry holds the most senders allowed
-	FolderUnusable, // the folder or a file in it cannot be used
-	BadImage,       // no pixels, a side of 0, too large, or a bad format
-	ReadBackFailed, // the graphics read-back failed
+    Idle,           // nothing sent yet, or the sender was released
+    Sending,        // the last frame was published
+    NoName,         // no sender name set
+    NameTaken,      // another live sender holds the name
+    RegistryFull,   // the registry holds the most senders allowed
+    FolderUnusable, // the folder or a file in it cannot be used
+    BadImage,       // no pixels, a side of 0, too large, or a bad format
+    ReadBackFailed, // the graphics read-back failed
+    RegistryBusy,   // another process held the registry too long
 };
 
 const char *sendStateText(SendState state);

@@ -1,0 +1,67 @@
+#include "busfaultguard.h"
+
+#include <setjmp.h>
+#include <signal.h>
+
+#include <mutex>
+
+namespace frameshare
+{
+
+namespace
+{
+
+struct sigaction previousAction;
+// The guarded call of this thread, if any; touched once before the handler
+// can meet it, so that reading it inside the handler allocates nothing.
+thread_local sigjmp_buf *guardedJump = nullptr;
+
+void onBusError(int signal, siginfo_t *info, void *context)
+{
+    if (guardedJump)
+        siglongjmp(*guardedJump, 1);
+    // Not ours: what was there before decides.
+    if (previousAction.sa_flags & SA_SIGINFO) {
+        if (previousAction.sa_sigaction) {
+            previousAction.sa_sigaction(signal, info, context);
+            return;
+        }
+    } else if (previousAction.sa_handler != SIG_DFL && previousAction.sa_handler != SIG_IGN) {
+        previousAction.sa_handler(signal);
+        return;
+    }
+    // The default: the faulting access runs again and ends the process.
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(SIGBUS, &fallback, nullptr);
+}
+
+void installHandler()
+{
+    struct sigaction action = {};
+    action.sa_sigaction = onBusError;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, &previousAction);
+}
+
+} // namespace
+
+bool runGuardedCall(void (*work)(void *), void *argument)
+{
+    static std::once_flag installed;
+    std::call_once(installed, installHandler);
+    sigjmp_buf jump;
+    sigjmp_buf *outer = guardedJump;
+    if (sigsetjmp(jump, 1) != 0) {
+        guardedJump = outer;
+        return false;
+    }
+    guardedJump = &jump;
+    work(argument);
+    guardedJump = outer;
+    return true;
+}
+
+} // namespace frameshare

@@ -1,0 +1,21 @@
+#pragma once
+
+// Touching the pages of a shared file that another process has cut short
+// raises SIGBUS, which would end this process (inside libobs: the whole
+// program). Accesses to mapped shared files run through runGuarded, which
+// turns such a fault into a false return instead.
+
+namespace frameshare
+{
+
+// Runs work(argument). False when it touched a page beyond the end of a
+// mapped file; work then stopped at that access. work must not own objects
+// with destructors of their own on its stack (they would be skipped).
+bool runGuardedCall(void (*work)(void *), void *argument);
+
+template <typename Work> bool runGuarded(Work &&work)
+{
+    return runGuardedCall([](void *w) { (*static_cast<Work *>(w))(); }, &work);
+}
+
+} // namespace frameshare
