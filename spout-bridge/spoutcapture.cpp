@@ -28,6 +28,7 @@ struct spout_source_data {
     uint64_t attempt_interval; // ms
     long long composite_mode;
     int connect_state, render_state, watch_state; // last logged conditions
+    bool busy_logged;                             // the registry was held by another process
     SpoutLibrary *spout;
 };
 
@@ -61,6 +62,28 @@ void reset(spout_source_data *context)
     destroyTexture(context);
 }
 
+// Whether the last library call gave up on a registry held by another
+// process; logged once until a call gets through.
+bool registryBusy(spout_source_data *context)
+{
+    if (!context->spout->RegistryWasBusy()) {
+        if (context->busy_logged) {
+            context->busy_logged = false;
+            blog(LOG_INFO, "[win_spout] [%s] The sender registry answers again",
+                 sourceName(context));
+        }
+        return false;
+    }
+    if (!context->busy_logged) {
+        context->busy_logged = true;
+        blog(LOG_WARNING,
+             "[win_spout] [%s] The sender registry is held by another process; "
+             "frames are skipped until it lets go",
+             sourceName(context));
+    }
+    return true;
+}
+
 void connect(spout_source_data *context, bool forced)
 {
     if (context->connected) {
@@ -76,35 +99,47 @@ void connect(spout_source_data *context, bool forced)
         LOG_CONNECT_STATE(context, -1, LOG_WARNING, "Spout pointer didn't exist");
         return;
     }
-    const int count = context->spout->GetSenderCount();
-    if (count <= 0) {
-        LOG_CONNECT_STATE(context, -2, LOG_INFO, "No active Spout cameras");
-        return;
-    }
-
+    // A registry that another process holds says nothing about the
+    // senders: the attempt is given up for this time, without a word about
+    // senders missing.
     if (context->use_first_available) {
+        const int count = context->spout->GetSenderCount();
+        if (registryBusy(context))
+            return;
+        if (count <= 0) {
+            LOG_CONNECT_STATE(context, -2, LOG_INFO, "No active Spout cameras");
+            return;
+        }
         if (!context->spout->GetSender(0, context->sender_name,
                                        sizeof(context->sender_name))) {
-            LOG_CONNECT_STATE(context, -3, LOG_INFO,
-                              "Strange , there is a sender without name ?");
+            if (!registryBusy(context))
+                LOG_CONNECT_STATE(context, -3, LOG_INFO,
+                                  "Strange , there is a sender without name ?");
             return;
         }
         if (!context->spout->SetActiveSender(context->sender_name)) {
-            LOG_CONNECT_STATE(context, -4, LOG_INFO,
-                              "WoW , i can't set active sender as %s",
-                              context->sender_name);
+            if (!registryBusy(context))
+                LOG_CONNECT_STATE(context, -4, LOG_INFO, "WoW , i can't set active sender as %s",
+                                  context->sender_name);
             return;
         }
     } else {
-        char name[256];
-        bool found = false;
-        for (int i = 0; i < count && !found; ++i)
-            found = context->spout->GetSender(i, name, sizeof(name)) &&
-                    strcmp(name, context->sender_name) == 0;
-        if (!found) {
-            LOG_CONNECT_STATE(context, -5, LOG_INFO,
-                              "Sorry, Sender Name %s not found",
-                              context->sender_name);
+        // One look-up by the exact name: walking the list by index, one
+        // registry call each, could miss a sender whose place moved
+        // between the calls.
+        unsigned int width = 0, height = 0;
+        uint32_t handle = 0, format = 0;
+        if (!context->spout->GetSenderInfo(context->sender_name, width, height, handle, format)) {
+            if (registryBusy(context))
+                return;
+            const bool none = context->spout->GetSenderCount() <= 0;
+            if (registryBusy(context))
+                return;
+            if (none)
+                LOG_CONNECT_STATE(context, -2, LOG_INFO, "No active Spout cameras");
+            else
+                LOG_CONNECT_STATE(context, -5, LOG_INFO, "Sorry, Sender Name %s not found",
+                                  context->sender_name);
             return;
         }
         context->connect_state = 0;
@@ -121,8 +156,12 @@ void connect(spout_source_data *context, bool forced)
         blog(LOG_INFO, "[win_spout] [%s] Sender %s is of dimensions %d x %d",
              sourceName(context), context->sender_name, int(width), int(height));
     } else {
-        blog(LOG_WARNING, "[win_spout] [%s] Named %s sender not found",
-             sourceName(context), context->sender_name);
+        // Gone since it was found, or the registry is busy: tried again
+        // at the next attempt.
+        if (!registryBusy(context))
+            blog(LOG_WARNING, "[win_spout] [%s] Named %s sender not found", sourceName(context),
+                 context->sender_name);
+        return;
     }
 
     obs_enter_graphics();
@@ -270,6 +309,9 @@ void captureVideoTick(void *data, float)
         context->spout &&
         context->spout->GetSenderInfo(context->sender_name, newWidth, newHeight,
                                       newHandle, newFormat);
+    // Nothing is known this tick: the picture stays as it is.
+    if (context->spout && registryBusy(context))
+        return;
     if (known) {
         context->width = newWidth;
         context->height = newHeight;

@@ -128,37 +128,33 @@ bool outputStart(void *data)
     return started;
 }
 
+// libobs disconnects the raw video on a thread of its own after
+// obs_output_end_data_capture, so frames may still come after stop: the
+// sender is withdrawn and capturing cleared under one hold of the lock,
+// under which every frame checks capturing and is sent.
 void outputStop(void *data, uint64_t)
 {
     auto *context = static_cast<spout_output_data *>(data);
     pthread_mutex_lock(&context->lock);
     const bool capturing = context->capturing;
-    pthread_mutex_unlock(&context->lock);
-    if (!capturing)
-        return;
-
-    obs_output_end_data_capture(context->output);
-    pthread_mutex_lock(&context->lock);
-    context->spout->ReleaseSender();
     context->capturing = false;
+    if (capturing)
+        context->spout->ReleaseSender();
     pthread_mutex_unlock(&context->lock);
+    if (capturing)
+        obs_output_end_data_capture(context->output);
 }
 
 void outputRawVideo(void *data, video_data *frame)
 {
     auto *context = static_cast<spout_output_data *>(data);
-    pthread_mutex_lock(&context->lock);
-    const bool capturing = context->capturing;
-    pthread_mutex_unlock(&context->lock);
-    if (!capturing)
-        return;
-
     const uint32_t width = obs_output_get_width(context->output);
     const uint32_t height = obs_output_get_height(context->output);
     pthread_mutex_lock(&context->lock);
-    context->spout->SendImage(frame->data[0], width, height, frame->linesize[0]);
-    logSendStateChange(*context->spout, context->logged_state,
-                       "Error calling SendImage()!");
+    if (context->capturing) {
+        context->spout->SendImage(frame->data[0], width, height, frame->linesize[0]);
+        logSendStateChange(*context->spout, context->logged_state, "Error calling SendImage()!");
+    }
     pthread_mutex_unlock(&context->lock);
 }
 

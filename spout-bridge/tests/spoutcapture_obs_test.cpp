@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -115,6 +121,88 @@ TEST_F(SpoutCaptureTest, FollowsTheSenderThroughSizeChanges)
         EXPECT_TRUE(waitForPixel(width / 2 - 10, 40, isRed)) << describe(reader.pixel(width / 2 - 10, 40));
     }
     EXPECT_GE(logLinesWith("Sender Cam has changed / gone away. Resetting "), 2);
+}
+
+// While it lives, this process can open no more files: every descriptor
+// below the limit is taken (a busy program may run out of them for a
+// moment, and /proc then cannot tell whether a sender lives).
+class OutOfFiles
+{
+public:
+    OutOfFiles()
+    {
+        getrlimit(RLIMIT_NOFILE, &saved);
+        int highest = 2;
+        if (DIR *fds = opendir("/proc/self/fd")) {
+            while (dirent *e = readdir(fds))
+                highest = std::max(highest, std::atoi(e->d_name));
+            closedir(fds);
+        }
+        rlimit tight = saved;
+        tight.rlim_cur = rlim_t(highest) + 1;
+        setrlimit(RLIMIT_NOFILE, &tight);
+        for (int fd; (fd = dup(2)) >= 0;)
+            fillers.push_back(fd);
+    }
+    ~OutOfFiles()
+    {
+        for (int fd : fillers)
+            close(fd);
+        setrlimit(RLIMIT_NOFILE, &saved);
+    }
+
+private:
+    rlimit saved{};
+    std::vector<int> fillers;
+};
+
+TEST_F(SpoutCaptureTest, SenderChangingSizeEveryFrameIsNeverReportedMissing)
+{
+    auto peer = startPeer({"send", "--name", "Cam", "--solid", kRed, "--size", "320x180,160x90",
+                           "--switch-every", "1", "--fps", "60"});
+    ASSERT_TRUE(waitForSender("Cam"));
+    OBSSourceAutoRelease capture = showCapture("Cam", 0, 1);
+    // Ticks, each of which looks the sender up, while it takes a new
+    // generation every frame; for one second of them this process cannot
+    // read /proc, which tells nothing about the sender's life.
+    ASSERT_TRUE(reader.waitFrames(60, kMachineWait));
+    {
+        OutOfFiles outOfFiles;
+        ASSERT_TRUE(reader.waitFrames(30, kMachineWait));
+    }
+    ASSERT_TRUE(reader.waitFrames(60, kMachineWait));
+    EXPECT_GE(logLinesWith("Sender Cam is of dimensions"), 2);
+    EXPECT_EQ(logLinesWith("not found"), 0);
+    EXPECT_EQ(logLinesWith("No active Spout cameras"), 0);
+    EXPECT_FALSE(peer->ended());
+}
+
+TEST_F(SpoutCaptureTest, RegistryHeldByAStoppedProcessSkipsLookUpsAndIsLoggedOnce)
+{
+    auto camera = sendSolid("Camera", kRed, "64x64", "camera.txt");
+    OBSSourceAutoRelease capture = showCapture("Camera", 0, 1);
+    ASSERT_TRUE(waitForPixel(32, 32, isRed)) << describe(reader.pixel(32, 32));
+
+    auto holder = startPeer({"hold"}, "holder.txt");
+    ASSERT_TRUE(waitUntil(
+        [&]() {
+            const auto lines = peerOutput("holder.txt");
+            return !lines.empty() && lines[0] == "holding";
+        },
+        kMachineWait));
+    holder->signal(SIGSTOP);
+
+    // The graphics thread goes on rendering, the picture stays, and the
+    // condition is logged once, not every frame.
+    ASSERT_TRUE(reader.waitFrames(90, kMachineWait));
+    EXPECT_TRUE(isRed(reader.pixel(32, 32))) << describe(reader.pixel(32, 32));
+    EXPECT_EQ(logLinesWith("The sender registry is held by another process"), 1);
+    EXPECT_EQ(logLinesWith("not found"), 0);
+    EXPECT_EQ(logLinesWith("has changed / gone away"), 0);
+
+    holder->signal(SIGKILL);
+    EXPECT_TRUE(waitUntil([&]() { return logLinesWith("The sender registry answers again") == 1; },
+                          kMachineWait));
 }
 
 TEST_F(SpoutCaptureTest, SenderKilledAndStartedAgainAtTheSameSizeIsShown)

@@ -2,11 +2,43 @@
 
 #include "spoutbridgetest.h"
 
+#include "testsupport/deadline.h"
+
+#include <spoutlibrary.h>
+
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
+
+// A video thread that is preempted at the wrong moment, made likely: while
+// slowedThread is set, libobs's obs_output_get_width takes 5 ms on every
+// thread but the test's (the module asks for the size of each frame it
+// sends).
+std::atomic<bool> slowedThreads{false};
+const std::thread::id testThread = std::this_thread::get_id();
+
+} // namespace
+
+// Stands before libobs's own for every caller in the process, the module
+// included.
+extern "C" uint32_t obs_output_get_width(const obs_output_t *output)
+{
+    using Real = uint32_t (*)(const obs_output_t *);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "obs_output_get_width"));
+    if (slowedThreads && std::this_thread::get_id() != testThread)
+        std::this_thread::sleep_for(5ms);
+    return real(output);
+}
+
+namespace
+{
 
 class SpoutOutputTest : public SpoutBridgeTest {
 protected:
@@ -94,6 +126,38 @@ TEST_F(SpoutOutputTest, TakesItsNameFromSenderNameOrThePropertiesField)
             EXPECT_FALSE(obs_output_active(output));
         }
     }
+}
+
+TEST_F(SpoutOutputTest, StoppedOutputNeverListsItsSenderAgain)
+{
+    registerColourSource();
+    OBSSourceAutoRelease red = createColourSource(0xFFFF0000, 320, 180);
+    obs_set_output_source(0, red);
+    OBSOutputAutoRelease output = createOutput("Cycled");
+    FrameReader frames;
+    SpoutLibrary *spout = GetSpout();
+    auto listed = [&]() {
+        unsigned width = 0, height = 0;
+        uint32_t handle = 0, format = 0;
+        return spout->GetSenderInfo("Cycled", width, height, handle, format);
+    };
+    // libobs disconnects the output's frames on a thread of its own after
+    // stop; frames that still come must not publish the sender again, even
+    // when stop comes while a frame is on its way.
+    struct Slowed {
+        Slowed() { slowedThreads = true; }
+        ~Slowed() { slowedThreads = false; }
+    } slowed;
+    for (int cycle = 0; cycle < 60; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_TRUE(obs_output_start(output));
+        ASSERT_TRUE(waitUntil(listed, kMachineWait));
+        obs_output_stop(output);
+        ASSERT_TRUE(waitUntil([&]() { return !obs_output_active(output); }, kMachineWait));
+        ASSERT_TRUE(frames.waitFrames(2, kMachineWait));
+        ASSERT_FALSE(listed()) << "listed again after stop";
+    }
+    spout->Release();
 }
 
 TEST(SpoutModuleTest, RegistersItsTypesAndLogsLoadAndUnload)
