@@ -46,6 +46,9 @@ struct ndi_filter_data {
     SrtStreamer *network;     // (L) null without a name
     char *name;               // (L) the name last applied, own copy
     SendState logged_local;   // (L) the local state last logged
+    // (L) taken off its source: publishes nothing until its settings
+    // change (libobs has no call for a filter added again).
+    bool removed;
 
     // The sound followed: the parent's own, or libobs's first mix for a
     // parent that mixes others (a scene). Changed under sound_lock, which
@@ -141,6 +144,7 @@ void filterUpdate(void *data, obs_data_t *settings)
     context->local->ReleaseSender();
     bfree(context->name);
     context->name = name;
+    context->removed = false;
     context->logged_local = SendState::Idle;
     const bool named = context->local->SetSenderName(name);
     if (named)
@@ -175,7 +179,10 @@ void isSending(void *data, calldata_t *cd)
     std::string state = frameshare::sendStateText(local);
     if (local == SendState::Idle)
         state = "no picture published yet";
-    if (!context->network) {
+    if (context->removed) {
+        sending = false;
+        state = "taken off its source";
+    } else if (!context->network) {
         sending = false;
     } else if (!context->network->isUp()) {
         sending = false;
@@ -268,18 +275,35 @@ void followSound(ndi_filter_data *context, obs_source_t *parent)
     pthread_mutex_unlock(&context->sound_lock);
 }
 
-void filterRemove(void *data, obs_source_t *)
+void unfollowSound(ndi_filter_data *context)
 {
-    auto *context = static_cast<ndi_filter_data *>(data);
     pthread_mutex_lock(&context->sound_lock);
     unfollowSoundLocked(context);
     pthread_mutex_unlock(&context->sound_lock);
 }
 
+// Taken off its source: the listener lets go of its port and the local
+// sender is withdrawn before this returns (libobs destroys the filter
+// later, on a thread of its own), so that a filter added in its place on
+// the same port comes up at once. A frame still being drawn sees removed
+// under the lock and publishes nothing.
+void filterRemove(void *data, obs_source_t *)
+{
+    auto *context = static_cast<ndi_filter_data *>(data);
+    unfollowSound(context);
+    pthread_mutex_lock(&context->lock);
+    SrtStreamer *network = context->network;
+    context->network = nullptr;
+    context->removed = true;
+    context->local->ReleaseSender();
+    pthread_mutex_unlock(&context->lock);
+    delete network;
+}
+
 void filterDestroy(void *data)
 {
     auto *context = static_cast<ndi_filter_data *>(data);
-    filterRemove(context, nullptr);
+    unfollowSound(context);
     delete context->network;
 
     obs_enter_graphics();
@@ -341,7 +365,7 @@ void publishStaged(ndi_filter_data *context)
     uint8_t *pixels = nullptr;
     uint32_t linesize = 0;
     pthread_mutex_lock(&context->lock);
-    if (gs_stagesurface_map(surface, &pixels, &linesize)) {
+    if (!context->removed && gs_stagesurface_map(surface, &pixels, &linesize)) {
         context->local->SendImage(pixels, width, height, linesize);
         if (context->network)
             context->network->pushVideo(pixels, linesize, width, height,

@@ -1,5 +1,7 @@
 #include "srtstreamer.h"
 
+#include "ownports.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -24,6 +26,7 @@ namespace {
 
 constexpr size_t kMaxQueuedSounds = 64; // about 1.4 s at 48 kHz
 constexpr int kRetryMs = 2000;
+constexpr int kPredecessorRetryMs = 100;
 constexpr int kEncoderNice = 5;
 // A drop run ends after this long without a drop.
 constexpr uint64_t kDropQuietNs = 1000000000ull;
@@ -80,7 +83,7 @@ SrtStreamer::SrtStreamer(const SrtStreamerSettings &settings) : settings(setting
         return; // nothing to stream
     }
     if (!udpPortFree(settings.address, settings.port, &why))
-        setState(NetworkState::PortTaken, why);
+        setPortBusy(why);
     else
         setState(NetworkState::Listening);
     worker = std::thread([this]() { run(); });
@@ -95,6 +98,20 @@ SrtStreamer::~SrtStreamer()
     wake.notify_all();
     if (worker.joinable())
         worker.join();
+    if (holdsPort)
+        ownports::released(settings.port);
+}
+
+int SrtStreamer::setPortBusy(const std::string &why)
+{
+    if (ownports::heldHere(settings.port)) {
+        setState(NetworkState::PortClosing, "port " + std::to_string(settings.port) +
+                                                " is still let go of by this program's "
+                                                "previous listener");
+        return kPredecessorRetryMs;
+    }
+    setState(NetworkState::PortTaken, why);
+    return kRetryMs;
 }
 
 int SrtStreamer::interrupted(void *self)
@@ -123,6 +140,7 @@ std::string SrtStreamer::stateText() const
     case NetworkState::Connected:
         return "streaming to a network receiver on port " + std::to_string(settings.port);
     case NetworkState::PortTaken:
+    case NetworkState::PortClosing:
     case NetworkState::ListenFailed:
     case NetworkState::EncoderFailed:
         return reason;
@@ -156,6 +174,9 @@ void SrtStreamer::setState(NetworkState next, const std::string &why)
         break;
     case NetworkState::Connected:
         blog(LOG_INFO, "[ndi-sender] '%s': a receiver connected", name);
+        break;
+    case NetworkState::PortClosing:
+        blog(LOG_INFO, "[ndi-sender] '%s': waiting for the port: %s", name, why.c_str());
         break;
     default:
         blog(LOG_WARNING, "[ndi-sender] '%s': not streaming on the network: %s", name,
@@ -196,9 +217,12 @@ void SrtStreamer::run()
     while (!stopping) {
         std::string why;
         if (!udpPortFree(settings.address, settings.port, &why)) {
-            setState(NetworkState::PortTaken, why);
-            waitForStop(kRetryMs);
+            waitForStop(setPortBusy(why));
             continue;
+        }
+        if (!holdsPort) {
+            ownports::taken(settings.port);
+            holdsPort = true;
         }
         setState(NetworkState::Listening);
         if (!announcer)

@@ -34,6 +34,7 @@ enum class NetworkState {
     Listening,     // waiting for a receiver
     Connected,     // streaming to a receiver
     PortTaken,     // another program holds the port
+    PortClosing,   // this program's previous listener still lets go of it
     ListenFailed,  // the listener could not be opened
     EncoderFailed, // the encoders cannot start
 };
@@ -42,7 +43,8 @@ class SrtStreamer {
 public:
     // Checks the encoders and the port at once (so that state() is known
     // when this returns), then listens on a thread of its own. A port that
-    // is taken is tried again every two seconds.
+    // another program holds is tried again every two seconds; one that a
+    // listener of this process let go of a moment ago, every 100 ms.
     explicit SrtStreamer(const SrtStreamerSettings &settings);
     ~SrtStreamer(); // stops the thread; a receiver is disconnected
 
@@ -93,6 +95,9 @@ private:
     std::string serve(struct AVIOContext *io);
     bool waitForStop(int milliseconds);
     void setState(NetworkState next, const std::string &why = "");
+    // Notes that the port is taken (why), by another program or by this
+    // one's previous listener; gives the wait before trying again, ms.
+    int setPortBusy(const std::string &why);
     void clearQueues();
     // Drops are logged when they start and when they have stopped.
     struct DropLog {
@@ -115,6 +120,7 @@ private:
     std::string reason;                             // (M)
     bool stateLogged = false;                       // (M)
     std::string lastListenFailure;                  // (M)
+    bool holdsPort = false;                         // (worker) the port is noted as ours
     std::atomic<bool> stopping{false};
     std::atomic<bool> connected{false};
     std::atomic<bool> soundExpected{true};

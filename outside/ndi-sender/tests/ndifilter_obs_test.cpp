@@ -326,6 +326,38 @@ TEST_F(NdiFilterTest, RemovalEndsTheReceiversStreamAndFreesThePort)
     EXPECT_TRUE(receiver->waitForExit(kMachineWait).has_value());
 }
 
+TEST_F(NdiFilterTest, FilterRemovedAndAddedAgainOnTheSamePortComesUpAtOnce)
+{
+    // On a source without sound, so that the receiver need not wait for
+    // a sound track.
+    showScene(kGreen);
+    colour = createColourSource(kRed, 320, 180);
+    obs_scene_add(scene, colour);
+    obs_source_t *stage = colour;
+    const int port = freePort();
+    for (int cycle = 0; cycle < 12; ++cycle) {
+        SCOPED_TRACE(cycle);
+        OBSSourceAutoRelease filter = addFilter(stage, "Stage", port);
+        ASSERT_TRUE(waitSending(filter));
+        // A receiver gets the new instance's picture.
+        auto ffmpeg = start(kFfmpeg,
+                            {"-nostdin", "-y", "-loglevel", "error", "-analyzeduration", "1500000",
+                             "-i", srtUrl(port), "-frames:v", "1", "-pix_fmt", "rgb24", "-f",
+                             "rawvideo", path("video.rgb")},
+                            "ffmpeg.txt");
+        ASSERT_EQ(ffmpeg->waitForExit(kMachineWait), 0) << readTextFile(path("ffmpeg.txt"));
+        const RgbPicture picture = lastRgbFrame(path("video.rgb"), 320, 180);
+        ASSERT_EQ(picture.width, 320);
+        EXPECT_TRUE(near(picture.at(160, 90), kRed)) << describe(picture.at(160, 90));
+
+        obs_source_filter_remove(stage, filter);
+        // Removal has let go of the port when it returns.
+        EXPECT_FALSE(portHeld(port));
+    }
+    // Its own predecessor is never taken for another program.
+    EXPECT_EQ(logLinesWith("taken by another program"), 0);
+}
+
 TEST_F(NdiFilterTest, EmptyNameIsNotSending)
 {
     obs_source_t *stage = showScene(kGreen);

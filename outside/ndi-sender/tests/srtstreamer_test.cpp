@@ -26,14 +26,21 @@ int linesWith(const LogCapture &log, const std::string &text)
     return count;
 }
 
+// A listener named name on a free port of 127.0.0.1.
+SrtStreamerSettings onLoopback(const char *name)
+{
+    SrtStreamerSettings settings;
+    settings.name = name;
+    settings.address = "127.0.0.1";
+    settings.port = freePort();
+    return settings;
+}
+
 TEST(SrtStreamerTest, PicturesBeyondTheQueueAreDroppedCountedAndLoggedOnce)
 {
     LogCapture log;
     QTemporaryDir dir;
-    SrtStreamerSettings settings;
-    settings.name = "Queue";
-    settings.address = "127.0.0.1";
-    settings.port = freePort();
+    const SrtStreamerSettings settings = onLoopback("Queue");
     SrtStreamer streamer(settings);
     ASSERT_TRUE(streamer.isUp()) << streamer.stateText();
 
@@ -75,6 +82,29 @@ TEST(SrtStreamerTest, PicturesBeyondTheQueueAreDroppedCountedAndLoggedOnce)
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_TRUE(waitUntil([&]() { return streamer.picturesSent() == sent + 5; }, kMachineWait));
+}
+
+TEST(SrtStreamerTest, ListenerWaitsForItsPredecessorOnThePortWithoutBlamingAnotherProgram)
+{
+    LogCapture log;
+    // With another SRT socket open in the process, the SRT library closes
+    // a listener's socket lazily, a moment after it was closed.
+    const SrtStreamerSettings other = onLoopback("Other");
+    SrtStreamer keepsSrtOpen(other);
+    ASSERT_TRUE(waitUntil([&]() { return portHeld(other.port); }, kMachineWait));
+
+    const SrtStreamerSettings settings = onLoopback("Again");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto previous = std::make_unique<SrtStreamer>(settings);
+        ASSERT_TRUE(waitUntil([&]() { return portHeld(settings.port); }, kMachineWait));
+        previous.reset();
+        SrtStreamer next(settings);
+        std::string state = next.stateText();
+        EXPECT_EQ(state.find("another program"), std::string::npos) << state;
+        EXPECT_TRUE(waitUntil([&]() { return next.isUp(); }, kMachineWait)) << next.stateText();
+    }
+    EXPECT_EQ(linesWith(log, "taken by another program"), 0);
 }
 
 } // namespace
