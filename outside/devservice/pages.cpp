@@ -40,8 +40,11 @@ tick(); setInterval(tick, 1000);
 const char *const welcomePage = R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>欢迎屏</title>
 <style>
-html, body { margin: 0; height: 100%; overflow: hidden; font-family: sans-serif;
-  background: linear-gradient(120deg, #06b6d4, #8b5cf6, #f97316); background-size: 300% 300%;
+/* The flow is the body's alone, drawn over the whole window: given to the
+   root as well, it would show a second flow around a body only as wide as
+   its heading, with hard edges where the two meet. */
+html, body { margin: 0; height: 100%; overflow: hidden; font-family: sans-serif; }
+body { background: linear-gradient(120deg, #06b6d4, #8b5cf6, #f97316); background-size: 300% 300%;
   animation: flow 12s ease infinite; display: flex; align-items: center; justify-content: center; }
 h1 { color: white; font-size: 10vw; text-shadow: 0 0.05em 0.2em rgba(0,0,0,.4); }
 @keyframes flow { 0% { background-position: 0% 50%; } 50% { background-position: 100% 50%; }

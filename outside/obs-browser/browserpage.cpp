@@ -4,6 +4,7 @@
 #include "rendererwatch.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -81,13 +82,13 @@ BrowserPage::BrowserPage(obs_source_t *source, QWebEngineProfile *profile)
 {
     view = new QWebEngineView();
     view->setAttribute(Qt::WA_DontShowOnScreen);
-    auto *page = new QuietPage(profile, view);
+    page = new QuietPage(profile, view);
     page->setBackgroundColor(Qt::transparent);
     view->setPage(page);
     // The page's own context menu would open on the screen.
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, page,
-            [page]() { page->suppressed("context menu"); });
+            [this]() { page->suppressed("context menu"); });
     view->show();
 
     deliveryTimer.setSingleShot(true);
@@ -109,49 +110,52 @@ BrowserPage::BrowserPage(obs_source_t *source, QWebEngineProfile *profile)
     retryTimer.setSingleShot(true);
     connect(&retryTimer, &QTimer::timeout, this,
             [this]() { view->setUrl(target); });
-    connect(view, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        fitToPageSize();
-        attachRenderWidget();
-        publishState();
-        if (ok)
-            loadSucceeded();
-        else
-            loadFailed();
-    });
-    // A renderer ended from outside (the program ends all of them when it
-    // resets its own page) would leave this page blank: load it again, but
-    // not more than once in 10 s, so a page that keeps crashing stays down.
-    //
-    // A renderer the watch ended (stuck in a script, too much memory) is
-    // always replaced: the page loads its address again.
+    // The page engine gives the page of a new renderer (after one was lost)
+    // the default white background, whatever the page was set to, and a
+    // reload does not mend it: each document starts out transparent again.
+    connect(view, &QWebEngineView::loadStarted, this, &BrowserPage::restoreTransparency);
+    connect(page, &GuardedPage::mainFrameNavigationAccepted, this,
+            [this]() { askedNavigation = true; });
+    connect(view, &QWebEngineView::loadFinished, this, &BrowserPage::loadEnded);
+
+    // Every renderer lost (a crash, a kill from outside, the watch ending
+    // it) is logged and replaced: at once the first time, later and later
+    // when it keeps ending (see RecoveryBackoff). A renderer ended for a new
+    // address gives way to that address at once.
+    clock.start();
+    recoveryTimer.setSingleShot(true);
+    connect(&recoveryTimer, &QTimer::timeout, this, &BrowserPage::recover);
     watch = new RendererWatch(page, this);
-    connect(watch, &RendererWatch::ended, this, [this](const QString &reason) {
-        blog(LOG_WARNING, "[obs-browser] renderer of '%s' %s; ending it and loading the page "
-                          "again",
-             requestedUrl.toUtf8().constData(), reason.toUtf8().constData());
-    });
+    connect(watch, &RendererWatch::ended, this,
+            [this](const QString &reason, RendererWatch::Ending why) {
+                if (why == RendererWatch::Ending::NewAddress)
+                    blog(LOG_WARNING,
+                         "[obs-browser] renderer of '%s' %s; ending it for the new address "
+                         "'%s'",
+                         shownUrl.toUtf8().constData(), reason.toUtf8().constData(),
+                         requestedUrl.toUtf8().constData());
+                else
+                    blog(LOG_WARNING,
+                         "[obs-browser] renderer of '%s' %s; ending it and loading the page "
+                         "again",
+                         requestedUrl.toUtf8().constData(), reason.toUtf8().constData());
+            });
     connect(view, &QWebEngineView::loadStarted, watch, &RendererWatch::restart);
     connect(view, &QWebEngineView::urlChanged, watch, &RendererWatch::restart);
     connect(view, &QWebEngineView::loadFinished, watch, &RendererWatch::restart);
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
-                if (watch->takeEndedByWatch()) {
-                    QTimer::singleShot(0, view, [this]() { view->setUrl(target); });
-                    return;
-                }
-                if (lastRevival.isValid() && lastRevival.elapsed() < 10000)
-                    return;
-                lastRevival.start();
-                blog(LOG_INFO, "[obs-browser] renderer of '%s' ended, loading it again",
-                     requestedUrl.toUtf8().constData());
-                QTimer::singleShot(0, view, [this]() { view->reload(); });
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                rendererLost(int(status), exitCode);
             });
 }
 
 BrowserPage::~BrowserPage()
 {
     detach();
-    // Deleting the view ends its page and, with it, the renderer process.
+    // Deleting the view ends its page and, with it, the renderer process:
+    // nothing is loaded again then.
+    disconnect(page, nullptr, this, nullptr);
+    recoveryTimer.stop();
     delete view;
 }
 
@@ -170,9 +174,18 @@ void BrowserPage::configure(const QString &url, int width, int height, int fps,
     fitToPageSize();
     if (!configured || url != requestedUrl) {
         configured = true;
+        shownUrl = requestedUrl;
         requestedUrl = url;
         retryTimer.stop();
         failing = false;
+        lastLoaded.clear();
+        committedAtSetUp = committedAt();
+        // A new address starts afresh: a renderer lost before it is replaced
+        // by the new page now, and one stuck in a script is ended (it would
+        // not take the address).
+        backoff.reset();
+        recoveryTimer.stop();
+        watch->expectNewAddress();
         target = pageAddress(url);
         if (!target.isValid()) {
             // Nothing to show: an empty page, transparent like a page that
@@ -195,18 +208,23 @@ void BrowserPage::limitRenderer(int unresponsiveMs, int memoryMb)
     watch->setLimits(unresponsiveMs, qint64(memoryMb) << 20);
 }
 
+// These load a page (in a new renderer, if the last one was lost): a
+// recovery still waiting is not needed any more.
 void BrowserPage::reloadBypassingCache()
 {
+    recoveryTimer.stop();
     view->triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
 }
 
 void BrowserPage::goBack()
 {
+    recoveryTimer.stop();
     view->back();
 }
 
 void BrowserPage::goForward()
 {
+    recoveryTimer.stop();
     view->forward();
 }
 
@@ -235,6 +253,40 @@ void BrowserPage::fitToPageSize()
     keepZoom(true);
 }
 
+void BrowserPage::loadEnded(bool ok)
+{
+    restoreTransparency();
+    fitToPageSize();
+    attachRenderWidget();
+    publishState();
+    const bool asked = askedNavigation;
+    askedNavigation = false;
+    const int refusals = page->mainFrameRefusals();
+    const bool refused = refusals != refusalsAtLastEnd;
+    refusalsAtLastEnd = refusals;
+    if (ok) {
+        loadSucceeded();
+        return;
+    }
+    // The load its renderer took along: the page is loaded again when the
+    // back-off allows, not sooner.
+    if (recoveryTimer.isActive())
+        return;
+    // A navigation to an address that the page engine cannot show (mailto:,
+    // tel:, a scheme nobody handles) ends as a failed load too. The engine
+    // does not ask about such a navigation unless a link was clicked (which
+    // the guard refuses), and it commits nothing: the page keeps its
+    // document, and its state. A load that was asked for (the address, a
+    // reload, a link, a redirect), or one before a document of this address
+    // came (since it was given or since the renderer was lost), failed.
+    const qint64 committed = committedAt();
+    if (!asked && committed != 0 && committed > committedAtSetUp) {
+        navigationWentNowhere(refused);
+        return;
+    }
+    loadFailed();
+}
+
 void BrowserPage::loadFailed()
 {
     if (!failing) // once per address until it loads
@@ -247,9 +299,92 @@ void BrowserPage::loadFailed()
 void BrowserPage::loadSucceeded()
 {
     retryTimer.stop();
+    lastLoaded = view->url();
     if (failing)
         blog(LOG_INFO, "[obs-browser] '%s' loaded", requestedUrl.toUtf8().constData());
     failing = false;
+}
+
+void BrowserPage::navigationWentNowhere(bool refused)
+{
+    // Logged once per page, unless the guard has just said so.
+    if (wentNowhereLogged || refused)
+        return;
+    wentNowhereLogged = true;
+    blog(LOG_WARNING,
+         "[obs-browser] '%s' tried to go to an address pages cannot show (such as a mailto: or "
+         "tel: link); ignored, the page stays as it is",
+         view->url().toString().left(200).toUtf8().constData());
+}
+
+qint64 BrowserPage::committedAt() const
+{
+    QWebEngineHistory *history = view->history();
+    if (history->count() == 0)
+        return 0;
+    return history->currentItem().lastVisited().toMSecsSinceEpoch();
+}
+
+void BrowserPage::rendererLost(int status, int exitCode)
+{
+    const RendererWatch::Ending ending = watch->takeEnding();
+    committedAtSetUp = committedAt();
+    // A new renderer loads the page; no retry of a load that failed before
+    // comes first.
+    retryTimer.stop();
+    recoverToTarget = ending == RendererWatch::Ending::NewAddress;
+    if (recoverToTarget) {
+        blog(LOG_INFO, "[obs-browser] renderer ended; loading the new address '%s'",
+             requestedUrl.toUtf8().constData());
+        recoveryTimer.start(0);
+        return;
+    }
+    QString how = QStringLiteral("by the watch");
+    if (ending == RendererWatch::Ending::None) {
+        switch (QWebEnginePage::RenderProcessTerminationStatus(status)) {
+        case QWebEnginePage::NormalTerminationStatus:
+            how = QStringLiteral("exited");
+            break;
+        case QWebEnginePage::AbnormalTerminationStatus:
+            how = QStringLiteral("exited with status %1").arg(exitCode);
+            break;
+        case QWebEnginePage::CrashedTerminationStatus:
+            how = QStringLiteral("crashed");
+            break;
+        case QWebEnginePage::KilledTerminationStatus:
+            how = QStringLiteral("killed");
+            break;
+        }
+    }
+    const int64_t delayMs = backoff.lost(clock.elapsed());
+    if (delayMs == 0)
+        blog(LOG_WARNING, "[obs-browser] renderer of '%s' ended (%s); loading the page again",
+             requestedUrl.toUtf8().constData(), how.toUtf8().constData());
+    else
+        blog(LOG_WARNING,
+             "[obs-browser] renderer of '%s' ended (%s), %d times in a row; loading the page "
+             "again in %d s",
+             requestedUrl.toUtf8().constData(), how.toUtf8().constData(), backoff.lossesInARow(),
+             int(delayMs / 1000));
+    recoveryTimer.start(int(delayMs));
+}
+
+// The page that was shown (the last one loaded for this address), in a new
+// renderer; the new address when the renderer gave way to it.
+void BrowserPage::recover()
+{
+    backoff.started(clock.elapsed());
+    const QUrl url = recoverToTarget || !lastLoaded.isValid() ? target : lastLoaded;
+    recoverToTarget = false;
+    view->setUrl(url);
+}
+
+// QWebEnginePage passes on a colour only when it differs from the one it
+// has: another transparent one goes first.
+void BrowserPage::restoreTransparency()
+{
+    page->setBackgroundColor(QColor(255, 255, 255, 0));
+    page->setBackgroundColor(Qt::transparent);
 }
 
 // The page engine may drop the zoom when a page replaces its renderer (a

@@ -11,6 +11,7 @@
 
 #include "framehandoff.h"
 #include "framepacer.h"
+#include "recoverybackoff.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,6 +26,7 @@
 #include <obs.h>
 
 class QQuickWidget;
+class QuietPage;
 class RendererWatch;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -77,8 +79,20 @@ public:
 
 private:
     void fitToPageSize();
+    void loadEnded(bool ok);
     void loadFailed();
     void loadSucceeded();
+    // A navigation that nobody asked about failed while the page showed a
+    // document of its address (one to an address the page engine cannot
+    // show, such as mailto:): the document stays. refused: the guard
+    // refused it, and logged so.
+    void navigationWentNowhere(bool refused);
+    // When the page's current history entry was committed (ms since the
+    // epoch, as the page engine keeps it; 0 without one).
+    qint64 committedAt() const;
+    void rendererLost(int status, int exitCode);
+    void recover();
+    void restoreTransparency();
     void keepZoom(bool always);
     void attachRenderWidget();
     void onRendered();
@@ -89,6 +103,7 @@ private:
     void sendToRenderWidget(QEvent *event);
 
     QWebEngineView *view = nullptr;
+    QuietPage *page = nullptr;
     QPointer<QQuickWidget> renderWidget;
     QMetaObject::Connection renderConnection;
     FramePacer pacer;
@@ -96,6 +111,7 @@ private:
     bool grabbing = false;
     bool configured = false;
     QString requestedUrl; // as the source's setting gives it
+    QString shownUrl;     // the setting before the last new address
     QUrl target;          // what is loaded for it
     QTimer retryTimer;
     RendererWatch *watch = nullptr;
@@ -104,8 +120,22 @@ private:
     // The source's size (page pixels) and the desktop's scale of the view.
     QSize pageSize;
     qreal scale = 1;
-    // When the page last came back after its renderer ended.
-    QElapsedTimer lastRevival;
+
+    // A lost renderer is replaced after the back-off's delay.
+    RecoveryBackoff backoff;
+    QElapsedTimer clock;
+    QTimer recoveryTimer;
+    bool recoverToTarget = false; // the renderer was ended for a new address
+    QUrl lastLoaded;              // the page last loaded for this address
+
+    // Telling a failed load from a navigation that went nowhere: whether a
+    // navigation the page engine asked about is under way, the commit time
+    // of the history entry shown when the page last got a new address or
+    // lost its renderer, and the guard's refusals when the last load ended.
+    bool askedNavigation = false;
+    qint64 committedAtSetUp = 0;
+    int refusalsAtLastEnd = 0;
+    bool wentNowhereLogged = false;
 
     std::mutex sourceMutex;
     obs_source_t *source;

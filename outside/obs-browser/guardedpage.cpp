@@ -24,8 +24,14 @@ bool GuardedPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
 {
     // What the owner loaded, and loading it again, stand as asked.
     if (type == NavigationTypeTyped || type == NavigationTypeReload ||
-        mayNavigate(url, isMainFrame))
-        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        mayNavigate(url, isMainFrame)) {
+        const bool accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        if (accepted && isMainFrame)
+            emit mainFrameNavigationAccepted();
+        return accepted;
+    }
+    if (isMainFrame)
+        ++refusals;
     const QString scheme = url.scheme().toLower();
     if (!refusedSchemes.contains(scheme)) {
         refusedSchemes.insert(scheme);

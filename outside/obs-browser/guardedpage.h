@@ -21,9 +21,20 @@ public:
     // Whether a page may go to url by itself.
     static bool mayNavigate(const QUrl &url, bool mainFrame);
 
+    // Navigations of the main frame refused so far.
+    int mainFrameRefusals() const { return refusals; }
+
+signals:
+    // The main frame goes to another address (or loads this one again), as
+    // the page engine asked. Navigations to addresses the engine cannot
+    // show (mailto: and the like) are not asked about unless clicked, and
+    // then refused.
+    void mainFrameNavigationAccepted();
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
 
 private:
     QSet<QString> refusedSchemes;
+    int refusals = 0;
 };

@@ -1,6 +1,7 @@
-#include "framepacer.h"
 #include "browserpage.h"
+#include "framepacer.h"
 #include "inputmapping.h"
+#include "recoverybackoff.h"
 
 #include <QImage>
 
@@ -79,6 +80,29 @@ TEST(FramePacer, SteadyCadenceWithoutDriftAndTheLatestIsNotLost)
     EXPECT_LE(deliveries, 26);
     // After a long pause a render goes out at once.
     EXPECT_EQ(pacer.rendered(9000 * ms), 0u);
+}
+
+TEST(RecoveryBackoff, ImmediateThenGrowingToAnUpperBoundAndAfreshAfterAStableMinute)
+{
+    RecoveryBackoff backoff;
+    int64_t now = 0;
+    backoff.started(now);
+    // Crashing a second after each start: 0, 1, 2, 4, 8, 16 s, then 30 s.
+    const int64_t expected[] = {0, 1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000};
+    for (int64_t delay : expected) {
+        now += 1000;
+        EXPECT_EQ(backoff.lost(now), delay) << "after " << backoff.lossesInARow() << " losses";
+        now += delay;
+        backoff.started(now);
+    }
+    // Long waits in between do not count as time alive: only a start does.
+    EXPECT_EQ(backoff.lost(now + 59999), 30000);
+    backoff.started(now + 100000);
+    // Up for a minute: the next loss is mended at once again.
+    EXPECT_EQ(backoff.lost(now + 160000), 0);
+    EXPECT_EQ(backoff.lost(now + 160001), 1000);
+    backoff.reset(); // a new address
+    EXPECT_EQ(backoff.lost(now + 160002), 0);
 }
 
 TEST(StraightAlpha, OpaquePicturesPassUnchangedTranslucentOnesAreUnpremultiplied)
