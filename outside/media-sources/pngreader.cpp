@@ -1,6 +1,7 @@
 #include "pngreader.h"
 
 #include <png.h>
+#include <util/base.h>
 
 #include <memory>
 #include <vector>
@@ -14,6 +15,9 @@ namespace
 void onError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void onWarning(png_structp, png_const_charp) {}
+
+// As much as the largest texture: 16384 x 16384.
+constexpr uint64_t maxInterlacedPixels = uint64_t(1) << 28;
 
 struct PngReading {
     png_structp png = nullptr;
@@ -60,7 +64,18 @@ bool decodeRows(PngReading &reading, RowSink &sink)
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const size_t rowBytes = size_t(size.cx) * 4;
-    if (png_get_rowbytes(png, info) != rowBytes || !sink.begin(size, size))
+    if (png_get_rowbytes(png, info) != rowBytes)
+        return false;
+    // An interlaced picture is read whole before any row is complete: a
+    // small file could otherwise ask for gigabytes.
+    if (passes > 1 && uint64_t(size.cx) * size.cy > maxInterlacedPixels) {
+        blog(LOG_WARNING,
+             "[slideshow] an interlaced PNG of %ux%u is read whole at its own size, more than "
+             "the %llu pixels allowed",
+             size.cx, size.cy, (unsigned long long)maxInterlacedPixels);
+        return false;
+    }
+    if (!sink.begin(size, size))
         return false;
 
     if (passes == 1) {

@@ -482,6 +482,24 @@ TEST_F(SlideshowTest, PngOfAMillionPixelsAcrossIsShownScaledDown)
                              "scaled down to 16384x1"));
 }
 
+// An interlaced PNG is read whole at its own size: one small enough for
+// the largest texture is shown, a larger one refused before it is read.
+TEST_F(SlideshowTest, InterlacedPngsAreShownUpToWhatCanBeHeldWhole)
+{
+    writeHalvesPicture(file("small.png"), PictureFormat::InterlacedPng, 64, 64);
+    OBSSourceAutoRelease small = show({file("small.png")}, "320x180");
+    EXPECT_TRUE(waitUntil([&]() { return isRed(reader.pixel(160, 45)); }, kMachineWait))
+        << describe(reader.pixel(160, 45));
+    EXPECT_TRUE(isBlue(reader.pixel(160, 135))) << describe(reader.pixel(160, 135));
+
+    const std::string large = cachedHalvesPicture(PictureFormat::InterlacedPng, 16400, 16400);
+    OBSSourceAutoRelease refused = show({large}, "320x180");
+    EXPECT_TRUE(waitUntil([&]() { return log.contains("not a readable picture"); }, kMachineWait));
+    EXPECT_TRUE(log.contains("[slideshow] an interlaced PNG of 16400x16400 is read whole"));
+    EXPECT_TRUE(waitUntil([&]() { return isBlack(reader.centre()); }, kMachineWait))
+        << describe(reader.centre());
+}
+
 struct HugePictureCase {
     const char *name;
     PictureFormat format;

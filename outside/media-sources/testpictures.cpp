@@ -29,7 +29,7 @@ void fill(std::vector<uint8_t> &row, const uint8_t colour[3])
 
 // Only trivially destructible objects past the setjmp (libpng leaves
 // through longjmp); the rows belong to the caller.
-bool writePngRows(FILE *file, uint32_t cx, uint32_t cy, std::vector<uint8_t> &top,
+bool writePngRows(FILE *file, uint32_t cx, uint32_t cy, bool interlaced, std::vector<uint8_t> &top,
                   std::vector<uint8_t> &bottom)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -41,11 +41,15 @@ bool writePngRows(FILE *file, uint32_t cx, uint32_t cy, std::vector<uint8_t> &to
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX); // beyond 1,000,000 a side
     png_init_io(png, file);
     png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, cx, cy, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, cx, cy, 8, PNG_COLOR_TYPE_RGB,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (uint32_t y = 0; y < cy; ++y)
-        png_write_row(png, y < cy / 2 ? top.data() : bottom.data());
+    // Interlaced, every pass takes its pixels out of whole rows.
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (uint32_t y = 0; y < cy; ++y)
+            png_write_row(png, y < cy / 2 ? top.data() : bottom.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -98,8 +102,10 @@ void writeHalvesPicture(const std::string &path, PictureFormat format, uint32_t 
     FILE *file = fopen(path.c_str(), "wb");
     if (!file)
         throw std::runtime_error("cannot write " + path);
-    const bool written = format == PictureFormat::Png ? writePngRows(file, cx, cy, top, bottom)
-                                                      : writeJpegRows(file, cx, cy, top, bottom);
+    const bool written =
+        format == PictureFormat::Jpeg
+            ? writeJpegRows(file, cx, cy, top, bottom)
+            : writePngRows(file, cx, cy, format == PictureFormat::InterlacedPng, top, bottom);
     if (fclose(file) != 0 || !written)
         throw std::runtime_error("cannot write " + path);
 }
@@ -109,7 +115,10 @@ std::string cachedHalvesPicture(PictureFormat format, uint32_t cx, uint32_t cy)
     const QString folder = QDir::tempPath() + "/corvane-slideshow-pictures";
     QDir().mkpath(folder);
     const std::string path = folder.toStdString() + "/halves-" + std::to_string(cx) + "x" +
-                             std::to_string(cy) + (format == PictureFormat::Png ? ".png" : ".jpg");
+                             std::to_string(cy) +
+                             (format == PictureFormat::Jpeg          ? ".jpg"
+                              : format == PictureFormat::InterlacedPng ? "-interlaced.png"
+                                                                       : ".png");
     if (access(path.c_str(), R_OK) == 0)
         return path;
     // Made under a name of this process's own and then renamed, so that a

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-enum class PictureFormat { Png, Jpeg };
+enum class PictureFormat { Png, InterlacedPng, Jpeg };
 
 // Writes the picture to path; throws when it cannot.
 void writeHalvesPicture(const std::string &path, PictureFormat format, uint32_t cx, uint32_t cy);
