@@ -981,3 +981,33 @@ TEST_F(FfmpegSourceTest, RestartReadsAPipesNewWriter)
     EXPECT_TRUE(waitForColour(isBlue)) << describe(reader.centre());
     obs_set_output_source(0, nullptr);
 }
+
+// A server that sends the whole file every time (no ranges): FFmpeg cannot
+// go back in what it reads (beyond the megabytes it keeps from opening), so
+// each pass of a loop asks for the file anew.
+TEST_F(FfmpegSourceTest, LoopingAnInputThatCannotGoBackOpensItAnew)
+{
+    makeMedia({"-f", "lavfi", "-i", "color=c=red:s=640x360:r=30:d=2", "-vf", "noise=alls=40:allf=t",
+               "-c:v", "libx264", "-preset", "ultrafast", "-qp", "5", "-f", "mpegts"},
+              file("red.ts"));
+    TestHttpServer server;
+    TestHttpServer::Response clip;
+    clip.contentType = "video/mp2t";
+    clip.body = readTextFile(file("red.ts"));
+    ASSERT_GT(clip.body.size(), 16u << 20);
+    server.route("/red.ts", clip);
+
+    OBSSourceAutoRelease source = playInput(
+        server.url("/red.ts"), false, [](obs_data_t *s) { obs_data_set_bool(s, "looping", true); });
+    SignalCounter ended(source, "media_ended");
+    ASSERT_TRUE(waitForColour(isRed));
+    EXPECT_TRUE(waitUntil(
+        [&]() {
+            return server.requestCount("/red.ts") >= 3 || state(source) == OBS_MEDIA_STATE_ENDED;
+        },
+        kMachineWait))
+        << "state " << state(source) << ", " << server.requestCount("/red.ts") << " requests";
+    EXPECT_TRUE(waitForColour(isRed));
+    EXPECT_EQ(ended.count(), 0);
+    obs_set_output_source(0, nullptr);
+}

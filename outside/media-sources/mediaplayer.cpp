@@ -80,6 +80,9 @@ struct MediaPlayer::Shared {
     int64_t loopOffsetNs = 0; // added to file timestamps
     int64_t loopEndNs = 0;    // end of the latest frame of this pass
     uint64_t framesThisPass = 0;
+    // The pass ended for looping, and the input could not go back: the
+    // next pass opens it anew.
+    bool reopenToLoop = false;
     uint64_t decodedCount = 0;
     size_t videoHighWater = minQueuedVideo;
     bool refilling = true;
@@ -108,6 +111,7 @@ struct MediaPlayer::Shared {
         loopOffsetNs = 0;
         loopEndNs = 0;
         framesThisPass = 0;
+        reopenToLoop = false;
         endDueAt = 0;
         starvedSince = 0;
     }
@@ -581,6 +585,11 @@ uint64_t MediaPlayer::present(std::unique_lock<std::mutex> &lock)
     // frame has had its time.
     if (now < s.endDueAt)
         return s.endDueAt;
+    if (s.reopenToLoop && looping) {
+        ++loopCount;
+        startPlayback(0, lock);
+        return now;
+    }
     finish(lock);
     return UINT64_MAX;
 }
@@ -669,9 +678,11 @@ void MediaPlayer::decodeLoop()
         DecodedFrame frame;
         const MediaFile::Result result = file->next(frame);
         // Going back to the start right away keeps the next pass's first
-        // frames coming before the last ones of this pass are shown.
-        const bool rewound =
-            result == MediaFile::Result::End && loopAtEnd && !cancel->load() && file->seek(0);
+        // frames coming before the last ones of this pass are shown. Input
+        // read as it comes (a named pipe, a stream without ranges) goes
+        // back no further than FFmpeg's buffer: the player opens it anew.
+        const bool passEnded = result == MediaFile::Result::End && loopAtEnd && !cancel->load();
+        const bool rewound = passEnded && file->seekable() && file->seek(0);
 
         // Reading on can correct the duration (timestamp jumps).
         if (file->durationNs() != duration)
@@ -705,6 +716,7 @@ void MediaPlayer::decodeLoop()
                 ++loopCount;
             } else {
                 s.inputEnded = true;
+                s.reopenToLoop = passEnded;
             }
         }
         ++s.decodedCount;
