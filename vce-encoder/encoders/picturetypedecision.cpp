@@ -17,9 +17,14 @@ bool PictureTypeDecision::KeyframeDue(uint64_t n, uint64_t idrPeriod)
     const bool wentBack = anyFrame && n < lastFrame;
     anyFrame = true;
     lastFrame = n;
-    if (idrPeriod == 0 || (n < nextKeyframe && !wentBack))
+    if (idrPeriod == 0)
         return false;
-    nextKeyframe = (n / idrPeriod + 1) * idrPeriod;
+    // Counted from the last keyframe with the period in force now: a period
+    // shortened while encoding takes effect at once.
+    if (anyKeyframe && !wentBack && n < (lastKeyframe / idrPeriod + 1) * idrPeriod)
+        return false;
+    anyKeyframe = true;
+    lastKeyframe = n;
     return true;
 }
 

@@ -10,7 +10,9 @@
 // number reaches the next multiple of the IDR period, so frames libobs
 // dropped under load do not push the keyframes later (with period 60 and
 // frames missing: 0, 60, 121, 180 ..., never 0, 60, 154). The first frame,
-// and a frame whose number went back, start again with an IDR picture.
+// and a frame whose number went back, start again with an IDR picture. The
+// next keyframe is counted from the last one with the period in force, so a
+// period shortened while encoding applies at once.
 
 #include "encoders/parametertypes.h"
 
@@ -39,7 +41,8 @@ private:
     PictureType deferred = PictureType::Automatic;
     bool anyFrame = false;
     uint64_t lastFrame = 0;
-    uint64_t nextKeyframe = 0;
+    bool anyKeyframe = false;
+    uint64_t lastKeyframe = 0;
 };
 
 } // namespace AMD

@@ -190,3 +190,31 @@ TEST(PictureTypeDecision, ADeferredIDRIsSentOnTheNextKeptFrame)
     EXPECT_EQ(decision.Decide(6, periods), PictureType::IDR);
     EXPECT_EQ(decision.Deferred(), PictureType::Automatic);
 }
+
+// The IDR period can change while encoding (the keyframe interval is not
+// fixed then): the next keyframe is due at the new period's first multiple
+// after the last keyframe, not at the one the old period had planned.
+TEST(PictureTypeDecision, ANewIDRPeriodCountsFromTheLastKeyframe)
+{
+    const struct {
+        const char *name;
+        uint64_t before, after, changeAt;
+        std::vector<uint64_t> keyframes;
+    } cases[] = {
+        {"shorter", 600, 60, 2, {0, 60, 120, 180}},
+        {"longer", 60, 600, 70, {0, 60}},
+        {"shorter after a keyframe", 90, 30, 95, {0, 90, 120, 150, 180}},
+        {"from none", 0, 30, 10, {10, 30, 60, 90, 120, 150, 180}},
+    };
+    for (const auto &c : cases) {
+        PictureTypeDecision decision;
+        std::vector<uint64_t> keyframes;
+        for (uint64_t n = 0; n < 200; ++n) {
+            PictureTypePeriods periods;
+            periods.idr = n < c.changeAt ? c.before : c.after;
+            if (decision.Decide(n, periods) == PictureType::IDR)
+                keyframes.push_back(n);
+        }
+        EXPECT_EQ(keyframes, c.keyframes) << c.name;
+    }
+}
