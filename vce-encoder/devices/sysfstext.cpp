@@ -12,7 +12,13 @@ namespace API
 
 std::string ReadSysfsText(const std::string &path, size_t limit)
 {
-    // O_NONBLOCK: opening a FIFO for reading must not wait for a writer.
+    // A device is not even opened: opening one can act (a watchdog starts,
+    // a tape rewinds). O_NONBLOCK and fstat cover an entry replaced between
+    // the two looks: opening a FIFO for reading must not wait for a writer.
+    struct stat entry {
+    };
+    if (::stat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode))
+        return std::string();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return std::string();

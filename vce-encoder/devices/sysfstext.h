@@ -2,8 +2,9 @@
 
 // Reading a sysfs attribute as text. A device tree is outside input: an
 // entry may be a FIFO, a device such as /dev/zero or a link to one, or a
-// file far larger than any attribute. Only regular files are read, opened
-// without blocking, and never more than a few kilobytes.
+// file far larger than any attribute. Only regular files are opened (a
+// device's open may act on it), without blocking, and never more than a few
+// kilobytes are read.
 
 #include <cstddef>
 #include <string>

@@ -18,6 +18,7 @@
 #include <future>
 #include <optional>
 #include <stdexcept>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -278,4 +279,35 @@ TEST(DrmDevices, SpecialFilesNeitherBlockNorGrowTheScan)
         if (std::string(c.name).find("1 MiB") == std::string::npos)
             EXPECT_EQ(name, DrmFixtureTree::StandardSecondName);
     }
+}
+
+// Opening a device can act on it (a watchdog starts counting, a tape
+// rewinds): an attribute that is a FIFO, or a link to one, is not even
+// opened. inotify sees every open of the FIFO.
+TEST(DrmDevices, SpecialFilesAreNotOpened)
+{
+    namespace fs = std::filesystem;
+    DrmFixtureTree machine;
+    machine.addStandardCards();
+    const fs::path device = fs::path(machine.root()) / "sys/class/drm/card1/device";
+    const fs::path fifo = fs::path(machine.root()) / "special";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+    fs::create_symlink(fifo, device / "label");
+    fs::remove(device / "revision");
+    ASSERT_EQ(::mkfifo((device / "revision").c_str(), 0644), 0) << std::strerror(errno);
+
+    const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(inotify_add_watch(watcher, fifo.c_str(), IN_OPEN), 0);
+    ASSERT_GE(inotify_add_watch(watcher, (device / "revision").c_str(), IN_OPEN), 0);
+    const auto devices = ScanWithin(machine.root(), kMachineWait);
+    char events[4096];
+    const ssize_t got = ::read(watcher, events, sizeof(events));
+    ::close(watcher);
+
+    ASSERT_TRUE(devices.has_value()) << "the scan did not end";
+    ASSERT_EQ(devices->size(), 2u);
+    EXPECT_LT(got, 0) << "a FIFO was opened";
+    EXPECT_EQ(devices->at(1).adapter.Name,
+              "AMD Radeon Graphics [0000:0a:00.0] (VEN_1002/DEV_7f02/SUB_0123/REV_0000)");
 }
