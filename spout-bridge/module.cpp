@@ -2,6 +2,8 @@
 // the module's text lookup.
 #include "spoutbridge.h"
 
+#include "busfaultguard.h"
+
 #include <obs-module.h>
 #include <util/text-lookup.h>
 
@@ -85,6 +87,7 @@ MODULE_EXPORT bool obs_module_load(void)
 
 MODULE_EXPORT void obs_module_unload(void)
 {
+    frameshare::releaseBusFaultGuard();
     blog(LOG_INFO, "[win_spout] spout-bridge unloaded!");
 }
 

@@ -48,6 +48,15 @@ void installHandler()
 
 } // namespace
 
+void releaseBusFaultGuard()
+{
+    struct sigaction current = {};
+    if (sigaction(SIGBUS, nullptr, &current) != 0)
+        return;
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == onBusError)
+        sigaction(SIGBUS, &previousAction, nullptr);
+}
+
 bool runGuardedCall(void (*work)(void *), void *argument)
 {
     static std::once_flag installed;

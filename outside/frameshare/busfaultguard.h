@@ -13,6 +13,12 @@ namespace frameshare
 // with destructors of their own on its stack (they would be skipped).
 bool runGuardedCall(void (*work)(void *), void *argument);
 
+// Puts back the handler that was there before this copy of the library
+// installed its own, if its own is still the one installed. A libobs module
+// that carries the library calls it when it is unloaded: a handler left
+// behind would point into code that is gone.
+void releaseBusFaultGuard();
+
 template <typename Work> bool runGuarded(Work &&work)
 {
     return runGuardedCall([](void *w) { (*static_cast<Work *>(w))(); }, &work);

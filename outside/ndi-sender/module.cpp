@@ -2,6 +2,8 @@
 // and as an SRT stream on the network.
 #include "ndisender.h"
 
+#include "busfaultguard.h"
+
 OBS_DECLARE_MODULE()
 OBS_MODULE_USE_DEFAULT_LOCALE("ndi-sender", "en-US")
 
@@ -14,4 +16,9 @@ bool obs_module_load(void)
 {
     registerNdiFilter();
     return true;
+}
+
+void obs_module_unload(void)
+{
+    frameshare::releaseBusFaultGuard();
 }

@@ -225,3 +225,37 @@ TEST_F(SpoutFilterTest, NameHeldByAnotherProcessIsLoggedOnceAndTakenWhenFree)
 }
 
 } // namespace
+
+// An unloaded module leaves no handler of its own for bus faults behind (a
+// fault would then jump into code that is gone).
+TEST(SpoutBridgeModule, UnloadPutsTheBusFaultHandlerBack)
+{
+    QTemporaryDir dir;
+    setenv("FRAMESHARE_DIR", dir.path().toUtf8().constData(), 1);
+    struct sigaction before = {};
+    sigaction(SIGBUS, nullptr, &before);
+    {
+        ObsTestEngine engine;
+        ASSERT_TRUE(engine.loadModule("spout-bridge"));
+        registerColourSource();
+        OBSSourceAutoRelease red = createColourSource(0xFFFF0000, 160, 180);
+        obs_set_output_source(0, red);
+        OBSSourceAutoRelease filter =
+            obs_source_create("win_spout_filter", "spout", nullptr, nullptr);
+        obs_source_filter_add(red, filter);
+        // Sending a frame installs the module's handler.
+        const auto installed = [&]() {
+            struct sigaction now = {};
+            sigaction(SIGBUS, nullptr, &now);
+            return (now.sa_flags & SA_SIGINFO) != 0;
+        };
+        ASSERT_TRUE(waitUntil(installed, kMachineWait));
+        obs_source_filter_remove(red, filter);
+        obs_set_output_source(0, nullptr);
+    }
+    struct sigaction after = {};
+    sigaction(SIGBUS, nullptr, &after);
+    EXPECT_EQ(after.sa_flags & SA_SIGINFO, before.sa_flags & SA_SIGINFO);
+    EXPECT_EQ(reinterpret_cast<void *>(after.sa_handler),
+              reinterpret_cast<void *>(before.sa_handler));
+}
