@@ -85,6 +85,9 @@ TEST(MediaFileDamage, LightDamageIsLoggedOnceWithFfmpegsOwnWordsInTheLog)
         StandardErrorCapture capture(dir.path().toStdString() + "/stderr.txt");
         MediaFile::Options options;
         options.path = damaged;
+        // With frame threads FFmpeg does not flag every patched picture
+        // (its flag lands on a picture at random, now and then on none).
+        options.decoderThreads = 1;
         std::string error;
         const auto file = MediaFile::open(options, error);
         ASSERT_TRUE(file) << error;
