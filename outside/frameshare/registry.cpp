@@ -49,24 +49,33 @@ bool createRegistry(const std::string &path, std::string *error)
     }
     bool ok = false;
     RegistryFile *reg = nullptr;
-    if (ftruncate(fd, sizeof(RegistryFile)) != 0) {
+    // posix_fallocate reserves the pages now: in a full folder the sparse
+    // file's first write would raise a bus error instead.
+    int rc = ftruncate(fd, sizeof(RegistryFile)) == 0 ? posix_fallocate(fd, 0, sizeof(RegistryFile))
+                                                      : errno;
+    if (rc != 0) {
+        errno = rc;
         *error = systemError("cannot size", tmp);
     } else if (!(reg = mapRegistry(fd))) {
         *error = systemError("cannot map", tmp);
     } else {
-        pthread_mutexattr_t attr;
-        pthread_mutexattr_init(&attr);
-        pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
-        pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
-        pthread_mutex_init(&reg->mutex, &attr);
-        pthread_mutexattr_destroy(&attr);
-        reg->version = kRegistryVersion;
-        reg->slotCount = kMaxSenders;
-        reg->nextGeneration = 1;
-        reg->nextOrder = 1;
-        __atomic_store_n(&reg->magic, kRegistryMagic, __ATOMIC_RELEASE);
+        const bool written = runGuarded([&] {
+            pthread_mutexattr_t attr;
+            pthread_mutexattr_init(&attr);
+            pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+            pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+            pthread_mutex_init(&reg->mutex, &attr);
+            pthread_mutexattr_destroy(&attr);
+            reg->version = kRegistryVersion;
+            reg->slotCount = kMaxSenders;
+            reg->nextGeneration = 1;
+            reg->nextOrder = 1;
+            __atomic_store_n(&reg->magic, kRegistryMagic, __ATOMIC_RELEASE);
+        });
         munmap(reg, sizeof(RegistryFile));
-        if (link(tmp.c_str(), path.c_str()) == 0 || errno == EEXIST)
+        if (!written)
+            *error = "cannot make " + tmp + ": cut short by another process";
+        else if (link(tmp.c_str(), path.c_str()) == 0 || errno == EEXIST)
             ok = true;
         else
             *error = systemError("cannot create", path);

@@ -7,7 +7,9 @@
 #include "spoutdx.h"
 #include "spoutlibrary.h"
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -270,4 +272,38 @@ TEST_F(RegistryTest, UnusableFolderGivesAClearError)
 		unlink((path + "/" + registryFile()).c_str());
 		rmdir(path.c_str());
 	}
+}
+
+// A full folder (a tmpfs with no page left) where no registry exists yet:
+// making one must fail with an error, not a bus error on its first write.
+// Runs in a child with a mount namespace of its own, where the tiny tmpfs
+// goes away with it.
+TEST_F(RegistryTest, FullFolderGivesAnErrorInsteadOfABusError)
+{
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=16k") != 0)
+            _exit(77);
+        std::ofstream((dir + "/fill").c_str()) << std::string(64 * 1024, 'x');
+        spoutDX sender;
+        sender.SetSenderName("x");
+        const bool sent = sender.SendImage(kPixel, 1, 1);
+        const std::string error = sender.GetLastErrorText();
+        SpoutLibrary *spout = GetSpout();
+        const int listed = spout->GetSenderCount();
+        spout->Release();
+        const bool clear = !sent && sender.GetSendState() == SendState::FolderUnusable &&
+                           error.find("No space left on device") != std::string::npos &&
+                           listed == 0;
+        _exit(clear ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no mount namespace for a tiny tmpfs here";
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "no FolderUnusable with the folder's error";
 }
