@@ -1,5 +1,6 @@
 #include "busfaultguard.h"
 
+#include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
 
@@ -12,14 +13,21 @@ namespace
 {
 
 struct sigaction previousAction;
-// The guarded call of this thread, if any; touched once before the handler
-// can meet it, so that reading it inside the handler allocates nothing.
-thread_local sigjmp_buf *guardedJump = nullptr;
+// The guarded call of each thread, if any. A thread key rather than a
+// thread_local: this library lives in modules that libobs unloads, and a
+// module's dynamic thread-local block left in a thread that goes on (the
+// window's) is more than some tools that walk threads survive.
+pthread_key_t guardedJumpKey;
+
+sigjmp_buf *guardedJump()
+{
+    return static_cast<sigjmp_buf *>(pthread_getspecific(guardedJumpKey));
+}
 
 void onBusError(int signal, siginfo_t *info, void *context)
 {
-    if (guardedJump)
-        siglongjmp(*guardedJump, 1);
+    if (sigjmp_buf *jump = guardedJump())
+        siglongjmp(*jump, 1);
     // Not ours: what was there before decides.
     if (previousAction.sa_flags & SA_SIGINFO) {
         if (previousAction.sa_sigaction) {
@@ -39,6 +47,7 @@ void onBusError(int signal, siginfo_t *info, void *context)
 
 void installHandler()
 {
+    pthread_key_create(&guardedJumpKey, nullptr);
     struct sigaction action = {};
     action.sa_sigaction = onBusError;
     action.sa_flags = SA_SIGINFO | SA_NODEFER;
@@ -62,14 +71,14 @@ bool runGuardedCall(void (*work)(void *), void *argument)
     static std::once_flag installed;
     std::call_once(installed, installHandler);
     sigjmp_buf jump;
-    sigjmp_buf *outer = guardedJump;
+    sigjmp_buf *outer = guardedJump();
     if (sigsetjmp(jump, 1) != 0) {
-        guardedJump = outer;
+        pthread_setspecific(guardedJumpKey, outer);
         return false;
     }
-    guardedJump = &jump;
+    pthread_setspecific(guardedJumpKey, &jump);
     work(argument);
-    guardedJump = outer;
+    pthread_setspecific(guardedJumpKey, outer);
     return true;
 }
 

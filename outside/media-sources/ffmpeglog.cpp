@@ -57,21 +57,17 @@ void callback(void *context, int level, const char *format, va_list args)
 {
     if (level > av_log_get_level())
         return;
-    // Messages come in pieces; each thread gathers its own until the line
-    // ends.
-    thread_local std::string pending;
-    thread_local int printPrefix = 1;
-    char piece[1024];
-    av_log_format_line2(context, level, format, args, piece, sizeof(piece), &printPrefix);
-    if (pending.size() < 4096)
-        pending += piece;
-    if (pending.empty() || pending.back() != '\n')
-        return;
-    while (!pending.empty() && (pending.back() == '\n' || pending.back() == '\r'))
-        pending.pop_back();
-    if (!pending.empty())
-        emit(level, pending);
-    pending.clear();
+    // Each piece is a line of its own. Gathering the pieces of a message
+    // per thread would need thread-local storage in this module, which
+    // would outlive it in threads that go on after libobs unloads it.
+    char line[1024];
+    int printPrefix = 1;
+    av_log_format_line2(context, level, format, args, line, sizeof(line), &printPrefix);
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    if (!text.empty())
+        emit(level, text);
 }
 
 } // namespace

@@ -182,6 +182,10 @@ TEST_F(SpoutCaptureTest, RegistryHeldByAStoppedProcessSkipsLookUpsAndIsLoggedOnc
     auto camera = sendSolid("Camera", kRed, "64x64", "camera.txt");
     OBSSourceAutoRelease capture = showCapture("Camera", 0, 1);
     ASSERT_TRUE(waitForPixel(32, 32, isRed)) << describe(reader.pixel(32, 32));
+    // A capture started before its sender came says so; only what comes
+    // after counts here.
+    const int notFound = logLinesWith("not found");
+    const int gone = logLinesWith("has changed / gone away");
 
     auto holder = startPeer({"hold"}, "holder.txt");
     ASSERT_TRUE(waitUntil(
@@ -197,8 +201,8 @@ TEST_F(SpoutCaptureTest, RegistryHeldByAStoppedProcessSkipsLookUpsAndIsLoggedOnc
     ASSERT_TRUE(reader.waitFrames(90, kMachineWait));
     EXPECT_TRUE(isRed(reader.pixel(32, 32))) << describe(reader.pixel(32, 32));
     EXPECT_EQ(logLinesWith("The sender registry is held by another process"), 1);
-    EXPECT_EQ(logLinesWith("not found"), 0);
-    EXPECT_EQ(logLinesWith("has changed / gone away"), 0);
+    EXPECT_EQ(logLinesWith("not found"), notFound);
+    EXPECT_EQ(logLinesWith("has changed / gone away"), gone);
 
     holder->signal(SIGKILL);
     EXPECT_TRUE(waitUntil([&]() { return logLinesWith("The sender registry answers again") == 1; },
