@@ -137,6 +137,21 @@ Bgra FrameReader::pixel(uint32_t x, uint32_t y) const
     return {p[0], p[1], p[2], p[3]};
 }
 
+FrameReader::Frame FrameReader::latestFrame() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    Frame frame;
+    if (latest.empty())
+        return frame;
+    frame.width = frameWidth;
+    frame.height = frameHeight;
+    frame.bgra.resize(size_t(frameWidth) * frameHeight * 4);
+    for (uint32_t y = 0; y < frameHeight; ++y)
+        memcpy(frame.bgra.data() + size_t(frameWidth) * 4 * y, latest.data() + size_t(stride) * y,
+               size_t(frameWidth) * 4);
+    return frame;
+}
+
 uint32_t FrameReader::width() const
 {
     std::lock_guard<std::mutex> lock(mutex);

@@ -53,6 +53,12 @@ public:
     Bgra centre() const;
     // Width of the frames read back, pixels (0 before the first).
     uint32_t width() const;
+    // A copy of the latest frame, rows packed (empty before the first).
+    struct Frame {
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> bgra;
+    };
+    Frame latestFrame() const;
     // Every frame's centre pixel since the last clearHistory().
     std::vector<Bgra> centreHistory() const;
     void clearHistory();

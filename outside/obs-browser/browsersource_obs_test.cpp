@@ -81,47 +81,16 @@ pid_t onlyRenderer()
     return pids.size() == 1 ? pids.front() : 0;
 }
 
-// The program output's latest frame, whole, as BGRA.
-class WholeFrames
+// The program output's latest frame as a picture.
+QImage latestImage(const FrameReader &reader)
 {
-public:
-    WholeFrames()
-    {
-        obs_video_info ovi{};
-        obs_get_video_info(&ovi);
-        video_scale_info bgra{};
-        bgra.format = VIDEO_FORMAT_BGRA;
-        bgra.width = ovi.output_width;
-        bgra.height = ovi.output_height;
-        bgra.range = VIDEO_RANGE_FULL;
-        bgra.colorspace = VIDEO_CS_SRGB;
-        obs_add_raw_video_callback(&bgra, receive, this);
-    }
-    ~WholeFrames() { obs_remove_raw_video_callback(receive, this); }
-
-    QImage latest() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return frame.copy();
-    }
-
-private:
-    static void receive(void *param, video_data *data)
-    {
-        auto *self = static_cast<WholeFrames *>(param);
-        obs_video_info ovi{};
-        obs_get_video_info(&ovi);
-        QImage image(int(ovi.output_width), int(ovi.output_height), QImage::Format_ARGB32);
-        for (int y = 0; y < image.height(); ++y)
-            memcpy(image.scanLine(y), data->data[0] + size_t(data->linesize[0]) * size_t(y),
-                   size_t(image.width()) * 4);
-        std::lock_guard<std::mutex> lock(self->mutex);
-        self->frame = image;
-    }
-
-    mutable std::mutex mutex;
-    QImage frame;
-};
+    const FrameReader::Frame frame = reader.latestFrame();
+    QImage image(int(frame.width), int(frame.height), QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        memcpy(image.scanLine(y), frame.bgra.data() + size_t(frame.width) * 4 * size_t(y),
+               size_t(frame.width) * 4);
+    return image;
+}
 
 // The largest difference of one colour channel between two pixels.
 int channelDifference(QRgb a, QRgb b)
@@ -264,23 +233,33 @@ protected:
     // A page (watched with an answer limit of limitMs) that gets stuck in a
     // script, then the new address "/fine"; returns once that page tells its
     // title and shows.
-    OBSSourceAutoRelease stuckPageGetsANewAddress(int limitMs)
+    // A page that gets stuck in a script once it has loaded (any query
+    // string serves it too), shown with the watch's limit; null when it
+    // did not get stuck.
+    OBSSourceAutoRelease showStuckPage(int limitMs)
     {
         server.route("/stuck", {200, "text/html",
                                 page("body{background:#ff0000}", "",
                                      "addEventListener('load',()=>{setTimeout(()=>{"
                                      "document.title='stuck';while(true){}},50)})")});
-        server.route("/fine",
-                     {200, "text/html",
-                      "<!doctype html><title>fine</title><body style='background:#00ff00'>"});
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_int(settings, "unresponsive_limit_ms", limitMs);
         OBSSourceAutoRelease source = showWith(server.url("/stuck"), settings);
         auto title = [&]() { return pageState(source, "title"); };
-        if (!waitProcessing([&]() { return title() == "stuck"; }, kMachineWait)) {
+        if (!waitProcessing([&]() { return title() == "stuck"; }, kMachineWait))
             ADD_FAILURE() << "the page did not get stuck: " << title();
+        return source;
+    }
+
+    OBSSourceAutoRelease stuckPageGetsANewAddress(int limitMs)
+    {
+        server.route("/fine",
+                     {200, "text/html",
+                      "<!doctype html><title>fine</title><body style='background:#00ff00'>"});
+        OBSSourceAutoRelease source = showStuckPage(limitMs);
+        auto title = [&]() { return pageState(source, "title"); };
+        if (title() != "stuck")
             return source;
-        }
         navigate(source, server.url("/fine"));
         EXPECT_TRUE(waitProcessing([&]() { return title() == "fine"; }, kMachineWait)) << title();
         EXPECT_TRUE(waitForCentre(isGreen)) << describe(reader.centre());
@@ -884,15 +863,8 @@ TEST_F(BrowserSourceTest, ANewAddressReplacesTheRendererOfAStuckPageAtOnce)
 // do not keep putting its end off.
 TEST_F(BrowserSourceTest, AddressesComingFastOnAStuckPageStillReplaceItsRenderer)
 {
-    server.route("/stuck", {200, "text/html",
-                            page("body{background:#ff0000}", "",
-                                 "addEventListener('load',()=>{setTimeout(()=>{"
-                                 "document.title='stuck';while(true){}},50)})")});
-    OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_int(settings, "unresponsive_limit_ms", 600000);
-    OBSSourceAutoRelease source = showWith(server.url("/stuck"), settings);
-    auto title = [&]() { return pageState(source, "title"); };
-    ASSERT_TRUE(waitProcessing([&]() { return title() == "stuck"; }, kMachineWait)) << title();
+    OBSSourceAutoRelease source = showStuckPage(600000);
+    ASSERT_FALSE(HasFailure());
     // A new address every 300 ms, for as long as the renderer has not been
     // ended (the machine's generous limit at most).
     const auto until = std::chrono::steady_clock::now() + kMachineWait;
@@ -921,7 +893,6 @@ TEST_F(BrowserSourceTest, AMovingPartLeavesNothingBehindOnTheOutput)
     server.route("/still", {200, "text/html",
                             page(style + "#bar{left:280px}", "<div id=bar></div>",
                                  "document.title='still'")});
-    WholeFrames frames;
     OBSSourceAutoRelease source = show(server.url("/still"));
     auto title = [&]() { return pageState(source, "title"); };
     ASSERT_TRUE(waitProcessing([&]() { return title() == "still"; }, kMachineWait)) << title();
@@ -930,12 +901,12 @@ TEST_F(BrowserSourceTest, AMovingPartLeavesNothingBehindOnTheOutput)
         kMachineWait))
         << describe(reader.pixel(300, 90)) << " " << describe(reader.pixel(140, 90));
     reader.waitFrames(2, kMachineWait);
-    const QImage fresh = frames.latest();
+    const QImage fresh = latestImage(reader);
 
     navigate(source, server.url("/moving"));
     ASSERT_TRUE(waitProcessing([&]() { return title() == "done"; }, kMachineWait)) << title();
     auto differing = [&]() {
-        const QImage moved = frames.latest();
+        const QImage moved = latestImage(reader);
         if (moved.size() != fresh.size())
             return -1;
         int count = 0;
@@ -956,7 +927,6 @@ TEST_F(BrowserSourceTest, ThePresetWelcomePageFlowsWithoutSeams)
 {
     DevService service;
     ASSERT_TRUE(service.started());
-    WholeFrames frames;
     OBSSourceAutoRelease source =
         show(service.url(QStringLiteral("/pages/welcome.html")).toStdString());
     ASSERT_TRUE(
@@ -966,7 +936,7 @@ TEST_F(BrowserSourceTest, ThePresetWelcomePageFlowsWithoutSeams)
     for (int phase = 0; phase < 3; ++phase) {
         SCOPED_TRACE("phase " + std::to_string(phase));
         waitForPictures(source, 15);
-        const QImage image = frames.latest();
+        const QImage image = latestImage(reader);
         for (int y : {6, image.height() - 7}) {
             int worst = 0, at = 0;
             for (int x = 1; x < image.width(); ++x) {
