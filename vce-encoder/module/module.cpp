@@ -14,11 +14,6 @@
 
 namespace {
 
-obs_module_t *moduleHandle = nullptr;
-
-// libobs API version the module is built for, major << 24 | minor << 16 | patch.
-constexpr uint32_t ModuleApiVersion = (27u << 24) | (2u << 16) | 4u;
-
 // libobs names a module's files the way its module path was given, which
 // is relative to the program's working folder in the program itself; the
 // runtime and the test program need full paths.
@@ -31,7 +26,7 @@ std::string AbsolutePath(const char *path)
 // The runtime is installed beside the module and loaded from there only.
 std::string RuntimeLibraryPath()
 {
-    const std::string binary = obs_get_module_binary_path(moduleHandle);
+    const std::string binary = obs_get_module_binary_path(obs_current_module());
     const size_t slash = binary.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : binary.substr(0, slash);
     return AbsolutePath((folder + "/" + AMF_STANDIN_LIBRARY_NAME).c_str());
@@ -40,7 +35,7 @@ std::string RuntimeLibraryPath()
 std::string TestProgramPath()
 {
     std::unique_ptr<char, decltype(&bfree)> found(
-        obs_find_module_file(moduleHandle, "vce-encoder-test64"), &bfree);
+        obs_find_module_file(obs_current_module(), "vce-encoder-test64"), &bfree);
     return found ? AbsolutePath(found.get()) : std::string();
 }
 
@@ -48,20 +43,9 @@ std::string TestProgramPath()
 
 extern "C" {
 
-MODULE_EXPORT void obs_module_set_pointer(obs_module_t *module)
-{
-    moduleHandle = module;
-}
-
-obs_module_t *obs_current_module(void)
-{
-    return moduleHandle;
-}
-
-MODULE_EXPORT uint32_t obs_module_ver(void)
-{
-    return ModuleApiVersion;
-}
+// obs_module_set_pointer, obs_current_module and obs_module_ver (the libobs
+// API version the module is built against).
+OBS_DECLARE_MODULE()
 
 // obs_module_text, obs_module_get_string, obs_module_set_locale and
 // obs_module_free_locale: en-US when a text is missing in the locale, the
