@@ -5,6 +5,8 @@
 #include <sharedtexture.h>
 #include <spoutlibrary.h>
 
+#include <spout-bridge/spoutbridgecontract.h>
+
 #include <graphics/graphics.h>
 #include <util/platform.h>
 
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr const char *kFirstAvailable = "usefirstavailablesender";
+namespace capture = spoutbridge::capture;
 
 struct spout_source_data {
     obs_source_t *source;
@@ -179,15 +181,15 @@ const char *captureGetName(void *)
 
 void captureGetDefaults(obs_data_t *settings)
 {
-    obs_data_set_default_string(settings, "spoutsenders", kFirstAvailable);
-    obs_data_set_default_int(settings, "tickspeedlimit", 100);
+    obs_data_set_default_string(settings, capture::senders, capture::firstAvailable);
+    obs_data_set_default_int(settings, capture::tickSpeedLimit, 100);
 }
 
 void captureUpdate(void *data, obs_data_t *settings)
 {
     auto *context = static_cast<spout_source_data *>(data);
-    const char *wanted = obs_data_get_string(settings, "spoutsenders");
-    if (strcmp(wanted, kFirstAvailable) != 0) {
+    const char *wanted = obs_data_get_string(settings, capture::senders);
+    if (strcmp(wanted, capture::firstAvailable) != 0) {
         context->use_first_available = false;
         memset(context->sender_name, 0, sizeof(context->sender_name));
         // A sender name has at most 255 bytes: a longer one can name no
@@ -203,8 +205,8 @@ void captureUpdate(void *data, obs_data_t *settings)
     } else {
         context->use_first_available = true;
     }
-    context->attempt_interval = uint64_t(obs_data_get_int(settings, "tickspeedlimit"));
-    context->composite_mode = obs_data_get_int(settings, "compositemode");
+    context->attempt_interval = uint64_t(obs_data_get_int(settings, capture::tickSpeedLimit));
+    context->composite_mode = obs_data_get_int(settings, capture::compositeMode);
 
     if (context->connected) {
         reset(context);
@@ -252,11 +254,11 @@ obs_properties_t *captureGetProperties(void *data)
     auto *context = static_cast<spout_source_data *>(data);
     obs_properties_t *props = obs_properties_create();
 
-    obs_property_t *senders = obs_properties_add_list(
-        props, "spoutsenders", obs_module_text("SpoutSenders"),
-        OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
-    obs_property_list_add_string(senders, obs_module_text(kFirstAvailable),
-                                 kFirstAvailable);
+    obs_property_t *senders =
+        obs_properties_add_list(props, capture::senders, obs_module_text("SpoutSenders"),
+                                OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
+    obs_property_list_add_string(senders, obs_module_text(capture::firstAvailable),
+                                 capture::firstAvailable);
     if (context && context->spout) {
         const int count = context->spout->GetSenderCount();
         char name[256];
@@ -266,18 +268,21 @@ obs_properties_t *captureGetProperties(void *data)
         }
     }
 
-    obs_property_t *composite = obs_properties_add_list(
-        props, "compositemode", obs_module_text("compositemode"),
-        OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
-    obs_property_list_add_int(composite, obs_module_text("compositemodeopaque"), 1);
-    obs_property_list_add_int(composite, obs_module_text("compositemodealpha"), 2);
-    obs_property_list_add_int(composite, obs_module_text("compositemodedefault"), 3);
-    obs_property_list_add_int(composite,
-                              obs_module_text("compositemodepremultiplied"), 4);
+    obs_property_t *composite =
+        obs_properties_add_list(props, capture::compositeMode, obs_module_text("compositemode"),
+                                OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
+    obs_property_list_add_int(composite, obs_module_text("compositemodeopaque"),
+                              capture::compositeOpaque);
+    obs_property_list_add_int(composite, obs_module_text("compositemodealpha"),
+                              capture::compositeAlpha);
+    obs_property_list_add_int(composite, obs_module_text("compositemodedefault"),
+                              capture::compositeDefault);
+    obs_property_list_add_int(composite, obs_module_text("compositemodepremultiplied"),
+                              capture::compositePremultiplied);
 
-    obs_property_t *speed = obs_properties_add_list(
-        props, "tickspeedlimit", obs_module_text("tickspeedlimit"),
-        OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
+    obs_property_t *speed =
+        obs_properties_add_list(props, capture::tickSpeedLimit, obs_module_text("tickspeedlimit"),
+                                OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
     obs_property_list_add_int(speed, obs_module_text("tickspeedcrazy"), 1);
     obs_property_list_add_int(speed, obs_module_text("tickspeedfast"), 100);
     obs_property_list_add_int(speed, obs_module_text("tickspeednormal"), 500);
@@ -364,24 +369,24 @@ void captureVideoRender(void *data, gs_effect_t *)
 
     gs_effect_t *effect;
     switch (context->composite_mode) {
-    case 2:
+    case capture::compositeAlpha:
         effect = obs_get_base_effect(OBS_EFFECT_PREMULTIPLIED_ALPHA);
         break;
-    case 3:
-    case 4:
+    case capture::compositeDefault:
+    case capture::compositePremultiplied:
         effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
         break;
     default:
         effect = obs_get_base_effect(OBS_EFFECT_OPAQUE);
         break;
     }
-    if (context->composite_mode == 4) {
+    if (context->composite_mode == capture::compositePremultiplied) {
         gs_blend_state_push();
         gs_blend_function(GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
     }
     while (gs_effect_loop(effect, "Draw"))
         obs_source_draw(texture, 0, 0, 0, 0, false);
-    if (context->composite_mode == 4)
+    if (context->composite_mode == capture::compositePremultiplied)
         gs_blend_state_pop();
 }
 
@@ -390,7 +395,7 @@ void captureVideoRender(void *data, gs_effect_t *)
 void registerSpoutCapture()
 {
     obs_source_info info{};
-    info.id = "spout_capture";
+    info.id = capture::id;
     info.type = OBS_SOURCE_TYPE_INPUT;
     info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW;
     info.get_name = captureGetName;

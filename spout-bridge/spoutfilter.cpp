@@ -12,6 +12,9 @@
 #include "sendstatelog.h"
 #include "spoutbridge.h"
 
+#include <publishing/publishingfilter.h>
+#include <spout-bridge/spoutbridgecontract.h>
+
 #include <spoutdx.h>
 
 #include <graphics/graphics.h>
@@ -66,7 +69,7 @@ const char *filterGetName(void *)
 
 void filterGetDefaults(obs_data_t *settings)
 {
-    obs_data_set_default_string(settings, "spout_filter_name",
+    obs_data_set_default_string(settings, spoutbridge::filter::senderName,
                                 obs_module_text("defaultfiltername"));
 }
 
@@ -75,7 +78,7 @@ void filterUpdate(void *data, obs_data_t *settings)
     auto *context = static_cast<spout_filter_data *>(data);
     obs_remove_main_render_callback(mainRender, context);
 
-    char *name = bstrdup(obs_data_get_string(settings, "spout_filter_name"));
+    char *name = bstrdup(obs_data_get_string(settings, spoutbridge::filter::senderName));
     pthread_mutex_lock(&context->lock);
     context->spout->ReleaseSender();
     bfree(context->sender_name);
@@ -95,8 +98,8 @@ void isSending(void *data, calldata_t *cd)
     pthread_mutex_lock(&context->lock);
     const SendState state = context->spout->GetSendState();
     pthread_mutex_unlock(&context->lock);
-    calldata_set_bool(cd, "sending", state == SendState::Sending);
-    calldata_set_string(cd, "state", frameshare::sendStateText(state));
+    calldata_set_bool(cd, publishing::sending, state == SendState::Sending);
+    calldata_set_string(cd, publishing::state, frameshare::sendStateText(state));
 }
 
 void filterDestroy(void *data)
@@ -133,8 +136,7 @@ void *filterCreate(obs_data_t *settings, obs_source_t *source)
     context->spout = new spoutDX;
     context->logged_state = SendState::Idle;
 
-    proc_handler_add(obs_source_get_proc_handler(source),
-                     "void is_sending(out bool sending, out string state)",
+    proc_handler_add(obs_source_get_proc_handler(source), publishing::isSendingDeclaration,
                      isSending, context);
 
     filterUpdate(context, settings);
@@ -255,9 +257,9 @@ obs_properties_t *filterGetProperties(void *)
 {
     obs_properties_t *props = obs_properties_create();
     obs_properties_set_flags(props, OBS_PROPERTIES_DEFER_UPDATE);
-    obs_properties_add_text(props, "spout_filter_name",
-                            obs_module_text("spoutname"), OBS_TEXT_DEFAULT);
-    obs_properties_add_button(props, "win_spout_apply",
+    obs_properties_add_text(props, spoutbridge::filter::senderName, obs_module_text("spoutname"),
+                            OBS_TEXT_DEFAULT);
+    obs_properties_add_button(props, spoutbridge::filter::applyButton,
                               obs_module_text("changename"), applyClicked);
     return props;
 }
@@ -267,7 +269,7 @@ obs_properties_t *filterGetProperties(void *)
 void registerSpoutFilter()
 {
     obs_source_info info{};
-    info.id = "win_spout_filter";
+    info.id = spoutbridge::filter::id;
     info.type = OBS_SOURCE_TYPE_FILTER;
     info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_SRGB;
     info.get_name = filterGetName;

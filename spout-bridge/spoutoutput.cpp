@@ -3,6 +3,8 @@
 #include "sendstatelog.h"
 #include "spoutbridge.h"
 
+#include <spout-bridge/spoutbridgecontract.h>
+
 #include <pthread.h>
 
 namespace {
@@ -20,9 +22,9 @@ struct spout_output_data {
 // output's properties ("spout_output_name") does.
 void storeSenderName(spout_output_data *context, obs_data_t *settings)
 {
-    const char *given = obs_data_get_string(settings, "senderName");
+    const char *given = obs_data_get_string(settings, spoutbridge::output::senderName);
     if (!*given)
-        given = obs_data_get_string(settings, "spout_output_name");
+        given = obs_data_get_string(settings, spoutbridge::output::typedName);
     char *name = bstrdup(given);
     pthread_mutex_lock(&context->lock);
     bfree(context->sender_name);
@@ -162,8 +164,8 @@ obs_properties_t *outputGetProperties(void *)
 {
     obs_properties_t *props = obs_properties_create();
     obs_properties_set_flags(props, OBS_PROPERTIES_DEFER_UPDATE);
-    obs_properties_add_text(props, "spout_output_name",
-                            obs_module_text("outputname"), OBS_TEXT_DEFAULT);
+    obs_properties_add_text(props, spoutbridge::output::typedName, obs_module_text("outputname"),
+                            OBS_TEXT_DEFAULT);
     return props;
 }
 
@@ -172,7 +174,7 @@ obs_properties_t *outputGetProperties(void *)
 void registerSpoutOutput()
 {
     obs_output_info info{};
-    info.id = "spout_output";
+    info.id = spoutbridge::output::id;
     info.flags = OBS_OUTPUT_VIDEO;
     info.get_name = outputGetName;
     info.create = outputCreate;

@@ -4,6 +4,8 @@
 // when the server has stopped answering.
 #include "audiocapture.h"
 
+#include <media-sources/mediasourcescontract.h>
+
 #include <pulse/error.h>
 #include <pulse/mainloop.h>
 #include <pulse/context.h>
@@ -56,9 +58,9 @@ void AudioCapture::stop()
 void AudioCapture::run(std::string deviceId)
 {
     os_set_thread_name("desktop-audio");
-    const char *device =
-        deviceId.empty() || deviceId == "default" ? "@DEFAULT_MONITOR@"
-                                                  : deviceId.c_str();
+    const char *device = deviceId.empty() || deviceId == mediasources::desktopaudio::defaultDevice
+                             ? "@DEFAULT_MONITOR@"
+                             : deviceId.c_str();
 
     // Each kind of trouble is logged once until capturing works again.
     Outcome reported = Outcome::Stopped;

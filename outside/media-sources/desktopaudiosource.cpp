@@ -2,12 +2,16 @@
 
 #include "audiocapture.h"
 
+#include <media-sources/mediasourcescontract.h>
+
 #include <obs-module.h>
 
 #include <mutex>
 #include <string>
 
 namespace {
+
+namespace desktopaudio = mediasources::desktopaudio;
 
 class DesktopAudioSource {
 public:
@@ -22,7 +26,7 @@ public:
     void update(obs_data_t *settings)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        const std::string id = obs_data_get_string(settings, "device_id");
+        const std::string id = obs_data_get_string(settings, desktopaudio::deviceId);
         if (id == deviceId)
             return;
         deviceId = id;
@@ -61,7 +65,7 @@ DesktopAudioSource *self(void *data)
 void registerDesktopAudioSource()
 {
     obs_source_info info{};
-    info.id = "wasapi_output_capture";
+    info.id = desktopaudio::id;
     info.type = OBS_SOURCE_TYPE_INPUT;
     info.output_flags = OBS_SOURCE_AUDIO | OBS_SOURCE_DO_NOT_DUPLICATE;
     info.icon_type = OBS_ICON_TYPE_AUDIO_OUTPUT;
@@ -71,7 +75,7 @@ void registerDesktopAudioSource()
     };
     info.destroy = [](void *data) { delete self(data); };
     info.get_defaults = [](obs_data_t *settings) {
-        obs_data_set_default_string(settings, "device_id", "default");
+        obs_data_set_default_string(settings, desktopaudio::deviceId, desktopaudio::defaultDevice);
     };
     info.update = [](void *data, obs_data_t *settings) {
         self(data)->update(settings);

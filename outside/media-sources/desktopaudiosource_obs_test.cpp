@@ -6,6 +6,8 @@
 #include "testsupport/soundserver.h"
 #include "testsupport/textfiles.h"
 
+#include <media-sources/mediasourcescontract.h>
+
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -19,6 +21,8 @@
 
 using namespace std::chrono_literals;
 
+namespace desktopaudio = mediasources::desktopaudio;
+
 // The test machine has no sound server: the source says so once and stays
 // a silent, harmless source; showing it again tries again.
 TEST(DesktopAudio, WithoutASoundServerItStaysSilent)
@@ -30,9 +34,9 @@ TEST(DesktopAudio, WithoutASoundServerItStaysSilent)
     ASSERT_TRUE(engine.loadModule("media-sources"));
 
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "device_id", "default");
-    OBSSourceAutoRelease source = obs_source_create(
-        "wasapi_output_capture", "DesktopOutput", settings, nullptr);
+    obs_data_set_string(settings, desktopaudio::deviceId, desktopaudio::defaultDevice);
+    OBSSourceAutoRelease source =
+        obs_source_create(desktopaudio::id, "DesktopOutput", settings, nullptr);
     ASSERT_NE(source.Get(), nullptr);
 
     auto attempts = [&]() {
@@ -64,13 +68,12 @@ namespace {
 // and a count of the loud chunks that reach the mix.
 class ShownCapture {
 public:
-    explicit ShownCapture(const std::string &deviceId = "default")
+    explicit ShownCapture(const std::string &deviceId = desktopaudio::defaultDevice)
     {
         ok = engine.started() && engine.loadModule("media-sources");
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "device_id", deviceId.c_str());
-        source = obs_source_create("wasapi_output_capture", "DesktopOutput",
-                                   settings, nullptr);
+        obs_data_set_string(settings, desktopaudio::deviceId, deviceId.c_str());
+        source = obs_source_create(desktopaudio::id, "DesktopOutput", settings, nullptr);
         obs_source_add_audio_capture_callback(source, callback, &loudChunks);
         obs_set_output_source(1, source);
     }

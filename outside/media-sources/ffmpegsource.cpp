@@ -8,12 +8,16 @@
 
 #include "mediaplayer.h"
 
+#include <media-sources/mediasourcescontract.h>
+
 #include <obs-module.h>
 
 #include <algorithm>
 #include <memory>
 
 namespace {
+
+namespace video = mediasources::video;
 
 class FfmpegSource {
 public:
@@ -31,9 +35,7 @@ public:
     {
         // For diagnostics and the playback benchmark.
         proc_handler_add(obs_source_get_proc_handler(source),
-                         "void get_playback_statistics(out int frames_shown, "
-                         "out int frames_dropped, out int loops)",
-                         statistics, this);
+                         video::getPlaybackStatisticsDeclaration, statistics, this);
         update(settings);
     }
 
@@ -41,22 +43,24 @@ public:
     {
         const MediaPlayer::Statistics stats =
             static_cast<FfmpegSource *>(data)->player.statistics();
-        calldata_set_int(cd, "frames_shown", int64_t(stats.videoFramesShown));
-        calldata_set_int(cd, "frames_dropped", int64_t(stats.videoFramesDropped));
-        calldata_set_int(cd, "loops", int64_t(stats.loops));
+        calldata_set_int(cd, video::framesShown, int64_t(stats.videoFramesShown));
+        calldata_set_int(cd, video::framesDropped, int64_t(stats.videoFramesDropped));
+        calldata_set_int(cd, video::loops, int64_t(stats.loops));
     }
 
     void update(obs_data_t *settings)
     {
         MediaPlayer::Options options;
-        const bool local = obs_data_get_bool(settings, "is_local_file");
-        options.path = obs_data_get_string(settings, local ? "local_file" : "input");
-        options.looping = obs_data_get_bool(settings, "looping");
-        options.clearOnEnd = obs_data_get_bool(settings, "clear_on_media_end");
-        options.hwDecode = obs_data_get_bool(settings, "hw_decode");
-        options.decoderThreads = int(obs_data_get_int(settings, "decoder_threads"));
-        options.openTimeoutMs = std::max<int64_t>(1, obs_data_get_int(settings, "open_timeout_ms"));
-        options.readTimeoutMs = std::max<int64_t>(1, obs_data_get_int(settings, "read_timeout_ms"));
+        const bool local = obs_data_get_bool(settings, video::isLocalFile);
+        options.path = obs_data_get_string(settings, local ? video::localFile : video::input);
+        options.looping = obs_data_get_bool(settings, video::looping);
+        options.clearOnEnd = obs_data_get_bool(settings, video::clearOnMediaEnd);
+        options.hwDecode = obs_data_get_bool(settings, video::hwDecode);
+        options.decoderThreads = int(obs_data_get_int(settings, video::decoderThreads));
+        options.openTimeoutMs =
+            std::max<int64_t>(1, obs_data_get_int(settings, video::openTimeoutMs));
+        options.readTimeoutMs =
+            std::max<int64_t>(1, obs_data_get_int(settings, video::readTimeoutMs));
         player.setOptions(options);
     }
 
@@ -71,27 +75,25 @@ FfmpegSource *self(void *data)
 
 void getDefaults(obs_data_t *settings)
 {
-    obs_data_set_default_bool(settings, "is_local_file", true);
-    obs_data_set_default_bool(settings, "looping", false);
-    obs_data_set_default_bool(settings, "clear_on_media_end", true);
-    obs_data_set_default_bool(settings, "hw_decode", false);
-    obs_data_set_default_int(settings, "decoder_threads", 0);
-    obs_data_set_default_int(settings, "open_timeout_ms", 15000);
-    obs_data_set_default_int(settings, "read_timeout_ms", 10000);
+    obs_data_set_default_bool(settings, video::isLocalFile, true);
+    obs_data_set_default_bool(settings, video::looping, false);
+    obs_data_set_default_bool(settings, video::clearOnMediaEnd, true);
+    obs_data_set_default_bool(settings, video::hwDecode, false);
+    obs_data_set_default_int(settings, video::decoderThreads, 0);
+    obs_data_set_default_int(settings, video::openTimeoutMs, 15000);
+    obs_data_set_default_int(settings, video::readTimeoutMs, 10000);
 }
 
 obs_properties_t *getProperties(void *)
 {
     obs_properties_t *props = obs_properties_create();
-    obs_properties_add_path(props, "local_file", obs_module_text("LocalFile"),
-                            OBS_PATH_FILE,
+    obs_properties_add_path(props, video::localFile, obs_module_text("LocalFile"), OBS_PATH_FILE,
                             "Media (*.mp4 *.webm *.flv *.mkv *.mov *.ts *.mp3 "
                             "*.aac *.wav);;All files (*.*)",
                             nullptr);
-    obs_properties_add_bool(props, "looping", obs_module_text("Looping"));
-    obs_properties_add_bool(props, "clear_on_media_end",
-                            obs_module_text("ClearOnMediaEnd"));
-    obs_properties_add_bool(props, "hw_decode", obs_module_text("HardwareDecode"));
+    obs_properties_add_bool(props, video::looping, obs_module_text("Looping"));
+    obs_properties_add_bool(props, video::clearOnMediaEnd, obs_module_text("ClearOnMediaEnd"));
+    obs_properties_add_bool(props, video::hwDecode, obs_module_text("HardwareDecode"));
     return props;
 }
 
@@ -100,7 +102,7 @@ obs_properties_t *getProperties(void *)
 void registerFfmpegSource()
 {
     obs_source_info info{};
-    info.id = "ffmpeg_source";
+    info.id = video::id;
     info.type = OBS_SOURCE_TYPE_INPUT;
     info.output_flags = OBS_SOURCE_ASYNC_VIDEO | OBS_SOURCE_AUDIO |
                         OBS_SOURCE_DO_NOT_DUPLICATE |

@@ -9,6 +9,8 @@
 #include "testsupport/testhttpserver.h"
 #include "testsupport/textfiles.h"
 
+#include <media-sources/mediasourcescontract.h>
+
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -29,6 +31,8 @@
 
 using namespace std::chrono_literals;
 
+namespace video = mediasources::video;
+
 namespace {
 
 class FfmpegSourceTest : public MediaSourcesTest {
@@ -38,11 +42,11 @@ protected:
                               bool clearOnEnd = true, bool hwDecode = false)
     {
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_bool(settings, "is_local_file", true);
-        obs_data_set_string(settings, "local_file", path.c_str());
-        obs_data_set_bool(settings, "looping", looping);
-        obs_data_set_bool(settings, "clear_on_media_end", clearOnEnd);
-        obs_data_set_bool(settings, "hw_decode", hwDecode);
+        obs_data_set_bool(settings, video::isLocalFile, true);
+        obs_data_set_string(settings, video::localFile, path.c_str());
+        obs_data_set_bool(settings, video::looping, looping);
+        obs_data_set_bool(settings, video::clearOnMediaEnd, clearOnEnd);
+        obs_data_set_bool(settings, video::hwDecode, hwDecode);
         return show(settings);
     }
 
@@ -51,16 +55,15 @@ protected:
                                    const std::function<void(obs_data_t *)> &extra)
     {
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_bool(settings, "is_local_file", local);
-        obs_data_set_string(settings, local ? "local_file" : "input", input.c_str());
+        obs_data_set_bool(settings, video::isLocalFile, local);
+        obs_data_set_string(settings, local ? video::localFile : video::input, input.c_str());
         extra(settings);
         return show(settings);
     }
 
     OBSSourceAutoRelease show(obs_data_t *settings)
     {
-        OBSSourceAutoRelease source =
-            obs_source_create("ffmpeg_source", "clip", settings, nullptr);
+        OBSSourceAutoRelease source = obs_source_create(video::id, "clip", settings, nullptr);
         if (source)
             obs_set_output_source(0, source);
         return source;
@@ -241,8 +244,8 @@ TEST_F(FfmpegSourceTest, LoopingPlaysOnAfterASeekPastTheEnd)
     ASSERT_TRUE(waitForColour(isRed));
     const auto loops = [&]() {
         calldata_t cd = {};
-        proc_handler_call(obs_source_get_proc_handler(source), "get_playback_statistics", &cd);
-        const int64_t n = calldata_int(&cd, "loops");
+        proc_handler_call(obs_source_get_proc_handler(source), video::getPlaybackStatistics, &cd);
+        const int64_t n = calldata_int(&cd, video::loops);
         calldata_free(&cd);
         return n;
     };
@@ -386,7 +389,7 @@ TEST_F(FfmpegSourceTest, ExcessiveDecoderThreadCountStillShowsPictures)
 {
     makeColourClip(file("clip.mp4"), "green", 3.0);
     OBSSourceAutoRelease source = playInput(file("clip.mp4"), true, [](obs_data_t *s) {
-        obs_data_set_int(s, "decoder_threads", 1000);
+        obs_data_set_int(s, video::decoderThreads, 1000);
     });
     EXPECT_TRUE(waitForColour(isGreen, kMachineWait)) << describe(reader.centre());
 }
@@ -399,7 +402,7 @@ TEST_F(FfmpegSourceTest, NewFileSwitchesCleanly)
     ASSERT_TRUE(waitForColour(isRed));
 
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "local_file", file("blue.mp4").c_str());
+    obs_data_set_string(settings, video::localFile, file("blue.mp4").c_str());
     obs_source_update(source, settings);
     EXPECT_TRUE(waitForColour(isBlue)) << describe(reader.centre());
 }
@@ -422,7 +425,7 @@ TEST_F(FfmpegSourceTest, NewFilePlaysAfterTheOldOneEndedOrFailed)
         ASSERT_TRUE(waitForColour(isBlack));
 
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "local_file", file("blue.mp4").c_str());
+        obs_data_set_string(settings, video::localFile, file("blue.mp4").c_str());
         obs_source_update(source, settings);
         EXPECT_TRUE(waitForColour(isBlue, kMachineWait)) << describe(reader.centre());
         EXPECT_EQ(state(source), OBS_MEDIA_STATE_PLAYING);
@@ -430,7 +433,7 @@ TEST_F(FfmpegSourceTest, NewFilePlaysAfterTheOldOneEndedOrFailed)
         // Hidden, a source does not start its new file.
         obs_set_output_source(0, nullptr);
         ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_STOPPED));
-        obs_data_set_string(settings, "local_file", c.first.c_str());
+        obs_data_set_string(settings, video::localFile, c.first.c_str());
         obs_source_update(source, settings);
         // Frames in which a shown source would have started it.
         ASSERT_TRUE(reader.waitFrames(10, kMachineWait));
@@ -674,14 +677,13 @@ TEST_F(FfmpegSourceTest, FilesWithOnlySoundOrOnlyPicturePlay)
 
 TEST_F(FfmpegSourceTest, DefaultsAreThoseAnOperatorExpects)
 {
-    OBSDataAutoRelease defaults = obs_get_source_defaults("ffmpeg_source");
-    EXPECT_TRUE(obs_data_get_bool(defaults, "is_local_file"));
-    EXPECT_FALSE(obs_data_get_bool(defaults, "looping"));
-    EXPECT_TRUE(obs_data_get_bool(defaults, "clear_on_media_end"));
-    EXPECT_FALSE(obs_data_get_bool(defaults, "hw_decode"));
+    OBSDataAutoRelease defaults = obs_get_source_defaults(video::id);
+    EXPECT_TRUE(obs_data_get_bool(defaults, video::isLocalFile));
+    EXPECT_FALSE(obs_data_get_bool(defaults, video::looping));
+    EXPECT_TRUE(obs_data_get_bool(defaults, video::clearOnMediaEnd));
+    EXPECT_FALSE(obs_data_get_bool(defaults, video::hwDecode));
     EXPECT_TRUE(obs_source_get_output_flags(nullptr) == 0);
-    EXPECT_TRUE(obs_get_source_output_flags("ffmpeg_source") &
-                OBS_SOURCE_CONTROLLABLE_MEDIA);
+    EXPECT_TRUE(obs_get_source_output_flags(video::id) & OBS_SOURCE_CONTROLLABLE_MEDIA);
 }
 
 TEST_F(FfmpegSourceTest, InputsThatNeverAnswerGiveUpAfterTheOpenTimeout)
@@ -692,7 +694,7 @@ TEST_F(FfmpegSourceTest, InputsThatNeverAnswerGiveUpAfterTheOpenTimeout)
         SCOPED_TRACE(c.input);
         LogCapture caseLog;
         OBSSourceAutoRelease source = playInput(c.input, c.local, [](obs_data_t *s) {
-            obs_data_set_int(s, "open_timeout_ms", 300);
+            obs_data_set_int(s, video::openTimeoutMs, 300);
         });
         ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_ERROR, kMachineWait));
         EXPECT_EQ(obs_source_media_get_duration(source), 0);
@@ -712,11 +714,10 @@ TEST_F(FfmpegSourceTest, ReleasingASourceThatWaitsForItsInputDoesNotBlock)
     for (const auto &c : inputs.cases()) {
         SCOPED_TRACE(c.input);
         {
-            OBSSourceAutoRelease source =
-                playInput(c.input, c.local, [](obs_data_t *s) {
-                    obs_data_set_int(s, "open_timeout_ms", 600000);
-                    obs_data_set_int(s, "read_timeout_ms", 600000);
-                });
+            OBSSourceAutoRelease source = playInput(c.input, c.local, [](obs_data_t *s) {
+                obs_data_set_int(s, video::openTimeoutMs, 600000);
+                obs_data_set_int(s, video::readTimeoutMs, 600000);
+            });
             ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_OPENING, kMachineWait));
             std::this_thread::sleep_for(200ms); // well inside the open
             obs_set_output_source(0, nullptr);
@@ -747,9 +748,8 @@ TEST_F(FfmpegSourceTest, InputThatStopsDeliveringEndsAfterTheReadTimeout)
     ASSERT_GE(writer, 0);
 
     LogCapture caseLog;
-    OBSSourceAutoRelease source = playInput(fifo, true, [](obs_data_t *s) {
-        obs_data_set_int(s, "read_timeout_ms", 400);
-    });
+    OBSSourceAutoRelease source = playInput(
+        fifo, true, [](obs_data_t *s) { obs_data_set_int(s, video::readTimeoutMs, 400); });
     size_t written = 0;
     ASSERT_TRUE(waitUntil(
         [&]() {
@@ -795,8 +795,8 @@ TEST_F(FfmpegSourceTest, NewFileOrStopTakesOverFromAnInputThatHangs)
             // instead of ending.
             const int writer = hang.afterData ? ::open(quiet.c_str(), O_RDWR | O_NONBLOCK) : -1;
             OBSSourceAutoRelease source = playInput(hang.input, hang.local, [](obs_data_t *s) {
-                obs_data_set_int(s, "open_timeout_ms", 600000);
-                obs_data_set_int(s, "read_timeout_ms", 600000);
+                obs_data_set_int(s, video::openTimeoutMs, 600000);
+                obs_data_set_int(s, video::readTimeoutMs, 600000);
             });
             if (hang.afterData) {
                 size_t written = 0;
@@ -819,8 +819,8 @@ TEST_F(FfmpegSourceTest, NewFileOrStopTakesOverFromAnInputThatHangs)
                 EXPECT_TRUE(waitForState(source, OBS_MEDIA_STATE_STOPPED));
             } else {
                 OBSDataAutoRelease settings = obs_data_create();
-                obs_data_set_bool(settings, "is_local_file", true);
-                obs_data_set_string(settings, "local_file", file("red.mp4").c_str());
+                obs_data_set_bool(settings, video::isLocalFile, true);
+                obs_data_set_string(settings, video::localFile, file("red.mp4").c_str());
                 obs_source_update(source, settings);
                 EXPECT_TRUE(waitForColour(isRed)) << describe(reader.centre());
                 EXPECT_EQ(state(source), OBS_MEDIA_STATE_PLAYING);
@@ -873,7 +873,7 @@ TEST_F(FfmpegSourceTest, ControlCallsDoNotWaitForAServerSlowToAnswerASeek)
         slow = false;
         release = false;
         OBSSourceAutoRelease source = playInput(server.url("/blue.ts"), false, [](obs_data_t *s) {
-            obs_data_set_int(s, "read_timeout_ms", 600000);
+            obs_data_set_int(s, video::readTimeoutMs, 600000);
         });
         ASSERT_TRUE(waitForColour(isBlue));
         ASSERT_TRUE(waitForState(source, OBS_MEDIA_STATE_ENDED));
@@ -920,8 +920,8 @@ TEST_F(FfmpegSourceTest, AddressesThatReachPastTheInputsWaitsAreNotWaitedOn)
         SCOPED_TRACE(c.input);
         {
             OBSSourceAutoRelease source = playInput(c.input, c.local, [](obs_data_t *s) {
-                obs_data_set_int(s, "open_timeout_ms", 600000);
-                obs_data_set_int(s, "read_timeout_ms", 600000);
+                obs_data_set_int(s, video::openTimeoutMs, 600000);
+                obs_data_set_int(s, video::readTimeoutMs, 600000);
             });
             ASSERT_TRUE(
                 waitUntil([&]() { return state(source) != OBS_MEDIA_STATE_NONE; }, kMachineWait));
@@ -997,8 +997,9 @@ TEST_F(FfmpegSourceTest, LoopingAnInputThatCannotGoBackOpensItAnew)
     ASSERT_GT(clip.body.size(), 16u << 20);
     server.route("/red.ts", clip);
 
-    OBSSourceAutoRelease source = playInput(
-        server.url("/red.ts"), false, [](obs_data_t *s) { obs_data_set_bool(s, "looping", true); });
+    OBSSourceAutoRelease source = playInput(server.url("/red.ts"), false, [](obs_data_t *s) {
+        obs_data_set_bool(s, video::looping, true);
+    });
     SignalCounter ended(source, "media_ended");
     ASSERT_TRUE(waitForColour(isRed));
     EXPECT_TRUE(waitUntil(

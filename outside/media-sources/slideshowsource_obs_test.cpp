@@ -6,6 +6,8 @@
 #include "testsupport/mediafixtures.h"
 #include "testsupport/textfiles.h"
 
+#include <media-sources/mediasourcescontract.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -22,6 +24,8 @@
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+namespace slideshow = mediasources::slideshow;
+
 namespace {
 
 OBSDataArrayAutoRelease filesArray(const std::vector<std::string> &paths)
@@ -29,7 +33,7 @@ OBSDataArrayAutoRelease filesArray(const std::vector<std::string> &paths)
     OBSDataArrayAutoRelease files = obs_data_array_create();
     for (const std::string &path : paths) {
         OBSDataAutoRelease item = obs_data_create();
-        obs_data_set_string(item, "value", path.c_str());
+        obs_data_set_string(item, slideshow::fileValue, path.c_str());
         obs_data_array_push_back(files, item);
     }
     return files;
@@ -106,13 +110,13 @@ protected:
     {
         OBSDataAutoRelease settings = obs_data_create();
         OBSDataArrayAutoRelease files = filesArray(paths);
-        obs_data_set_array(settings, "files", files);
-        obs_data_set_string(settings, "use_custom_size", customSize);
+        obs_data_set_array(settings, slideshow::files, files);
+        obs_data_set_string(settings, mediasources::useCustomSize, customSize);
         if (slideTime > 0)
-            obs_data_set_int(settings, "slide_time", slideTime);
+            obs_data_set_int(settings, slideshow::slideTime, slideTime);
         if (!loop)
-            obs_data_set_bool(settings, "loop", false);
-        return obs_source_create("slideshow", "pictures", settings, nullptr);
+            obs_data_set_bool(settings, slideshow::loop, false);
+        return obs_source_create(slideshow::id, "pictures", settings, nullptr);
     }
 
     // A red and a blue slide of a second each.
@@ -149,7 +153,7 @@ TEST_F(SlideshowTest, SlideTimeDefaultIsInTheSettings)
     makeColourPicture(file("red.png"), "red");
     OBSSourceAutoRelease source = show({file("red.png")}, "");
     OBSDataAutoRelease settings = obs_source_get_settings(source);
-    EXPECT_EQ(obs_data_get_int(settings, "slide_time"), 8000);
+    EXPECT_EQ(obs_data_get_int(settings, slideshow::slideTime), 8000);
     // Without a custom size the source has the picture's size (once read).
     EXPECT_TRUE(waitUntil([&]() { return obs_source_get_width(source) == 320u; }, kMachineWait));
 }
@@ -204,9 +208,9 @@ TEST_F(SlideshowTest, LargePicturesAreReadWithoutHoldingTheCaller)
     OBSDataAutoRelease settings = obs_source_get_settings(source);
     OBSDataArrayAutoRelease files = obs_data_array_create();
     OBSDataAutoRelease item = obs_data_create();
-    obs_data_set_string(item, "value", file("large-blue.png").c_str());
+    obs_data_set_string(item, slideshow::fileValue, file("large-blue.png").c_str());
     obs_data_array_push_back(files, item);
-    obs_data_set_array(settings, "files", files);
+    obs_data_set_array(settings, slideshow::files, files);
     const auto updated = std::chrono::steady_clock::now();
     obs_source_update(source, settings);
     const auto updateMs = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -247,7 +251,7 @@ TEST_F(SlideshowTest, MediaStartedOnceThePictureIsReady)
 
     OBSDataAutoRelease settings = obs_source_get_settings(source);
     OBSDataArrayAutoRelease files = filesArray({file("red.png")});
-    obs_data_set_array(settings, "files", files);
+    obs_data_set_array(settings, slideshow::files, files);
     obs_source_update(source, settings);
 
     ASSERT_TRUE(waitUntil([&]() { return started.count() == 1; }, kMachineWait));
@@ -403,7 +407,7 @@ TEST_F(SlideshowTest, SizeQueriesDoNotWaitForATextureBeingMade)
     signal_handler_connect(handler, "media_started", started, &startedAt);
     OBSDataAutoRelease settings = obs_source_get_settings(source);
     OBSDataArrayAutoRelease files = filesArray({hugePicture()});
-    obs_data_set_array(settings, "files", files);
+    obs_data_set_array(settings, slideshow::files, files);
     obs_source_update(source, settings);
 
     std::atomic<bool> asking{true};

@@ -20,6 +20,9 @@
 #include "ndisender.h"
 #include "srtstreamer.h"
 
+#include <ndi-sender/ndisendercontract.h>
+#include <publishing/publishingfilter.h>
+
 #include <spoutdx.h>
 
 #include <graphics/graphics.h>
@@ -75,19 +78,20 @@ const char *filterGetName(void *)
 
 void filterGetDefaults(obs_data_t *settings)
 {
-    obs_data_set_default_int(settings, "port", kDefaultPort);
-    obs_data_set_default_string(settings, "address", "");
-    obs_data_set_default_int(settings, "bitrate", kDefaultBitrateKbps);
+    obs_data_set_default_int(settings, ndisender::port, ndisender::defaultPort);
+    obs_data_set_default_string(settings, ndisender::address, "");
+    obs_data_set_default_int(settings, ndisender::bitrate, kDefaultBitrateKbps);
 }
 
 obs_properties_t *filterGetProperties(void *)
 {
     obs_properties_t *props = obs_properties_create();
-    obs_properties_add_text(props, "ndi_name", obs_module_text("sendername"),
+    obs_properties_add_text(props, ndisender::senderName, obs_module_text("sendername"),
                             OBS_TEXT_DEFAULT);
-    obs_properties_add_int(props, "port", obs_module_text("port"), 1, 65535, 1);
-    obs_properties_add_text(props, "address", obs_module_text("address"), OBS_TEXT_DEFAULT);
-    obs_properties_add_int(props, "bitrate", obs_module_text("bitrate"), 500, 50000, 100);
+    obs_properties_add_int(props, ndisender::port, obs_module_text("port"), 1, 65535, 1);
+    obs_properties_add_text(props, ndisender::address, obs_module_text("address"),
+                            OBS_TEXT_DEFAULT);
+    obs_properties_add_int(props, ndisender::bitrate, obs_module_text("bitrate"), 500, 50000, 100);
     return props;
 }
 
@@ -113,10 +117,10 @@ SrtStreamerSettings streamerSettings(const char *name, obs_data_t *settings)
 {
     SrtStreamerSettings out;
     out.name = name;
-    out.address = obs_data_get_string(settings, "address");
-    out.port = int(obs_data_get_int(settings, "port"));
+    out.address = obs_data_get_string(settings, ndisender::address);
+    out.port = int(obs_data_get_int(settings, ndisender::port));
     out.encoder.serviceName = name;
-    out.encoder.videoKbps = int(obs_data_get_int(settings, "bitrate"));
+    out.encoder.videoKbps = int(obs_data_get_int(settings, ndisender::bitrate));
     if (out.encoder.videoKbps <= 0)
         out.encoder.videoKbps = kDefaultBitrateKbps;
 
@@ -136,7 +140,7 @@ SrtStreamerSettings streamerSettings(const char *name, obs_data_t *settings)
 void filterUpdate(void *data, obs_data_t *settings)
 {
     auto *context = static_cast<ndi_filter_data *>(data);
-    char *name = bstrdup(obs_data_get_string(settings, "ndi_name"));
+    char *name = bstrdup(obs_data_get_string(settings, ndisender::senderName));
 
     pthread_mutex_lock(&context->lock);
     SrtStreamer *oldNetwork = context->network;
@@ -191,8 +195,8 @@ void isSending(void *data, calldata_t *cd)
         state = "sending; " + context->network->stateText();
     }
     pthread_mutex_unlock(&context->lock);
-    calldata_set_bool(cd, "sending", sending);
-    calldata_set_string(cd, "state", state.c_str());
+    calldata_set_bool(cd, publishing::sending, sending);
+    calldata_set_string(cd, publishing::state, state.c_str());
 }
 
 void getStats(void *data, calldata_t *cd)
@@ -200,11 +204,11 @@ void getStats(void *data, calldata_t *cd)
     auto *context = static_cast<ndi_filter_data *>(data);
     pthread_mutex_lock(&context->lock);
     SrtStreamer *network = context->network;
-    calldata_set_int(cd, "pictures_sent", network ? (long long)network->picturesSent() : 0);
-    calldata_set_int(cd, "pictures_dropped",
+    calldata_set_int(cd, ndisender::picturesSent, network ? (long long)network->picturesSent() : 0);
+    calldata_set_int(cd, ndisender::picturesDropped,
                      network ? (long long)network->picturesDropped() : 0);
-    calldata_set_bool(cd, "receiver", network && network->receiverConnected());
-    calldata_set_int(cd, "capture_cpu_ns", (long long)context->capture_cpu_ns);
+    calldata_set_bool(cd, ndisender::receiver, network && network->receiverConnected());
+    calldata_set_int(cd, ndisender::captureCpuNs, (long long)context->capture_cpu_ns);
     pthread_mutex_unlock(&context->lock);
 }
 
@@ -331,16 +335,12 @@ void *filterCreate(obs_data_t *settings, obs_source_t *source)
         return nullptr;
     }
     context->source = source;
-    context->local = new spoutDX(kLocalNamespace);
+    context->local = new spoutDX(ndisender::localNamespace);
     context->logged_local = SendState::Idle;
 
     proc_handler_t *procs = obs_source_get_proc_handler(source);
-    proc_handler_add(procs, "void is_sending(out bool sending, out string state)", isSending,
-                     context);
-    proc_handler_add(procs,
-                     "void get_stats(out int pictures_sent, out int pictures_dropped, "
-                     "out bool receiver, out int capture_cpu_ns)",
-                     getStats, context);
+    proc_handler_add(procs, publishing::isSendingDeclaration, isSending, context);
+    proc_handler_add(procs, ndisender::getStatsDeclaration, getStats, context);
 
     filterUpdate(context, settings);
     return context;
@@ -450,7 +450,7 @@ void filterVideoRender(void *data, gs_effect_t *)
 void registerNdiFilter()
 {
     obs_source_info info{};
-    info.id = "ndi_filter";
+    info.id = ndisender::filterId;
     info.type = OBS_SOURCE_TYPE_FILTER;
     // Video only, so that libobs accepts it on scenes; the sound is
     // followed on the side.

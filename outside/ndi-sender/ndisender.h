@@ -1,11 +1,8 @@
 #pragma once
 
-// The libobs types of ndi-sender.
+// The libobs types of ndi-sender. Their ids, settings and procedures are in
+// ndi-sender/ndisendercontract.h.
 
 #include <obs-module.h>
 
 void registerNdiFilter();
-
-// Namespace of the frame-sharing registry the local senders go to.
-constexpr const char *kLocalNamespace = "ndi";
-constexpr int kDefaultPort = 9710;

@@ -17,6 +17,8 @@
 #include <QWebEngineView>
 #include <QWheelEvent>
 
+#include <obs-browser/obsbrowsercontract.h>
+
 #include <util/base.h>
 #include <util/platform.h>
 
@@ -479,9 +481,9 @@ void BrowserPage::publishState()
 
     // The program reads the state of the page last navigated or used.
     if (QCoreApplication *app = QCoreApplication::instance()) {
-        app->setProperty("webUrl", state.url);
-        app->setProperty("canGoBack", state.canGoBack);
-        app->setProperty("canGoForward", state.canGoForward);
+        app->setProperty(obsbrowser::appWebUrl, state.url);
+        app->setProperty(obsbrowser::appCanGoBack, state.canGoBack);
+        app->setProperty(obsbrowser::appCanGoForward, state.canGoForward);
     }
 
     std::lock_guard<std::mutex> lock(sourceMutex);
@@ -490,12 +492,12 @@ void BrowserPage::publishState()
     const QByteArray url = state.url.toUtf8();
     const QByteArray title = state.title.toUtf8();
     calldata_t cd = {};
-    calldata_set_ptr(&cd, "source", source);
-    calldata_set_string(&cd, "url", url.constData());
-    calldata_set_string(&cd, "title", title.constData());
-    calldata_set_bool(&cd, "can_go_back", state.canGoBack);
-    calldata_set_bool(&cd, "can_go_forward", state.canGoForward);
-    signal_handler_signal(obs_source_get_signal_handler(source), "page_state", &cd);
+    calldata_set_ptr(&cd, obsbrowser::pageStateSource, source);
+    calldata_set_string(&cd, obsbrowser::pageUrl, url.constData());
+    calldata_set_string(&cd, obsbrowser::pageTitle, title.constData());
+    calldata_set_bool(&cd, obsbrowser::canGoBack, state.canGoBack);
+    calldata_set_bool(&cd, obsbrowser::canGoForward, state.canGoForward);
+    signal_handler_signal(obs_source_get_signal_handler(source), obsbrowser::pageState, &cd);
     calldata_free(&cd);
 }
 

@@ -4,6 +4,8 @@
 #include "browserpage.h"
 #include "inputmapping.h"
 
+#include <obs-browser/obsbrowsercontract.h>
+
 #include <obs-module.h>
 
 #include <algorithm>
@@ -65,18 +67,12 @@ public:
     BrowserSource(obs_data_t *settings, obs_source_t *source)
         : source(source), handle(std::make_shared<PageHandle>())
     {
-        signal_handler_add(obs_source_get_signal_handler(source),
-                           "void page_state(ptr source, string url, string title, "
-                           "bool can_go_back, bool can_go_forward)");
+        signal_handler_add(obs_source_get_signal_handler(source), obsbrowser::pageStateDeclaration);
         proc_handler_t *procs = obs_source_get_proc_handler(source);
-        proc_handler_add(procs,
-                         "void get_page_state(out string url, out string title, "
-                         "out bool can_go_back, out bool can_go_forward)",
-                         pageState, this);
-        proc_handler_add(procs, "void get_frame_statistics(out int frames_delivered)",
-                         frameStatistics, this);
+        proc_handler_add(procs, obsbrowser::getPageStateDeclaration, pageState, this);
+        proc_handler_add(procs, obsbrowser::getFrameStatisticsDeclaration, frameStatistics, this);
         // Pages created after this call start without stored data.
-        proc_handler_add(procs, "void drop_stored_data()", dropStoredData, this);
+        proc_handler_add(procs, obsbrowser::dropStoredDataDeclaration, dropStoredData, this);
 
         // A page delivers pictures when it changes, not at a steady rate:
         // each one is shown as soon as it arrives, not held for timing.
@@ -108,18 +104,19 @@ public:
 
     void update(obs_data_t *settings)
     {
-        const QString url = QString::fromUtf8(obs_data_get_string(settings, "url"));
-        const int w = pageSide(settings, "width", defaultWidth, lastWidthSetting);
-        const int h = pageSide(settings, "height", defaultHeight, lastHeightSetting);
-        const int fps = obs_data_get_bool(settings, "fps_custom")
-                            ? int(std::clamp<long long>(obs_data_get_int(settings, "fps"), 1, 240))
-                            : 30;
-        const int retryMs = int(
-            std::clamp<long long>(obs_data_get_int(settings, "retry_interval_ms"), 100, 3600000));
+        const QString url = QString::fromUtf8(obs_data_get_string(settings, obsbrowser::url));
+        const int w = pageSide(settings, obsbrowser::width, defaultWidth, lastWidthSetting);
+        const int h = pageSide(settings, obsbrowser::height, defaultHeight, lastHeightSetting);
+        const int fps =
+            obs_data_get_bool(settings, obsbrowser::fpsCustom)
+                ? int(std::clamp<long long>(obs_data_get_int(settings, obsbrowser::fps), 1, 240))
+                : 30;
+        const int retryMs = int(std::clamp<long long>(
+            obs_data_get_int(settings, obsbrowser::retryIntervalMs), 100, 3600000));
         const int unresponsiveMs = int(std::clamp<long long>(
-            obs_data_get_int(settings, "unresponsive_limit_ms"), 200, 600000));
+            obs_data_get_int(settings, obsbrowser::unresponsiveLimitMs), 200, 600000));
         const int memoryMb = int(std::clamp<long long>(
-            obs_data_get_int(settings, "renderer_memory_limit_mb"), 64, 1 << 20));
+            obs_data_get_int(settings, obsbrowser::rendererMemoryLimitMb), 64, 1 << 20));
         width = uint32_t(w);
         height = uint32_t(h);
         withPage([=](BrowserPage &page) {
@@ -147,10 +144,10 @@ public:
             if (self->handle->page)
                 state = self->handle->page->state();
         }
-        calldata_set_string(cd, "url", state.url.toUtf8().constData());
-        calldata_set_string(cd, "title", state.title.toUtf8().constData());
-        calldata_set_bool(cd, "can_go_back", state.canGoBack);
-        calldata_set_bool(cd, "can_go_forward", state.canGoForward);
+        calldata_set_string(cd, obsbrowser::pageUrl, state.url.toUtf8().constData());
+        calldata_set_string(cd, obsbrowser::pageTitle, state.title.toUtf8().constData());
+        calldata_set_bool(cd, obsbrowser::canGoBack, state.canGoBack);
+        calldata_set_bool(cd, obsbrowser::canGoForward, state.canGoForward);
     }
 
     static void dropStoredData(void *, calldata_t *)
@@ -164,7 +161,7 @@ public:
         std::lock_guard<std::mutex> lock(self->handle->mutex);
         const uint64_t frames =
             self->handle->page ? self->handle->page->framesDelivered() : 0;
-        calldata_set_int(cd, "frames_delivered", int64_t(frames));
+        calldata_set_int(cd, obsbrowser::framesDelivered, int64_t(frames));
     }
 
     obs_source_t *source;
@@ -190,21 +187,22 @@ bool pressButton(void *data, void (BrowserPage::*action)())
 obs_properties_t *getProperties(void *)
 {
     obs_properties_t *props = obs_properties_create();
-    obs_properties_add_text(props, "url", obs_module_text("URL"), OBS_TEXT_DEFAULT);
-    obs_properties_add_int(props, "width", obs_module_text("Width"), 1, int(largestSide), 1);
-    obs_properties_add_int(props, "height", obs_module_text("Height"), 1, int(largestSide),
+    obs_properties_add_text(props, obsbrowser::url, obs_module_text("URL"), OBS_TEXT_DEFAULT);
+    obs_properties_add_int(props, obsbrowser::width, obs_module_text("Width"), 1, int(largestSide),
                            1);
-    obs_properties_add_bool(props, "fps_custom", obs_module_text("CustomFrameRate"));
-    obs_properties_add_int(props, "fps", obs_module_text("FrameRate"), 1, 240, 1);
-    obs_properties_add_button(props, "refreshnocache", obs_module_text("Refresh"),
+    obs_properties_add_int(props, obsbrowser::height, obs_module_text("Height"), 1,
+                           int(largestSide), 1);
+    obs_properties_add_bool(props, obsbrowser::fpsCustom, obs_module_text("CustomFrameRate"));
+    obs_properties_add_int(props, obsbrowser::fps, obs_module_text("FrameRate"), 1, 240, 1);
+    obs_properties_add_button(props, obsbrowser::refreshButton, obs_module_text("Refresh"),
                               [](obs_properties_t *, obs_property_t *, void *data) {
                                   return pressButton(data, &BrowserPage::reloadBypassingCache);
                               });
-    obs_properties_add_button(props, "goback", obs_module_text("Back"),
+    obs_properties_add_button(props, obsbrowser::backButton, obs_module_text("Back"),
                               [](obs_properties_t *, obs_property_t *, void *data) {
                                   return pressButton(data, &BrowserPage::goBack);
                               });
-    obs_properties_add_button(props, "goforward", obs_module_text("Forward"),
+    obs_properties_add_button(props, obsbrowser::forwardButton, obs_module_text("Forward"),
                               [](obs_properties_t *, obs_property_t *, void *data) {
                                   return pressButton(data, &BrowserPage::goForward);
                               });
@@ -216,7 +214,7 @@ obs_properties_t *getProperties(void *)
 void registerBrowserSource()
 {
     obs_source_info info{};
-    info.id = "browser_source";
+    info.id = obsbrowser::sourceId;
     info.type = OBS_SOURCE_TYPE_INPUT;
     info.output_flags = OBS_SOURCE_ASYNC_VIDEO | OBS_SOURCE_INTERACTION |
                         OBS_SOURCE_DO_NOT_DUPLICATE;
@@ -227,14 +225,14 @@ void registerBrowserSource()
     };
     info.destroy = [](void *data) { delete self(data); };
     info.get_defaults = [](obs_data_t *settings) {
-        obs_data_set_default_string(settings, "url", "about:blank");
-        obs_data_set_default_int(settings, "width", defaultWidth);
-        obs_data_set_default_int(settings, "height", defaultHeight);
-        obs_data_set_default_bool(settings, "fps_custom", false);
-        obs_data_set_default_int(settings, "fps", 30);
-        obs_data_set_default_int(settings, "retry_interval_ms", 10000);
-        obs_data_set_default_int(settings, "unresponsive_limit_ms", 10000);
-        obs_data_set_default_int(settings, "renderer_memory_limit_mb", 2048);
+        obs_data_set_default_string(settings, obsbrowser::url, "about:blank");
+        obs_data_set_default_int(settings, obsbrowser::width, defaultWidth);
+        obs_data_set_default_int(settings, obsbrowser::height, defaultHeight);
+        obs_data_set_default_bool(settings, obsbrowser::fpsCustom, false);
+        obs_data_set_default_int(settings, obsbrowser::fps, 30);
+        obs_data_set_default_int(settings, obsbrowser::retryIntervalMs, 10000);
+        obs_data_set_default_int(settings, obsbrowser::unresponsiveLimitMs, 10000);
+        obs_data_set_default_int(settings, obsbrowser::rendererMemoryLimitMb, 2048);
     };
     info.get_properties = getProperties;
     info.update = [](void *data, obs_data_t *settings) { self(data)->update(settings); };

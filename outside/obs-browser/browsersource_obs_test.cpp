@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <obs-browser/obsbrowsercontract.h>
 #include <obs-interaction.h>
 #include <obs-module.h>
 #include <util/platform.h>
@@ -126,11 +127,11 @@ struct WindowWatcher {
 OBSSourceAutoRelease showPage(const std::string &url)
 {
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "url", url.c_str());
-    obs_data_set_int(settings, "width", 320);
-    obs_data_set_int(settings, "height", 180);
+    obs_data_set_string(settings, obsbrowser::url, url.c_str());
+    obs_data_set_int(settings, obsbrowser::width, 320);
+    obs_data_set_int(settings, obsbrowser::height, 180);
     OBSSourceAutoRelease source =
-        obs_source_create("browser_source", "page", settings, nullptr);
+        obs_source_create(obsbrowser::sourceId, "page", settings, nullptr);
     obs_set_output_source(0, source);
     return source;
 }
@@ -153,11 +154,11 @@ protected:
         OBSDataAutoRelease settings = obs_data_create();
         if (more)
             obs_data_apply(settings, more);
-        obs_data_set_string(settings, "url", url.c_str());
-        obs_data_set_int(settings, "width", 320);
-        obs_data_set_int(settings, "height", 180);
+        obs_data_set_string(settings, obsbrowser::url, url.c_str());
+        obs_data_set_int(settings, obsbrowser::width, 320);
+        obs_data_set_int(settings, obsbrowser::height, 180);
         OBSSourceAutoRelease source =
-            obs_source_create("browser_source", "page", settings, nullptr);
+            obs_source_create(obsbrowser::sourceId, "page", settings, nullptr);
         if (!overBlue) {
             obs_set_output_source(0, source);
             return source;
@@ -174,7 +175,7 @@ protected:
     static std::string pageState(obs_source_t *source, const char *name)
     {
         calldata_t cd = {};
-        proc_handler_call(obs_source_get_proc_handler(source), "get_page_state", &cd);
+        proc_handler_call(obs_source_get_proc_handler(source), obsbrowser::getPageState, &cd);
         const char *value = calldata_string(&cd, name);
         const std::string copy = value ? value : "";
         calldata_free(&cd);
@@ -184,7 +185,7 @@ protected:
     static void navigate(obs_source_t *source, const std::string &url)
     {
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "url", url.c_str());
+        obs_data_set_string(settings, obsbrowser::url, url.c_str());
         obs_source_update(source, settings);
     }
 
@@ -214,8 +215,8 @@ protected:
     static long long framesDelivered(obs_source_t *source)
     {
         calldata_t cd = {};
-        proc_handler_call(obs_source_get_proc_handler(source), "get_frame_statistics", &cd);
-        const long long frames = calldata_int(&cd, "frames_delivered");
+        proc_handler_call(obs_source_get_proc_handler(source), obsbrowser::getFrameStatistics, &cd);
+        const long long frames = calldata_int(&cd, obsbrowser::framesDelivered);
         calldata_free(&cd);
         return frames;
     }
@@ -243,9 +244,9 @@ protected:
                                      "addEventListener('load',()=>{setTimeout(()=>{"
                                      "document.title='stuck';while(true){}},50)})")});
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_int(settings, "unresponsive_limit_ms", limitMs);
+        obs_data_set_int(settings, obsbrowser::unresponsiveLimitMs, limitMs);
         OBSSourceAutoRelease source = showWith(server.url("/stuck"), settings);
-        auto title = [&]() { return pageState(source, "title"); };
+        auto title = [&]() { return pageState(source, obsbrowser::pageTitle); };
         if (!waitProcessing([&]() { return title() == "stuck"; }, kMachineWait))
             ADD_FAILURE() << "the page did not get stuck: " << title();
         return source;
@@ -257,7 +258,7 @@ protected:
                      {200, "text/html",
                       "<!doctype html><title>fine</title><body style='background:#00ff00'>"});
         OBSSourceAutoRelease source = showStuckPage(limitMs);
-        auto title = [&]() { return pageState(source, "title"); };
+        auto title = [&]() { return pageState(source, obsbrowser::pageTitle); };
         if (title() != "stuck")
             return source;
         navigate(source, server.url("/fine"));
@@ -351,17 +352,17 @@ TEST_F(BrowserSourceTest, BackForwardAndReloadWithoutCache)
 
     navigate(source, server.url("/b"));
     ASSERT_TRUE(waitForCentre(isBlue));
-    EXPECT_TRUE(qApp->property("canGoBack").toBool());
+    EXPECT_TRUE(qApp->property(obsbrowser::appCanGoBack).toBool());
 
-    pressButton(source, "goback");
+    pressButton(source, obsbrowser::backButton);
     EXPECT_TRUE(waitForCentre(isRed));
     EXPECT_TRUE(waitProcessing(
-        [&]() { return qApp->property("canGoForward").toBool(); }, kMachineWait));
-    pressButton(source, "goforward");
+        [&]() { return qApp->property(obsbrowser::appCanGoForward).toBool(); }, kMachineWait));
+    pressButton(source, obsbrowser::forwardButton);
     EXPECT_TRUE(waitForCentre(isBlue));
 
     const int before = server.requestCount("/b");
-    pressButton(source, "refreshnocache");
+    pressButton(source, obsbrowser::refreshButton);
     ASSERT_TRUE(waitProcessing([&]() { return server.requestCount("/b") > before; }, kMachineWait));
     const TestHttpServer::Request last = server.requests().back();
     EXPECT_EQ(last.path, "/b");
@@ -375,31 +376,33 @@ TEST_F(BrowserSourceTest, PageStateFollowsNavigation)
     server.route("/second", {200, "text/html", page("body{background:#00ff00}")});
     OBSSourceAutoRelease source = show(server.url("/first"));
     ASSERT_TRUE(waitForCentre(isRed));
-    EXPECT_EQ(qApp->property("webUrl").toString().toStdString(), server.url("/first"));
-    EXPECT_FALSE(qApp->property("canGoBack").toBool());
+    EXPECT_EQ(qApp->property(obsbrowser::appWebUrl).toString().toStdString(), server.url("/first"));
+    EXPECT_FALSE(qApp->property(obsbrowser::appCanGoBack).toBool());
 
     int stateSignals = 0;
     auto counter = [](void *param, calldata_t *) { ++*static_cast<int *>(param); };
-    signal_handler_connect(obs_source_get_signal_handler(source), "page_state",
-                           counter, &stateSignals);
+    signal_handler_connect(obs_source_get_signal_handler(source), obsbrowser::pageState, counter,
+                           &stateSignals);
 
     navigate(source, server.url("/second"));
     ASSERT_TRUE(waitForCentre(isGreen));
     EXPECT_TRUE(waitProcessing(
-        [&]() { return qApp->property("webUrl").toString().toStdString() ==
-                       server.url("/second"); },
+        [&]() {
+            return qApp->property(obsbrowser::appWebUrl).toString().toStdString() ==
+                   server.url("/second");
+        },
         kMachineWait));
-    EXPECT_TRUE(qApp->property("canGoBack").toBool());
-    EXPECT_FALSE(qApp->property("canGoForward").toBool());
+    EXPECT_TRUE(qApp->property(obsbrowser::appCanGoBack).toBool());
+    EXPECT_FALSE(qApp->property(obsbrowser::appCanGoForward).toBool());
     EXPECT_GT(stateSignals, 0);
 
     calldata_t cd = {};
-    proc_handler_call(obs_source_get_proc_handler(source), "get_page_state", &cd);
-    EXPECT_EQ(std::string(calldata_string(&cd, "url")), server.url("/second"));
-    EXPECT_TRUE(calldata_bool(&cd, "can_go_back"));
+    proc_handler_call(obs_source_get_proc_handler(source), obsbrowser::getPageState, &cd);
+    EXPECT_EQ(std::string(calldata_string(&cd, obsbrowser::pageUrl)), server.url("/second"));
+    EXPECT_TRUE(calldata_bool(&cd, obsbrowser::canGoBack));
     calldata_free(&cd);
-    signal_handler_disconnect(obs_source_get_signal_handler(source), "page_state",
-                              counter, &stateSignals);
+    signal_handler_disconnect(obs_source_get_signal_handler(source), obsbrowser::pageState, counter,
+                              &stateSignals);
 }
 
 TEST_F(BrowserSourceTest, FailedLoadsLeaveTheSourceAlive)
@@ -435,7 +438,7 @@ TEST_F(BrowserSourceTest, AnAddressThatCannotLoadShowsNothingUntilItAnswers)
         closedPort = gone.port();
     }
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_int(settings, "retry_interval_ms", 400);
+    obs_data_set_int(settings, obsbrowser::retryIntervalMs, 400);
     reader.clearHistory();
     OBSSourceAutoRelease source = showWith(
         "http://127.0.0.1:" + std::to_string(closedPort) + "/", settings, true);
@@ -480,7 +483,7 @@ TEST_F(BrowserSourceTest, PagesOpenNoMenusOrDialogsOfTheirOwn)
     WindowWatcher windows;
 
     OBSSourceAutoRelease source = show(server.url("/asking"));
-    auto title = [&]() { return pageState(source, "title"); };
+    auto title = [&]() { return pageState(source, obsbrowser::pageTitle); };
     EXPECT_TRUE(
         waitProcessing([&]() { return title().rfind("answers", 0) == 0; }, kMachineWait));
     EXPECT_EQ(title(), "answers false null");
@@ -567,11 +570,11 @@ TEST_F(BrowserSourceTest, SizesOutOfRangeAreLimitedAndLogged)
     for (const Case &c : cases) {
         LogCapture caseLog;
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "url", "about:blank");
-        obs_data_set_int(settings, "width", c.width);
-        obs_data_set_int(settings, "height", c.height);
+        obs_data_set_string(settings, obsbrowser::url, "about:blank");
+        obs_data_set_int(settings, obsbrowser::width, c.width);
+        obs_data_set_int(settings, obsbrowser::height, c.height);
         OBSSourceAutoRelease source =
-            obs_source_create("browser_source", "sized", settings, nullptr);
+            obs_source_create(obsbrowser::sourceId, "sized", settings, nullptr);
         const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
         EXPECT_EQ(obs_source_get_width(source), c.expectedWidth) << what;
         EXPECT_EQ(obs_source_get_height(source), c.expectedHeight) << what;
@@ -608,7 +611,7 @@ TEST_F(BrowserSourceTest, EmptyOrBrokenAddressesShowNothingAndAreLogged)
         // Nothing reports that no page comes: a late one escapes the check.
         processFor(500ms);
         EXPECT_TRUE(isBlue(reader.centre())) << c.url << " " << describe(reader.centre());
-        const std::string shown = pageState(source, "url");
+        const std::string shown = pageState(source, obsbrowser::pageUrl);
         EXPECT_TRUE(shown.empty() || shown == "about:blank") << c.url << " became " << shown;
         obs_set_output_source(0, nullptr);
     }
@@ -635,7 +638,7 @@ TEST_F(BrowserSourceTest, APageGrowingWithoutEndIsEndedAtTheMemoryLimit)
                                 "var kept=[];setInterval(()=>{if(kept.length>=64)return;"
                                 "var a=new Uint8Array(16<<20);a.fill(1);kept.push(a)},20)")});
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_int(settings, "renderer_memory_limit_mb", 300);
+    obs_data_set_int(settings, obsbrowser::rendererMemoryLimitMb, 300);
     OBSSourceAutoRelease source = showWith(server.url("/grow"), settings);
 
     EXPECT_TRUE(waitProcessing([&]() { return server.requestCount("/grow") >= 2; }, kMachineWait));
@@ -678,9 +681,9 @@ TEST_F(BrowserSourceTest, APageStartedAgainAfterItsRendererStoppedAnsweringStays
     std::atomic<int> loads{0};
     server.route("/half", countedLoads(loads));
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_int(settings, "unresponsive_limit_ms", 1000);
+    obs_data_set_int(settings, obsbrowser::unresponsiveLimitMs, 1000);
     OBSSourceAutoRelease source = showWith(server.url("/half"), settings, true);
-    auto title = [&]() { return pageState(source, "title"); };
+    auto title = [&]() { return pageState(source, obsbrowser::pageTitle); };
     auto drawnOverBlue = [&]() {
         return isRed(reader.pixel(160, 40)) && isBlue(reader.pixel(160, 140));
     };
@@ -710,7 +713,7 @@ TEST_F(BrowserSourceTest, APageStartedAgainAfterItsRendererStoppedAnsweringStays
 
     // Loading it once more (the refresh button) keeps it so as well.
     const long long delivered = framesDelivered(source);
-    pressButton(source, "refreshnocache");
+    pressButton(source, obsbrowser::refreshButton);
     ASSERT_TRUE(waitProcessing([&]() { return title() == "load 3"; }, kMachineWait)) << title();
     newPicturesShowTheBarOverBlue(delivered);
     obs_set_output_source(0, nullptr);
@@ -723,7 +726,7 @@ TEST_F(BrowserSourceTest, ARendererThatKeepsEndingIsStartedAgainEachTimeAndLogge
     std::atomic<int> loads{0};
     server.route("/again", countedLoads(loads));
     OBSSourceAutoRelease source = showWith(server.url("/again"), nullptr, true);
-    auto title = [&]() { return pageState(source, "title"); };
+    auto title = [&]() { return pageState(source, obsbrowser::pageTitle); };
     pid_t previous = 0;
     for (int round = 1; round <= 3; ++round) {
         const std::string loaded = "load " + std::to_string(round);
@@ -764,7 +767,7 @@ TEST_F(BrowserSourceTest, AddressesThePageEngineCannotShowAreIgnoredAndThePageKe
                           {"corvane-unknown:open", false},
                           {"mailto:desk@example.com", true}};
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_int(settings, "retry_interval_ms", 300);
+    obs_data_set_int(settings, obsbrowser::retryIntervalMs, 300);
     int round = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.target + (c.clicked ? " clicked" : " by script"));
@@ -781,7 +784,7 @@ TEST_F(BrowserSourceTest, AddressesThePageEngineCannotShowAreIgnoredAndThePageKe
         OBSSourceAutoRelease source = showWith(server.url(path), settings);
         auto count = [&]() {
             int n = -1;
-            sscanf(pageState(source, "title").c_str(), "count %d", &n);
+            sscanf(pageState(source, obsbrowser::pageTitle).c_str(), "count %d", &n);
             return n;
         };
         ASSERT_TRUE(waitProcessing([&]() { return count() >= 1; }, kMachineWait));
@@ -791,9 +794,9 @@ TEST_F(BrowserSourceTest, AddressesThePageEngineCannotShowAreIgnoredAndThePageKe
         }
         // Three seconds without a new load: ten retry intervals.
         EXPECT_TRUE(waitProcessing([&]() { return count() >= 30; }, kMachineWait))
-            << pageState(source, "title");
+            << pageState(source, obsbrowser::pageTitle);
         EXPECT_EQ(server.requestCount(path), 1);
-        EXPECT_EQ(pageState(source, "url"), server.url(path));
+        EXPECT_EQ(pageState(source, obsbrowser::pageUrl), server.url(path));
         EXPECT_TRUE(isGreen(reader.centre())) << describe(reader.centre());
         const std::string scheme = c.target.substr(0, c.target.find(':'));
         int lines = 0;
@@ -816,12 +819,12 @@ TEST_F(BrowserSourceTest, ARefreshThatCannotReachTheServerIsTriedAgain)
     const int port = first->port();
     first->route("/", {200, "text/html", page("body{background:#ff0000}")});
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_int(settings, "retry_interval_ms", 300);
+    obs_data_set_int(settings, obsbrowser::retryIntervalMs, 300);
     OBSSourceAutoRelease source = showWith(first->url("/"), settings);
     ASSERT_TRUE(waitForCentre(isRed)) << describe(reader.centre());
     first.reset();
 
-    pressButton(source, "refreshnocache");
+    pressButton(source, obsbrowser::refreshButton);
     EXPECT_TRUE(waitProcessing([&]() { return log.contains(LOG_WARNING, "could not load"); },
                                kMachineWait));
     EXPECT_FALSE(log.contains("cannot show"));
@@ -843,7 +846,7 @@ TEST_F(BrowserSourceTest, ANewAddressReplacesTheRendererOfAStuckPageAtOnce)
     // The new page answers: its renderer goes on.
     server.route("/next", {200, "text/html",
                            "<!doctype html><title>next</title><body style='background:#0000ff'>"});
-    auto title = [&]() { return pageState(source, "title"); };
+    auto title = [&]() { return pageState(source, obsbrowser::pageTitle); };
     LogCapture nextLog;
     pid_t renderer = 0;
     ASSERT_TRUE(waitProcessing([&]() { return (renderer = onlyRenderer()) != 0; }, kMachineWait));
@@ -894,7 +897,7 @@ TEST_F(BrowserSourceTest, AMovingPartLeavesNothingBehindOnTheOutput)
                             page(style + "#bar{left:280px}", "<div id=bar></div>",
                                  "document.title='still'")});
     OBSSourceAutoRelease source = show(server.url("/still"));
-    auto title = [&]() { return pageState(source, "title"); };
+    auto title = [&]() { return pageState(source, obsbrowser::pageTitle); };
     ASSERT_TRUE(waitProcessing([&]() { return title() == "still"; }, kMachineWait)) << title();
     ASSERT_TRUE(waitProcessing(
         [&]() { return isRed(reader.pixel(300, 90)) && isBlue(reader.pixel(140, 90)); },
@@ -929,9 +932,9 @@ TEST_F(BrowserSourceTest, ThePresetWelcomePageFlowsWithoutSeams)
     ASSERT_TRUE(service.started());
     OBSSourceAutoRelease source =
         show(service.url(QStringLiteral("/pages/welcome.html")).toStdString());
-    ASSERT_TRUE(
-        waitProcessing([&]() { return pageState(source, "title") == "欢迎屏"; }, kMachineWait))
-        << pageState(source, "title");
+    ASSERT_TRUE(waitProcessing(
+        [&]() { return pageState(source, obsbrowser::pageTitle) == "欢迎屏"; }, kMachineWait))
+        << pageState(source, obsbrowser::pageTitle);
     ASSERT_TRUE(waitProcessing([&]() { return !isBlack(reader.pixel(5, 5)); }, kMachineWait));
     for (int phase = 0; phase < 3; ++phase) {
         SCOPED_TRACE("phase " + std::to_string(phase));
@@ -980,10 +983,11 @@ TEST_F(BrowserSourceTest, LocalPagesReadNoFilesAndReachNoServer)
     local.close();
 
     OBSSourceAutoRelease source = show("file://" + local.fileName().toStdString());
-    ASSERT_TRUE(waitProcessing([&] { return pageState(source, "title").find(' ') != std::string::npos; },
-                               kMachineWait))
-        << pageState(source, "title");
-    EXPECT_EQ(pageState(source, "title"), "fetch-blocked image-blocked read-blocked");
+    ASSERT_TRUE(waitProcessing(
+        [&] { return pageState(source, obsbrowser::pageTitle).find(' ') != std::string::npos; },
+        kMachineWait))
+        << pageState(source, obsbrowser::pageTitle);
+    EXPECT_EQ(pageState(source, obsbrowser::pageTitle), "fetch-blocked image-blocked read-blocked");
     EXPECT_EQ(server.requestCount("/leak"), 0);
 }
 
@@ -1006,10 +1010,10 @@ TEST_F(BrowserSourceTest, PagesDoNotGoToLocalFilesByThemselves)
                                     "location.href = '" + target + "';"
                                     "setTimeout(() => document.title = 'stayed', 1500);")});
         OBSSourceAutoRelease source = show(server.url("/jump"));
-        ASSERT_TRUE(waitProcessing([&] { return pageState(source, "title") == "stayed"; },
-                                   kMachineWait))
-            << pageState(source, "title");
-        EXPECT_EQ(pageState(source, "url"), server.url("/jump"));
+        ASSERT_TRUE(waitProcessing(
+            [&] { return pageState(source, obsbrowser::pageTitle) == "stayed"; }, kMachineWait))
+            << pageState(source, obsbrowser::pageTitle);
+        EXPECT_EQ(pageState(source, obsbrowser::pageUrl), server.url("/jump"));
         EXPECT_TRUE(isGreen(reader.centre())) << describe(reader.centre());
     }
 }
@@ -1085,16 +1089,17 @@ TEST(BrowserStorage, LocalStorageLivesBelowTheModuleConfiguration)
         ASSERT_TRUE(waitProcessing(
             [&]() {
                 calldata_t cd = {};
-                proc_handler_call(obs_source_get_proc_handler(source),
-                                  "get_page_state", &cd);
-                const std::string title = calldata_string(&cd, "title");
+                proc_handler_call(obs_source_get_proc_handler(source), obsbrowser::getPageState,
+                                  &cd);
+                const std::string title = calldata_string(&cd, obsbrowser::pageTitle);
                 calldata_free(&cd);
                 return title == "stored";
             },
             kMachineWait));
         obs_set_output_source(0, nullptr);
     }
-    const QString storage = config.path() + QStringLiteral("/obs-browser/Local Storage");
+    const QString storage =
+        config.path() + QLatin1Char('/') + QString::fromUtf8(obsbrowser::localStorageFolder);
     EXPECT_TRUE(waitProcessing([&]() { return QDir(storage).exists(); }, kMachineWait))
         << storage.toStdString();
 }

@@ -4,6 +4,7 @@
 #include "browsersource.h"
 #include "qcefview.h"
 
+#include <obs-browser/obsbrowsercontract.h>
 #include <webview/webviewfactory.h>
 
 #include <obs-module.h>
@@ -22,7 +23,8 @@ namespace {
 bool hardwareAccelerationWanted()
 {
     obs_data_t *privateData = obs_get_private_data();
-    const bool wanted = privateData && obs_data_get_bool(privateData, "BrowserHWAccel");
+    const bool wanted =
+        privateData && obs_data_get_bool(privateData, obsbrowser::hardwareAccelerationKey);
     obs_data_release(privateData);
     return wanted;
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <obs-browser/obsbrowsercontract.h>
+
 #include <obs-interaction.h>
 #include <obs.hpp>
 
@@ -39,8 +41,8 @@ const char *markedPage =
 std::string pageTitle(obs_source_t *source)
 {
     calldata_t cd = {};
-    proc_handler_call(obs_source_get_proc_handler(source), "get_page_state", &cd);
-    const char *title = calldata_string(&cd, "title");
+    proc_handler_call(obs_source_get_proc_handler(source), obsbrowser::getPageState, &cd);
+    const char *title = calldata_string(&cd, obsbrowser::pageTitle);
     std::string result = title ? title : "";
     calldata_free(&cd);
     return result;
@@ -73,11 +75,11 @@ TEST(PageScale, APageFillsExactlyItsSizeWhateverTheDesktopScale)
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
                      " at scale " + std::to_string(scale));
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "url", server.url("/marked").c_str());
-        obs_data_set_int(settings, "width", c.width);
-        obs_data_set_int(settings, "height", c.height);
+        obs_data_set_string(settings, obsbrowser::url, server.url("/marked").c_str());
+        obs_data_set_int(settings, obsbrowser::width, c.width);
+        obs_data_set_int(settings, obsbrowser::height, c.height);
         OBSSourceAutoRelease source =
-            obs_source_create("browser_source", "page", settings, nullptr);
+            obs_source_create(obsbrowser::sourceId, "page", settings, nullptr);
         obs_set_output_source(0, source);
 
         const uint32_t w = c.width, h = c.height;

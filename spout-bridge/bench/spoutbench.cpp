@@ -20,6 +20,9 @@
 
 #include "testsupport/obsengine.h"
 
+#include <publishing/publishingfilter.h>
+#include <spout-bridge/spoutbridgecontract.h>
+
 #include <obs.hpp>
 
 #include <sys/resource.h>
@@ -75,8 +78,8 @@ Round measure(double seconds)
 bool filterIsSending(obs_source_t *filter)
 {
     calldata_t cd = {};
-    proc_handler_call(obs_source_get_proc_handler(filter), "is_sending", &cd);
-    const bool sending = calldata_bool(&cd, "sending");
+    proc_handler_call(obs_source_get_proc_handler(filter), publishing::isSending, &cd);
+    const bool sending = calldata_bool(&cd, publishing::sending);
     calldata_free(&cd);
     return sending;
 }
@@ -84,9 +87,9 @@ bool filterIsSending(obs_source_t *filter)
 Round filterRound(obs_source_t *scene, double seconds)
 {
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "spout_filter_name", "Bench");
+    obs_data_set_string(settings, spoutbridge::filter::senderName, "Bench");
     OBSSourceAutoRelease filter =
-        obs_source_create("win_spout_filter", "bench", settings, nullptr);
+        obs_source_create(spoutbridge::filter::id, "bench", settings, nullptr);
     obs_source_filter_add(scene, filter);
     Round round = measure(seconds);
     round.delivered = filterIsSending(filter);

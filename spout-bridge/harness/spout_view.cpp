@@ -13,6 +13,8 @@
 
 #include "testsupport/obsengine.h"
 
+#include <spout-bridge/spoutbridgecontract.h>
+
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -82,16 +84,18 @@ int main(int argc, char **argv)
     int frame = 0;
     if (send) {
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "spout_filter_name", name);
-        filter = obs_source_create_private("win_spout_filter", name, settings);
+        obs_data_set_string(settings, spoutbridge::filter::senderName, name);
+        filter = obs_source_create_private(spoutbridge::filter::id, name, settings);
         obs_source_filter_add(obs_scene_get_source(bars.scene), filter);
         obs_set_output_source(0, obs_scene_get_source(bars.scene));
         QObject::connect(&animation, &QTimer::timeout, [&] { bars.step(++frame); });
         animation.start(33);
     } else {
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "spoutsenders", *name ? name : "usefirstavailablesender");
-        capture = obs_source_create_private("spout_capture", "spout view capture", settings);
+        obs_data_set_string(settings, spoutbridge::capture::senders,
+                            *name ? name : spoutbridge::capture::firstAvailable);
+        capture =
+            obs_source_create_private(spoutbridge::capture::id, "spout view capture", settings);
         // Whatever the sender's size, fitted to the canvas.
         obs_sceneitem_t *item = obs_scene_add(shown, capture);
         const vec2 bounds{float(canvasWidth), float(canvasHeight)};

@@ -8,6 +8,9 @@
 #include "testsupport/logcapture.h"
 #include "testsupport/obsengine.h"
 
+#include <publishing/publishingfilter.h>
+#include <spout-bridge/spoutbridgecontract.h>
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

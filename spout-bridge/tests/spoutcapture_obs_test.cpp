@@ -29,12 +29,12 @@ protected:
     {
         OBSDataAutoRelease settings = obs_data_create();
         if (!sender.empty())
-            obs_data_set_string(settings, "spoutsenders", sender.c_str());
+            obs_data_set_string(settings, spoutbridge::capture::senders, sender.c_str());
         if (compositeMode)
-            obs_data_set_int(settings, "compositemode", compositeMode);
-        obs_data_set_int(settings, "tickspeedlimit", interval);
+            obs_data_set_int(settings, spoutbridge::capture::compositeMode, compositeMode);
+        obs_data_set_int(settings, spoutbridge::capture::tickSpeedLimit, interval);
         OBSSourceAutoRelease capture =
-            obs_source_create("spout_capture", "capture", settings, nullptr);
+            obs_source_create(spoutbridge::capture::id, "capture", settings, nullptr);
         obs_set_output_source(0, capture);
         return capture;
     }
@@ -238,19 +238,21 @@ TEST_F(SpoutCaptureTest, CompositeModesDrawAlphaAsChosen)
         int leftRed, rightRed, rightGreen;
     };
     const Case cases[] = {
-        {1, 150, 150, 0},   // opaque: alpha ignored
-        {2, 128, 255, 127}, // colour divided by alpha, then blended
-        {3, 75, 202, 127},  // straight alpha
-        {4, 150, 255, 127}, // premultiplied: added to what lies below
-        {0, 150, 150, 0},   // never chosen: opaque
+        {spoutbridge::capture::compositeOpaque, 150, 150, 0}, // alpha ignored
+        // colour divided by alpha, then blended
+        {spoutbridge::capture::compositeAlpha, 128, 255, 127},
+        {spoutbridge::capture::compositeDefault, 75, 202, 127}, // straight alpha
+        // added to what lies below
+        {spoutbridge::capture::compositePremultiplied, 150, 255, 127},
+        {0, 150, 150, 0}, // never chosen: opaque
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "spoutsenders", "Glass");
-        obs_data_set_int(settings, "compositemode", c.mode);
+        obs_data_set_string(settings, spoutbridge::capture::senders, "Glass");
+        obs_data_set_int(settings, spoutbridge::capture::compositeMode, c.mode);
         OBSSourceAutoRelease capture =
-            obs_source_create("spout_capture", "capture", settings, nullptr);
+            obs_source_create(spoutbridge::capture::id, "capture", settings, nullptr);
         obs_sceneitem_t *item = obs_scene_add(scene, capture);
         auto close = [](int value, int wanted) { return std::abs(value - wanted) <= 6; };
         EXPECT_TRUE(waitUntil(
@@ -268,11 +270,11 @@ TEST_F(SpoutCaptureTest, CompositeModesDrawAlphaAsChosen)
 TEST_F(SpoutCaptureTest, PropertiesListTheSendersOldestFirst)
 {
     // The properties of the type, without an instance.
-    obs_properties_t *typeProps = obs_get_source_properties("spout_capture");
+    obs_properties_t *typeProps = obs_get_source_properties(spoutbridge::capture::id);
     ASSERT_NE(typeProps, nullptr);
-    obs_property_t *list = obs_properties_get(typeProps, "spoutsenders");
+    obs_property_t *list = obs_properties_get(typeProps, spoutbridge::capture::senders);
     ASSERT_EQ(obs_property_list_item_count(list), 1u);
-    EXPECT_STREQ(obs_property_list_item_string(list, 0), "usefirstavailablesender");
+    EXPECT_STREQ(obs_property_list_item_string(list, 0), spoutbridge::capture::firstAvailable);
     obs_properties_destroy(typeProps);
 
     auto older = sendSolid("Zeta", kRed, "64x64", "zeta.txt");
@@ -281,7 +283,7 @@ TEST_F(SpoutCaptureTest, PropertiesListTheSendersOldestFirst)
     ASSERT_TRUE(waitForSender("Alpha"));
     OBSSourceAutoRelease capture = showCapture();
     obs_properties_t *props = obs_source_properties(capture);
-    list = obs_properties_get(props, "spoutsenders");
+    list = obs_properties_get(props, spoutbridge::capture::senders);
     ASSERT_EQ(obs_property_list_item_count(list), 3u);
     EXPECT_STREQ(obs_property_list_item_string(list, 1), "Zeta");
     EXPECT_STREQ(obs_property_list_item_string(list, 2), "Alpha");

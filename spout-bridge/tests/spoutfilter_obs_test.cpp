@@ -41,14 +41,14 @@ protected:
     {
         OBSDataAutoRelease settings = obs_data_create();
         if (name)
-            obs_data_set_string(settings, "spout_filter_name", name);
+            obs_data_set_string(settings, spoutbridge::filter::senderName, name);
         return addFilter(parent, settings);
     }
 
     OBSSourceAutoRelease addFilter(obs_source_t *parent, obs_data_t *settings)
     {
         OBSSourceAutoRelease filter =
-            obs_source_create("win_spout_filter", "spout", settings, nullptr);
+            obs_source_create(spoutbridge::filter::id, "spout", settings, nullptr);
         obs_source_filter_add(parent, filter);
         return filter;
     }
@@ -56,10 +56,12 @@ protected:
     static bool isSending(obs_source_t *filter, std::string *state = nullptr)
     {
         calldata_t cd = {};
-        proc_handler_call(obs_source_get_proc_handler(filter), "is_sending", &cd);
-        const bool sending = calldata_bool(&cd, "sending");
+        proc_handler_call(obs_source_get_proc_handler(filter), publishing::isSending, &cd);
+        const bool sending = calldata_bool(&cd, publishing::sending);
         if (state)
-            *state = calldata_string(&cd, "state") ? calldata_string(&cd, "state") : "";
+            *state = calldata_string(&cd, publishing::state)
+                         ? calldata_string(&cd, publishing::state)
+                         : "";
         calldata_free(&cd);
         return sending;
     }
@@ -121,14 +123,14 @@ TEST_F(SpoutFilterTest, RenameWithdrawsTheOldNameAtOnce)
 
         if (c.applyButton) {
             OBSDataAutoRelease settings = obs_source_get_settings(filter);
-            obs_data_set_string(settings, "spout_filter_name", "Stage B");
+            obs_data_set_string(settings, spoutbridge::filter::senderName, "Stage B");
             obs_properties_t *props = obs_source_properties(filter);
             EXPECT_TRUE(obs_property_button_clicked(
-                obs_properties_get(props, "win_spout_apply"), filter));
+                obs_properties_get(props, spoutbridge::filter::applyButton), filter));
             obs_properties_destroy(props);
         } else {
             OBSDataAutoRelease settings = obs_data_create();
-            obs_data_set_string(settings, "spout_filter_name", "Stage B");
+            obs_data_set_string(settings, spoutbridge::filter::senderName, "Stage B");
             obs_source_update(filter, settings); // applied at the next tick
         }
         EXPECT_TRUE(waitForSender("Stage A", false));
@@ -241,7 +243,7 @@ TEST(SpoutBridgeModule, UnloadPutsTheBusFaultHandlerBack)
         OBSSourceAutoRelease red = createColourSource(0xFFFF0000, 160, 180);
         obs_set_output_source(0, red);
         OBSSourceAutoRelease filter =
-            obs_source_create("win_spout_filter", "spout", nullptr, nullptr);
+            obs_source_create(spoutbridge::filter::id, "spout", nullptr, nullptr);
         obs_source_filter_add(red, filter);
         // Sending a frame installs the module's handler.
         const auto installed = [&]() {

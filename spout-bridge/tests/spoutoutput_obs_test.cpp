@@ -45,8 +45,8 @@ protected:
     OBSOutputAutoRelease createOutput(const char *senderName)
     {
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "senderName", senderName);
-        return obs_output_create("spout_output", "spout", settings, nullptr);
+        obs_data_set_string(settings, spoutbridge::output::senderName, senderName);
+        return obs_output_create(spoutbridge::output::id, "spout", settings, nullptr);
     }
 };
 
@@ -69,7 +69,7 @@ TEST_F(SpoutOutputTest, SendsTheProgramVideoUnderTheNameGivenBeforeStart)
 
     OBSOutputAutoRelease output = createOutput("Old");
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "senderName", "Program");
+    obs_data_set_string(settings, spoutbridge::output::senderName, "Program");
     obs_output_update(output, settings);
     ASSERT_TRUE(obs_output_start(output));
     EXPECT_EQ(logLinesWith("[win_spout] Creating capture with name: Program, width: 320, height: 180"), 1);
@@ -99,7 +99,7 @@ TEST_F(SpoutOutputTest, TakesItsNameFromSenderNameOrThePropertiesField)
 
     struct Case {
         const char *senderName;
-        const char *field; // "spout_output_name"
+        const char *field; // spoutbridge::output::typedName
         bool starts;
     };
     const Case cases[] = {
@@ -110,10 +110,10 @@ TEST_F(SpoutOutputTest, TakesItsNameFromSenderNameOrThePropertiesField)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.senderName) + "/" + c.field);
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "senderName", c.senderName);
-        obs_data_set_string(settings, "spout_output_name", c.field);
+        obs_data_set_string(settings, spoutbridge::output::senderName, c.senderName);
+        obs_data_set_string(settings, spoutbridge::output::typedName, c.field);
         OBSOutputAutoRelease output =
-            obs_output_create("spout_output", "spout", settings, nullptr);
+            obs_output_create(spoutbridge::output::id, "spout", settings, nullptr);
         EXPECT_EQ(obs_output_start(output), c.starts);
         const std::string name = *c.senderName ? c.senderName : c.field;
         if (c.starts) {
@@ -167,9 +167,9 @@ TEST(SpoutModuleTest, RegistersItsTypesAndLogsLoadAndUnload)
         ObsTestEngine engine;
         ASSERT_TRUE(engine.started());
         ASSERT_TRUE(engine.loadModule("spout-bridge"));
-        EXPECT_STREQ(obs_source_get_display_name("win_spout_filter"), "Spout Sender");
-        EXPECT_STREQ(obs_source_get_display_name("spout_capture"), "Spout Receiver");
-        EXPECT_STREQ(obs_output_get_display_name("spout_output"), "Spout Output");
+        EXPECT_STREQ(obs_source_get_display_name(spoutbridge::filter::id), "Spout Sender");
+        EXPECT_STREQ(obs_source_get_display_name(spoutbridge::capture::id), "Spout Receiver");
+        EXPECT_STREQ(obs_output_get_display_name(spoutbridge::output::id), "Spout Output");
         obs_module_t *module = obs_get_module("spout-bridge");
         ASSERT_NE(module, nullptr);
         EXPECT_STREQ(obs_get_module_name(module), "spout-bridge");

@@ -18,6 +18,8 @@
 #include "testsupport/mediafixtures.h"
 #include "testsupport/obsengine.h"
 
+#include <media-sources/mediasourcescontract.h>
+
 #include <QTemporaryDir>
 
 #include <obs.hpp>
@@ -38,6 +40,8 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+
+namespace video = mediasources::video;
 
 namespace {
 
@@ -128,11 +132,10 @@ int main(int argc, char **argv)
     auto playOnce = [&]() {
         Playback result;
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "local_file", clip.c_str());
-        obs_data_set_bool(settings, "looping", false);
-        obs_data_set_int(settings, "decoder_threads", threads);
-        OBSSourceAutoRelease source =
-            obs_source_create("ffmpeg_source", "bench", settings, nullptr);
+        obs_data_set_string(settings, video::localFile, clip.c_str());
+        obs_data_set_bool(settings, video::looping, false);
+        obs_data_set_int(settings, video::decoderThreads, threads);
+        OBSSourceAutoRelease source = obs_source_create(video::id, "bench", settings, nullptr);
         obs_set_output_source(0, source);
 
         result.ended = waitUntil(
@@ -145,10 +148,9 @@ int main(int argc, char **argv)
         result.cpuNs = threadCpuNs("media-play") + threadCpuNs("media-decode");
 
         calldata_t cd = {};
-        proc_handler_call(obs_source_get_proc_handler(source),
-                          "get_playback_statistics", &cd);
-        result.shown = calldata_int(&cd, "frames_shown");
-        result.dropped = calldata_int(&cd, "frames_dropped");
+        proc_handler_call(obs_source_get_proc_handler(source), video::getPlaybackStatistics, &cd);
+        result.shown = calldata_int(&cd, video::framesShown);
+        result.dropped = calldata_int(&cd, video::framesDropped);
         calldata_free(&cd);
         obs_set_output_source(0, nullptr);
         return result;

@@ -26,6 +26,9 @@
 #include "testsupport/obsengine.h"
 #include "testsupport/processtree.h"
 
+#include <media-sources/mediasourcescontract.h>
+#include <ndi-sender/ndisendercontract.h>
+
 #include <spoutlibrary.h>
 
 #include <QTemporaryDir>
@@ -86,9 +89,10 @@ struct Stats {
 Stats stats(obs_source_t *filter)
 {
     calldata_t cd = {};
-    proc_handler_call(obs_source_get_proc_handler(filter), "get_stats", &cd);
-    Stats s{calldata_int(&cd, "pictures_sent"), calldata_int(&cd, "pictures_dropped"),
-            calldata_bool(&cd, "receiver"), calldata_int(&cd, "capture_cpu_ns")};
+    proc_handler_call(obs_source_get_proc_handler(filter), ndisender::getStats, &cd);
+    Stats s{calldata_int(&cd, ndisender::picturesSent),
+            calldata_int(&cd, ndisender::picturesDropped), calldata_bool(&cd, ndisender::receiver),
+            calldata_int(&cd, ndisender::captureCpuNs)};
     calldata_free(&cd);
     return s;
 }
@@ -142,7 +146,7 @@ public:
     LocalWatcher()
     {
         reader = std::thread([this]() {
-            SpoutLibrary *library = GetSpout("ndi");
+            SpoutLibrary *library = GetSpout(ndisender::localNamespace);
             std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
             uint64_t last = 0;
             while (!stopping) {
@@ -235,7 +239,7 @@ private:
 // Records frames of the local sender into file, BGRA one after another.
 int recordLocalFrames(const std::string &file, int frames)
 {
-    SpoutLibrary *library = GetSpout("ndi");
+    SpoutLibrary *library = GetSpout(ndisender::localNamespace);
     std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
     std::ofstream out(file, std::ios::binary);
     int written = 0;
@@ -291,11 +295,11 @@ int main(int argc, char **argv)
     OBSDataAutoRelease slideSettings = obs_data_create();
     OBSDataArrayAutoRelease files = obs_data_array_create();
     OBSDataAutoRelease file = obs_data_create();
-    obs_data_set_string(file, "value", picture.c_str());
+    obs_data_set_string(file, mediasources::slideshow::fileValue, picture.c_str());
     obs_data_array_push_back(files, file);
-    obs_data_set_array(slideSettings, "files", files);
+    obs_data_set_array(slideSettings, mediasources::slideshow::files, files);
     OBSSourceAutoRelease pattern =
-        obs_source_create("slideshow", "pattern", slideSettings, nullptr);
+        obs_source_create(mediasources::slideshow::id, "pattern", slideSettings, nullptr);
     obs_sceneitem_t *patternItem = obs_scene_add(scene, pattern);
     std::atomic<bool> moving{true};
     std::thread mover([&]() {
@@ -315,10 +319,10 @@ int main(int argc, char **argv)
 
     const int port = freeUdpPort();
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "ndi_name", kName);
-    obs_data_set_int(settings, "port", port);
-    obs_data_set_string(settings, "address", "127.0.0.1");
-    OBSSourceAutoRelease filter = obs_source_create("ndi_filter", kName, settings, nullptr);
+    obs_data_set_string(settings, ndisender::senderName, kName);
+    obs_data_set_int(settings, ndisender::port, port);
+    obs_data_set_string(settings, ndisender::address, "127.0.0.1");
+    OBSSourceAutoRelease filter = obs_source_create(ndisender::filterId, kName, settings, nullptr);
     obs_source_filter_add(obs_scene_get_source(scene), filter);
 
     auto receiver = std::make_unique<Receiver>(port);

@@ -7,6 +7,8 @@
 #include "testsupport/mediafixtures.h"
 #include "testsupport/textfiles.h"
 
+#include <ndi-sender/ndisendercontract.h>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -44,9 +46,9 @@ struct Stats {
 Stats stats(obs_source_t *filter)
 {
     calldata_t cd = {};
-    proc_handler_call(obs_source_get_proc_handler(filter), "get_stats", &cd);
-    Stats s{calldata_int(&cd, "pictures_sent"), calldata_int(&cd, "pictures_dropped"),
-            calldata_bool(&cd, "receiver")};
+    proc_handler_call(obs_source_get_proc_handler(filter), ndisender::getStats, &cd);
+    Stats s{calldata_int(&cd, ndisender::picturesSent),
+            calldata_int(&cd, ndisender::picturesDropped), calldata_bool(&cd, ndisender::receiver)};
     calldata_free(&cd);
     return s;
 }
@@ -195,7 +197,8 @@ TEST_F(NdiFilterTest, ParentThatChangesSizeKeepsItsReceiver)
         EXPECT_TRUE(near(picture.at(x, y), kRed)) << x << "," << y;
     // The receiver left once, when it had what it wanted.
     EXPECT_TRUE(waitUntil([&]() { return logLinesWith("the receiver left") == 1; }, kMachineWait));
-    EXPECT_EQ(runPeer({"list", "--ns", "ndi"}).at(0).rfind("Colour\t161x91", 0), 0u);
+    EXPECT_EQ(runPeer({"list", "--ns", ndisender::localNamespace}).at(0).rfind("Colour\t161x91", 0),
+              0u);
 }
 
 TEST_F(NdiFilterTest, LocalReceiverGetsRawFramesApartFromTheOtherNamespace)
@@ -209,9 +212,9 @@ TEST_F(NdiFilterTest, LocalReceiverGetsRawFramesApartFromTheOtherNamespace)
     OBSSourceAutoRelease filter = addFilter(stage, "Stage", freePort());
     ASSERT_TRUE(waitSending(filter));
 
-    const auto lines = runPeer({"receive", "--ns", "ndi", "--name", "Stage", "--frames", "5",
-                                "--timeout-ms", "5000", "--pixel", "10,10", "--pixel",
-                                "160,90"});
+    const auto lines =
+        runPeer({"receive", "--ns", ndisender::localNamespace, "--name", "Stage", "--frames", "5",
+                 "--timeout-ms", "5000", "--pixel", "10,10", "--pixel", "160,90"});
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front().rfind("sender Stage 320x180 ", 0), 0u) << lines.front();
     int frames = 0;
@@ -224,7 +227,7 @@ TEST_F(NdiFilterTest, LocalReceiverGetsRawFramesApartFromTheOtherNamespace)
     }
     EXPECT_EQ(frames, 5);
 
-    const auto inNdi = runPeer({"list", "--ns", "ndi"});
+    const auto inNdi = runPeer({"list", "--ns", ndisender::localNamespace});
     const auto inSpout = runPeer({"list", "--ns", "spout"});
     ASSERT_EQ(inNdi.size(), 1u);
     ASSERT_EQ(inSpout.size(), 1u);
@@ -315,12 +318,15 @@ TEST_F(NdiFilterTest, RemovalEndsTheReceiversStreamAndFreesThePort)
                            "-"},
                           "receiver.txt");
     ASSERT_TRUE(waitUntil([&]() { return stats(filter).receiver; }, kMachineWait));
-    ASSERT_EQ(runPeer({"list", "--ns", "ndi"}).size(), 1u);
+    ASSERT_EQ(runPeer({"list", "--ns", ndisender::localNamespace}).size(), 1u);
 
     obs_source_filter_remove(stage, filter);
     filter = nullptr;
-    EXPECT_TRUE(
-        waitUntil([&]() { return runPeer({"list", "--ns", "ndi"}).empty(); }, kMachineWait));
+    EXPECT_TRUE(waitUntil(
+        [&]() {
+            return runPeer({"list", "--ns", ndisender::localNamespace}).empty();
+        },
+        kMachineWait));
     EXPECT_TRUE(waitUntil([&]() { return !portHeld(port); }, kMachineWait));
     // The receiver sees the stream end, rather than waiting for more.
     EXPECT_TRUE(receiver->waitForExit(kMachineWait).has_value());
@@ -369,7 +375,7 @@ TEST_F(NdiFilterTest, EmptyNameIsNotSending)
     std::string state;
     EXPECT_FALSE(isSending(filter, &state));
     EXPECT_EQ(state, "no sender name");
-    EXPECT_TRUE(runPeer({"list", "--ns", "ndi"}).empty());
+    EXPECT_TRUE(runPeer({"list", "--ns", ndisender::localNamespace}).empty());
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 #include "testsupport/mediafixtures.h"
 #include "testsupport/textfiles.h"
 
+#include <media-sources/mediasourcescontract.h>
+#include <ndi-sender/ndisendercontract.h>
+#include <publishing/publishingfilter.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -71,11 +75,11 @@ obs_source_t *NdiSenderTest::addPlayer(const std::string &file)
     if (!engine.loadModule("media-sources"))
         return nullptr;
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_bool(settings, "is_local_file", true);
-    obs_data_set_string(settings, "local_file", file.c_str());
-    obs_data_set_bool(settings, "looping", true);
+    obs_data_set_bool(settings, mediasources::video::isLocalFile, true);
+    obs_data_set_string(settings, mediasources::video::localFile, file.c_str());
+    obs_data_set_bool(settings, mediasources::video::looping, true);
     OBSSourceAutoRelease player =
-        obs_source_create("ffmpeg_source", "player", settings, nullptr);
+        obs_source_create(mediasources::video::id, "player", settings, nullptr);
     if (!player)
         return nullptr;
     obs_scene_add(scene, player);
@@ -86,11 +90,11 @@ OBSSourceAutoRelease NdiSenderTest::addFilter(obs_source_t *parent, const std::s
                                               int port)
 {
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "ndi_name", name.c_str());
-    obs_data_set_int(settings, "port", port);
-    obs_data_set_string(settings, "address", "127.0.0.1");
+    obs_data_set_string(settings, ndisender::senderName, name.c_str());
+    obs_data_set_int(settings, ndisender::port, port);
+    obs_data_set_string(settings, ndisender::address, "127.0.0.1");
     OBSSourceAutoRelease filter =
-        obs_source_create("ndi_filter", name.c_str(), settings, nullptr);
+        obs_source_create(ndisender::filterId, name.c_str(), settings, nullptr);
     if (filter)
         obs_source_filter_add(parent, filter);
     return filter;
@@ -99,10 +103,11 @@ OBSSourceAutoRelease NdiSenderTest::addFilter(obs_source_t *parent, const std::s
 bool NdiSenderTest::isSending(obs_source_t *filter, std::string *state)
 {
     calldata_t cd = {};
-    proc_handler_call(obs_source_get_proc_handler(filter), "is_sending", &cd);
-    const bool sending = calldata_bool(&cd, "sending");
+    proc_handler_call(obs_source_get_proc_handler(filter), publishing::isSending, &cd);
+    const bool sending = calldata_bool(&cd, publishing::sending);
     if (state)
-        *state = calldata_string(&cd, "state") ? calldata_string(&cd, "state") : "";
+        *state =
+            calldata_string(&cd, publishing::state) ? calldata_string(&cd, publishing::state) : "";
     calldata_free(&cd);
     return sending;
 }

@@ -33,6 +33,8 @@
 
 #include <QApplication>
 
+#include <obs-browser/obsbrowsercontract.h>
+
 #include <obs.hpp>
 #include <util/platform.h>
 
@@ -91,8 +93,8 @@ int64_t framesDelivered(obs_source_t *source)
     if (!source)
         return 0;
     calldata_t cd = {};
-    proc_handler_call(obs_source_get_proc_handler(source), "get_frame_statistics", &cd);
-    const int64_t frames = calldata_int(&cd, "frames_delivered");
+    proc_handler_call(obs_source_get_proc_handler(source), obsbrowser::getFrameStatistics, &cd);
+    const int64_t frames = calldata_int(&cd, obsbrowser::framesDelivered);
     calldata_free(&cd);
     return frames;
 }
@@ -131,12 +133,13 @@ Measure measure(obs_source_t *source, int seconds)
 OBSSourceAutoRelease showPage(const std::string &url)
 {
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "url", url.c_str());
-    obs_data_set_int(settings, "width", 1920);
-    obs_data_set_int(settings, "height", 1080);
-    obs_data_set_bool(settings, "fps_custom", true);
-    obs_data_set_int(settings, "fps", 30);
-    OBSSourceAutoRelease source = obs_source_create("browser_source", "page", settings, nullptr);
+    obs_data_set_string(settings, obsbrowser::url, url.c_str());
+    obs_data_set_int(settings, obsbrowser::width, 1920);
+    obs_data_set_int(settings, obsbrowser::height, 1080);
+    obs_data_set_bool(settings, obsbrowser::fpsCustom, true);
+    obs_data_set_int(settings, obsbrowser::fps, 30);
+    OBSSourceAutoRelease source =
+        obs_source_create(obsbrowser::sourceId, "page", settings, nullptr);
     obs_set_output_source(0, source);
     return source;
 }
@@ -244,7 +247,7 @@ int main(int argc, char **argv)
         FrameReader reader;
         waitProcessing([&]() { return isRed(reader.centre()); }, 10s);
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "url", server.url("/static#changed").c_str());
+        obs_data_set_string(settings, obsbrowser::url, server.url("/static#changed").c_str());
         const int64_t framesBefore = framesDelivered(source);
         const uint64_t changedAt = os_gettime_ns();
         obs_source_update(source, settings);
