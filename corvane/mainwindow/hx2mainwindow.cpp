@@ -509,8 +509,10 @@ void Hx2MainWindow::openPreferences()
 void Hx2MainWindow::resetVideo(const VideoValues &since)
 {
     const VideoValues now = VideoValues::of(basicConfig);
-    const bool ndiWasOn = outputs->ndiRunning();
-    const bool spoutWasOn = outputs->spoutRunning();
+    // An output still waiting for its first frames starts again after the
+    // reset too.
+    const bool ndiWasOn = outputs->ndiRunning() || outputs->ndiStarting();
+    const bool spoutWasOn = outputs->spoutRunning() || outputs->spoutStarting();
     if (ndiWasOn)
         outputs->stopNdi();
     if (spoutWasOn)

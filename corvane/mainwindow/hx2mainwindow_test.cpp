@@ -11,6 +11,7 @@
 #include "material/hx2fileitemwidget.h"
 #include "material/materialplayback.h"
 #include "outputs/hx2outputitemwidget.h"
+#include "outputs/outputspanel.h"
 #include "screens/hx2alphascreendialog.h"
 #include "screens/hx2screenitemwidget.h"
 #include "screens/screenlists.h"
@@ -121,6 +122,17 @@ protected:
     }
 
     bool shown() { return waitProcessing([this] { return window && window->isVisible(); }, 60s); }
+
+    // Until the outputs switched on have found out whether they publish
+    // (their rows show it then).
+    bool outputsSettled()
+    {
+        auto *outputs = window->findChild<OutputsPanel *>();
+        return outputs &&
+               waitProcessing(
+                   [outputs] { return !outputs->ndiStarting() && !outputs->spoutStarting(); },
+                   kMachineWait);
+    }
 
     template <typename T>
     T *child(QObject *parent, const char *name)
@@ -843,6 +855,7 @@ TEST_P(OutputStateTest, ClosingStoresTheOutputStatesThatRan)
         config.setValue(QStringLiteral("spoutStatus"), QStringLiteral("1"));
     });
     ASSERT_TRUE(shown());
+    ASSERT_TRUE(outputsSettled());
     QList<Hx2OutputItemWidget *> rows = window->findChildren<Hx2OutputItemWidget *>();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1]->sourceName(), QStringLiteral("VQ-SPOUT"));
@@ -903,9 +916,12 @@ TEST_F(MainWindowTest, PreferencesResetVideoOnlyWhenThePictureChanged)
         ConfigStore::instance().setValue(QStringLiteral("spoutStatus"), QStringLiteral("1"));
     });
     ASSERT_TRUE(shown());
+    ASSERT_TRUE(outputsSettled());
+    auto *outputs = window->findChild<OutputsPanel *>();
     QList<Hx2OutputItemWidget *> rows = window->findChildren<Hx2OutputItemWidget *>();
     ASSERT_EQ(rows.size(), 2);
     ASSERT_TRUE(rows[1]->isOn());
+    ASSERT_TRUE(outputs->spoutRunning());
 
     const struct {
         const char *name;
@@ -950,7 +966,8 @@ TEST_F(MainWindowTest, PreferencesResetVideoOnlyWhenThePictureChanged)
         EXPECT_EQ(obs_data_get_int(page, "height"), int64_t(profile.outputHeight()));
         EXPECT_TRUE(waitProcessing(
             [&] {
-                return rows[1]->isOn() && window->programScene()->findFilter("VQ-SPOUT") != nullptr;
+                return rows[1]->isOn() && outputs->spoutRunning() &&
+                       window->programScene()->findFilter("VQ-SPOUT") != nullptr;
             },
             kMachineWait))
             << "the output did not come back";

@@ -4,10 +4,6 @@
 
 #include <QString>
 
-#include <chrono>
-#include <thread>
-
-#include <obs.hpp>
 #include <util/base.h>
 
 const MainOutputKind MainOutputKind::ndi = {
@@ -60,11 +56,13 @@ PublishState askPublishing(obs_source_t *filter)
 // and more slowly still just after a video reset) and at least a second
 // before its answer counts. Only rendering that stalls, five seconds
 // without a frame, ends the wait early; fifteen seconds in all is the most
-// the window's thread is held, however slowly frames come.
+// a start waits, however slowly frames come. The window goes on meanwhile:
+// the filter is asked again every few milliseconds from its event loop.
 const uint32_t firstFrames = 30;
 const milliseconds leastWait(1000);
 const milliseconds stallWait(5000);
 const milliseconds mostWait(15000);
+const milliseconds askInterval(10);
 
 // The frames libobs has really rendered: its frame count also counts the
 // frames a late graphics thread skipped, of which a busy machine starting up
@@ -76,74 +74,106 @@ uint32_t renderedFrames()
     return obs_get_total_frames() - obs_get_lagged_frames();
 }
 
-// Whether filter publishes; a filter without the question is taken at its
-// word that it was made.
-PublishState waitForPublishing(obs_source_t *filter)
-{
-    const auto start = steady_clock::now();
-    const uint32_t framesAtStart = renderedFrames();
-    uint32_t framesSeen = framesAtStart;
-    auto lastFrameAt = start;
-    auto waitedEnough = [&] {
-        const auto now = steady_clock::now();
-        const uint32_t frames = renderedFrames();
-        if (frames != framesSeen) {
-            framesSeen = frames;
-            lastFrameAt = now;
-        }
-        return now - lastFrameAt >= stallWait || now - start >= mostWait ||
-               (now - start >= leastWait && uint32_t(frames - framesAtStart) >= firstFrames);
-    };
-    PublishState answer = askPublishing(filter);
-    while (answer.answered && !answer.sending && !waitedEnough()) {
-        std::this_thread::sleep_for(milliseconds(10));
-        answer = askPublishing(filter);
-    }
-    if (!answer.answered)
-        answer.sending = true;
-    return answer;
-}
-
 } // namespace
 
 MainOutput::MainOutput(const MainOutputKind &kind, ProgramScene *program,
                        MessagePresenter presenter, QWidget *boxParent)
     : what(kind), program(program), presenter(std::move(presenter)), boxParent(boxParent)
 {
+    askAgain.setInterval(askInterval);
+    connect(&askAgain, &QTimer::timeout, this, &MainOutput::checkPublishing);
 }
+
+MainOutput::~MainOutput() { stop(); }
 
 void MainOutput::start(const std::string &name)
 {
-    if (running)
+    if (state == State::Running)
+        Q_EMIT started(true);
+    if (state != State::Stopped)
         return;
     blog(LOG_INFO, what.startLine, name.c_str());
 
     OBSDataAutoRelease settings = obs_data_create();
     obs_data_set_string(settings, what.nameSetting, what.senderName);
-    OBSSourceAutoRelease filter = program->addFilter(what.filterId, what.senderName, settings);
-    if (!filter) {
+    pending = program->addFilter(what.filterId, what.senderName, settings);
+    if (!pending) {
+        Q_EMIT started(false);
         fail();
         return;
     }
-    const PublishState answer = waitForPublishing(filter);
-    if (!answer.sending) {
-        blog(LOG_WARNING, "[HX2] output filter '%s' does not publish: %s", what.senderName,
-             answer.state.c_str());
-        program->removeFilter(filter);
-        fail();
+    state = State::Starting;
+    startedAt = steady_clock::now();
+    lastFrameAt = startedAt;
+    framesSeen = renderedFrames();
+    framesRendered = 0;
+    checkPublishing();
+}
+
+void MainOutput::checkPublishing()
+{
+    const PublishState answer = askPublishing(pending);
+    // A filter without the question is taken at its word that it was made.
+    if (!answer.answered || answer.sending) {
+        publishing();
         return;
     }
-    running = true;
+    if (waitedEnough()) {
+        notPublishing(answer.state);
+        return;
+    }
+    if (!askAgain.isActive())
+        askAgain.start();
+}
+
+bool MainOutput::waitedEnough()
+{
+    const auto now = steady_clock::now();
+    const uint32_t frames = renderedFrames();
+    if (frames != framesSeen) {
+        // A count lower than the last one started again (a video reset):
+        // all it shows are frames since.
+        framesRendered += frames > framesSeen ? frames - framesSeen : frames;
+        framesSeen = frames;
+        lastFrameAt = now;
+    }
+    return now - lastFrameAt >= stallWait || now - startedAt >= mostWait ||
+           (now - startedAt >= leastWait && framesRendered >= firstFrames);
+}
+
+void MainOutput::publishing()
+{
+    askAgain.stop();
+    pending = nullptr;
+    state = State::Running;
+    Q_EMIT started(true);
+}
+
+void MainOutput::notPublishing(const std::string &why)
+{
+    askAgain.stop();
+    state = State::Stopped;
+    blog(LOG_WARNING, "[HX2] output filter '%s' does not publish: %s", what.senderName,
+         why.c_str());
+    program->removeFilter(pending);
+    pending = nullptr;
+    // The row shows the outcome before the box, which may run an event loop
+    // of its own (in which the operator may switch the output on again).
+    Q_EMIT started(false);
+    fail();
 }
 
 void MainOutput::stop()
 {
-    if (!running)
+    askAgain.stop();
+    if (state == State::Stopped)
         return;
     // A filter that went some other way leaves the output stopped too, so
     // that the next start attaches a new one.
-    running = false;
-    OBSSourceAutoRelease filter = program->findFilter(what.senderName);
+    const bool wasStarting = state == State::Starting;
+    state = State::Stopped;
+    OBSSourceAutoRelease filter =
+        wasStarting ? std::move(pending) : program->findFilter(what.senderName);
     if (filter && program->removeFilter(filter))
         blog(LOG_INFO, "%s", what.stopLine);
 }

@@ -21,11 +21,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -140,6 +143,14 @@ protected:
         rows->show();
     }
 
+    // Until no start waits for its sender any more: the rows show the
+    // outcome.
+    bool startsSettled()
+    {
+        return waitProcessing([this] { return !panel->ndiStarting() && !panel->spoutStarting(); },
+                              kMachineWait);
+    }
+
     int filtersNamed(const char *name) const
     {
         struct Count {
@@ -220,6 +231,7 @@ TEST_F(OutputsTest, StoredStatesDecideWhatStartsAndASecondSetUpAddsNothing)
         SCOPED_TRACE(c.stored.value_or(QStringLiteral("(missing)")).toStdString());
         makePanel(c.stored, c.stored);
         panel->setUp(); // a second show step
+        ASSERT_TRUE(startsSettled());
         EXPECT_EQ(rows->findChildren<Hx2OutputItemWidget *>().size(), 2);
 
         for (Hx2OutputItemWidget *row : {panel->ndiRow(), panel->spoutRow()}) {
@@ -266,6 +278,8 @@ TEST_F(OutputsTest, OnOffOnLeavesOneFilterOfEachNameAndStoppingTwiceLogsNothing)
         EXPECT_EQ(filtersNamed(c.name), 0);
         c.row->switchButton()->click();
         EXPECT_EQ(filtersNamed(c.name), 1);
+        ASSERT_TRUE(startsSettled());
+        EXPECT_EQ(filtersNamed(c.name), 1);
         EXPECT_TRUE(c.row->isOn());
         EXPECT_EQ(logLinesWith(LOG_INFO, c.startLine), 2);
         EXPECT_EQ(logLinesWith(LOG_INFO, c.stopLine), 1);
@@ -300,6 +314,7 @@ TEST_F(OutputsTest, SlowRenderingStillGivesTheSenderItsFirstFrames)
 
     makePanel();
     panel->ndiRow()->switchButton()->click();
+    ASSERT_TRUE(startsSettled());
     EXPECT_TRUE(panel->ndiRunning());
     EXPECT_TRUE(panel->ndiRow()->isOn());
     EXPECT_TRUE(boxes.empty());
@@ -344,6 +359,7 @@ TEST_F(OutputsTest, OutputThatCannotPublishShowsItsBoxAndSwitchesOff)
         const size_t linesBefore = log.lines().size();
 
         row->switchButton()->click();
+        ASSERT_TRUE(startsSettled());
 
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].request.title, QStringLiteral("提示"));
@@ -363,6 +379,7 @@ TEST_F(OutputsTest, OutputThatCannotPublishShowsItsBoxAndSwitchesOff)
         // Started from outside the rows (as after a video reset), the same.
         row->setState(true);
         c.spout ? panel->startSpout() : panel->startNdi();
+        ASSERT_TRUE(startsSettled());
         EXPECT_EQ(boxes.size(), 2u);
         EXPECT_FALSE(row->isOn());
         EXPECT_FALSE(c.spout ? panel->spoutActive() : panel->ndiActive());
@@ -374,10 +391,103 @@ TEST_F(OutputsTest, OutputThatCannotPublishShowsItsBoxAndSwitchesOff)
     EXPECT_NE(lines.back().find("frames=1"), std::string::npos) << lines.back();
 }
 
+// A sender needs its first frames before it publishes: the window goes on
+// meanwhile (its event loop keeps turning, here a zero timer), and the row
+// shows what came of the start once that is known. A row switched off and
+// a panel that goes while the start waits leave no filter, no box and no
+// late change behind.
+TEST_F(OutputsTest, StartingOutputLeavesTheWindowRunningAndTheRowShowsTheOutcome)
+{
+    registerNdiStandIn();
+    enum class Then { Wait, SwitchOff, PanelGoes };
+    const struct {
+        const char *what;
+        bool stored; // started by the set-up (the stored state), else by a click
+        bool publishes;
+        Then then;
+        bool on;
+        size_t boxes;
+    } cases[] = {
+        {"publishes after its first frames", false, true, Then::Wait, true, 0},
+        {"never publishes", false, false, Then::Wait, false, 1},
+        {"on at start-up, never publishes", true, false, Then::Wait, false, 1},
+        {"switched off while it starts", false, true, Then::SwitchOff, false, 0},
+        {"panel goes while it starts", false, true, Then::PanelGoes, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        standInPublishes = c.publishes;
+        standInFramesBeforePublishing = 20;
+        standInFramesRendered = 0;
+        bool asked = false;
+        QPointer<QWidget> panelRows;
+        // Whether the start is under way: the filter attached, its outcome
+        // not known yet.
+        auto starting = [&] {
+            return asked && panelRows && filtersNamed("VQ-NDI") == 1 && !panel->ndiRunning() &&
+                   boxes.empty();
+        };
+        int turnsWhileStarting = 0;
+        QTimer turns;
+        turns.setInterval(0);
+        QObject::connect(&turns, &QTimer::timeout, [&] { turnsWhileStarting += starting(); });
+        turns.start();
+
+        if (c.stored) {
+            asked = true;
+            makePanel(QStringLiteral("1"));
+        } else {
+            makePanel();
+            asked = true;
+            panel->ndiRow()->switchButton()->click();
+        }
+        panelRows = rows.get();
+        Hx2OutputItemWidget *row = panel->ndiRow();
+        ASSERT_TRUE(starting()) << "the start was over before the window went on";
+        EXPECT_TRUE(row->isOn()); // as switched, until the outcome is known
+        ASSERT_TRUE(waitProcessing([&] { return turnsWhileStarting >= 5; }, kMachineWait));
+
+        const uint32_t framesBefore = obs_get_total_frames() - obs_get_lagged_frames();
+        QElapsedTimer since;
+        since.start();
+        switch (c.then) {
+        case Then::Wait:
+            ASSERT_TRUE(waitProcessing([&] { return !starting(); }, kMachineWait));
+            break;
+        case Then::SwitchOff:
+            row->switchButton()->click();
+            break;
+        case Then::PanelGoes:
+            rows.reset();
+            panel = nullptr;
+            break;
+        }
+        // A start left waiting would end after at least thirty frames and a
+        // second.
+        ASSERT_TRUE(waitProcessing(
+            [&] {
+                return obs_get_total_frames() - obs_get_lagged_frames() - framesBefore >= 45 &&
+                       since.elapsed() >= 1500;
+            },
+            kMachineWait));
+        EXPECT_EQ(filtersNamed("VQ-NDI"), c.on ? 1 : 0);
+        EXPECT_EQ(boxes.size(), c.boxes);
+        if (c.boxes)
+            EXPECT_EQ(boxes[0].request.text, QString::fromUtf8(ndiBox));
+        if (panel) {
+            EXPECT_EQ(row->isOn(), c.on);
+            EXPECT_EQ(row->switchButton()->isChecked(), c.on);
+            EXPECT_EQ(panel->ndiRunning(), c.on);
+            EXPECT_EQ(panel->ndiActive(), c.on);
+        }
+    }
+}
+
 TEST_F(OutputsTest, ReceiverInAnotherProcessSeesTheProgramPicture)
 {
     makePanel();
     panel->spoutRow()->switchButton()->click();
+    ASSERT_TRUE(startsSettled());
     ASSERT_TRUE(panel->spoutRunning());
 
     const auto lines = runPeer({"receive", "--name", "VQ-SPOUT", "--frames", "3",

@@ -35,6 +35,9 @@ OutputsPanel::OutputsPanel(QWidget *rows, const PanelContext &context)
       spout{MainOutput(MainOutputKind::spout, context.program, context.presenter, context.window),
             "spoutStatus", QStringLiteral("Spout输出"), false, {}}
 {
+    for (Output *o : {&ndi, &spout})
+        connect(&o->output, &MainOutput::started, this,
+                [this, o](bool publishing) { settle(*o, publishing); });
 }
 
 void OutputsPanel::setUp()
@@ -77,12 +80,13 @@ void OutputsPanel::restart(Output &o)
     start(o, o.output.kind().senderName);
 }
 
-void OutputsPanel::start(Output &o, const std::string &name)
+void OutputsPanel::start(Output &o, const std::string &name) { o.output.start(name); }
+
+void OutputsPanel::settle(Output &o, bool publishing)
 {
-    o.output.start(name);
-    o.status = o.output.isRunning();
+    o.status = publishing;
     if (o.row)
-        o.row->setState(o.status);
+        o.row->setState(publishing);
 }
 
 Hx2OutputItemWidget *OutputsPanel::ndiRow() const

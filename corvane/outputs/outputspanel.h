@@ -43,6 +43,10 @@ public:
     void stopSpout();
     bool ndiRunning() const { return ndi.output.isRunning(); }
     bool spoutRunning() const { return spout.output.isRunning(); }
+    // Switched on, waiting for the sender's first frames: the row shows
+    // what came of it once that is known.
+    bool ndiStarting() const { return ndi.output.isStarting(); }
+    bool spoutStarting() const { return spout.output.isStarting(); }
     // Takes both filters off (the window goes); the states stay.
     void stopAll();
 
@@ -63,6 +67,8 @@ private:
     // Starts o (afresh); the status and the row follow what came of it.
     void restart(Output &o);
     void start(Output &o, const std::string &name);
+    // What came of a start of o.
+    void settle(Output &o, bool publishing);
 
     QWidget *rows;
     PanelContext context;
