@@ -34,44 +34,12 @@ QString FileItemRules::timeText(double elapsedMs, double durationMs)
 TickOutcome FileItemRules::tick(const TickInput &in)
 {
     TickOutcome out;
-    out.timeText = timeText(in.elapsedMs, in.durationMs);
     out.elapsedMs = in.elapsedMs;
-    const int elapsed = wholeSeconds(in.elapsedMs);
-    const int duration = wholeSeconds(in.durationMs);
-    const bool lastSecond = duration >= 1 && elapsed + 1 >= duration;
-
-    // After an end, the clock stays in the pass that ended until it goes
-    // back (the clip looped or was switched) or that pass's time is up.
-    if (in.endAnnounced && !in.slideshow && lastSecond &&
-        in.elapsedMs >= in.previousReadingMs && in.endPassLeftMs > 0) {
-        out.elapsedMs = 0;
-        out.endAnnounced = true;
-        return out;
-    }
-
-    // A looping video whose last second falls between two ticks shows up as
-    // the clock jumping back: that was an end as well.
-    const bool wrapped = !in.slideshow && in.previousElapsedMs >= 1000 &&
-                         in.elapsedMs <= in.previousElapsedMs - 1000;
-    if (lastSecond || wrapped) {
-        out.ended = true;
-        out.elapsedMs = 0;
-        out.retryCount = 0;
-        out.endAnnounced = lastSecond;
-        return out;
-    }
-    if (!in.slideshow && duration <= 0 && elapsed <= 0) {
-        // Nothing to measure: the source may never open the file.
-        out.retryCount = in.retryCount + 1;
-        if (out.retryCount >= emptyTicksBeforeEnd) {
-            out.ended = true;
-            out.warn = true;
-            out.elapsedMs = 0;
-            out.retryCount = 0;
-        }
-        return out;
-    }
-    out.retryCount = 0;
+    // A slideshow counts up to its slide time; past it, the slide's next
+    // pass has begun.
+    if (in.slideshow && in.durationMs > 0 && in.elapsedMs > in.durationMs)
+        out.elapsedMs = std::fmod(in.elapsedMs, in.durationMs);
+    out.timeText = timeText(out.elapsedMs, in.durationMs);
     return out;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // The rules of one material row: how it looks in each state, and what one
-// tick of the play clock shows and whether it ends the play.
+// tick of the play clock shows. The clock only shows the time: the end of a
+// play is the source's own, heard by the show.
 
-#include "materialtype.h"
+#include "show/materialtype.h"
 
 #include "uikit/palette.h"
 
@@ -12,34 +13,18 @@
 
 #include <optional>
 
-// What one tick knows: the elapsed time kept by the tick before and the
-// source's time it read, the elapsed and total time read now (ms), the
-// empty ticks counted so far, and whether the end of this pass was
-// announced already.
+// What one tick knows: the elapsed and total time read now (ms). A
+// slideshow has no clock of its own: its elapsed time is the one the tick
+// before kept, one second on.
 struct TickInput {
-    double previousElapsedMs = 0;
-    double previousReadingMs = 0;
     double elapsedMs = 0;
     double durationMs = 0;
     bool slideshow = false;
-    int retryCount = 0;
-    bool endAnnounced = false;
-    // Since the end was announced: the part of that pass still to play
-    // then, less the time gone since (ms). Once it is used up the clock
-    // is in a new pass, even if a short clip reads the same as before.
-    double endPassLeftMs = 0;
 };
 
 struct TickOutcome {
-    QString timeText;      // "MM:SS/MM:SS"
-    bool ended = false;    // the play ended: the row announces it
-    double elapsedMs = 0;  // the elapsed time to keep (0 after an end)
-    int retryCount = 0;    // empty ticks counted now
-    bool warn = false;     // the end was forced after empty ticks
-    // The end of the current pass has been announced: a late reading still
-    // in its last second (the window's thread was busy, the switch is not
-    // done yet) is the same end, not another one.
-    bool endAnnounced = false;
+    QString timeText;     // "MM:SS/MM:SS"
+    double elapsedMs = 0; // the elapsed time to keep
 };
 
 // The state a row is drawn from.
@@ -72,8 +57,6 @@ struct ItemLook {
 
 class FileItemRules {
 public:
-    static constexpr int emptyTicksBeforeEnd = 3;
-
     // "MM:SS" of whole seconds.
     static QString clock(int seconds);
     // "MM:SS/MM:SS" of elapsed and total time, whole seconds truncated.

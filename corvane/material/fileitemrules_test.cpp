@@ -2,6 +2,8 @@
 
 #include "fileitemrules.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -10,36 +12,22 @@
 
 namespace {
 
-struct Clock {
-    double elapsed = 0;
-    double reading = 0;
-    int retries = 0;
-    bool endAnnounced = false;
-};
-
-// Runs ticks the way a row does, one reading (elapsed, duration) each.
-std::vector<TickOutcome> run(const std::vector<std::pair<double, double>> &readings,
-                             bool slideshow = false)
+// The labels of ticks run the way a row runs a slideshow's: each one second
+// on from the elapsed time the tick before kept.
+QStringList slideshowLabels(double slideTimeMs, int ticks)
 {
-    Clock clock;
-    std::vector<TickOutcome> outcomes;
-    for (const auto &[elapsed, duration] : readings) {
+    QStringList labels;
+    double kept = 0;
+    for (int i = 0; i < ticks; ++i) {
         TickInput in;
-        in.previousElapsedMs = clock.elapsed;
-        in.previousReadingMs = clock.reading;
-        in.elapsedMs = slideshow ? clock.elapsed + 1000 : elapsed;
-        in.durationMs = duration;
-        in.slideshow = slideshow;
-        in.retryCount = clock.retries;
-        in.endAnnounced = clock.endAnnounced;
-        in.endPassLeftMs = 1; // ticks come within the pass here
-        outcomes.push_back(FileItemRules::tick(in));
-        clock.elapsed = outcomes.back().elapsedMs;
-        clock.reading = in.elapsedMs;
-        clock.retries = outcomes.back().retryCount;
-        clock.endAnnounced = outcomes.back().endAnnounced;
+        in.slideshow = true;
+        in.elapsedMs = kept + 1000;
+        in.durationMs = slideTimeMs;
+        const TickOutcome out = FileItemRules::tick(in);
+        labels << out.timeText;
+        kept = out.elapsedMs;
     }
-    return outcomes;
+    return labels;
 }
 
 } // namespace
@@ -62,101 +50,6 @@ TEST(FileItemTick, LabelIsElapsedOverTotalInWholeSeconds)
         EXPECT_EQ(FileItemRules::tick(in).timeText, QLatin1String(c.text)) << c.text;
     }
     EXPECT_EQ(FileItemRules::clock(187), QLatin1String("03:07"));
-}
-
-TEST(FileItemTick, WhenAPlayEnds)
-{
-    const struct {
-        const char *what;
-        std::vector<std::pair<double, double>> readings;
-        std::vector<bool> ended;
-        std::vector<int> retries;
-    } cases[] = {
-        {"10 s video ends in its last second",
-         {{7000, 10000}, {8990, 10000}, {9010, 10000}},
-         {false, false, true},
-         {0, 0, 0}},
-        {"without a length no end comes from the length",
-         {{1500, 0}, {2500, 0}, {3500, 0}},
-         {false, false, false},
-         {0, 0, 0}},
-        {"nothing to measure three times forces the end",
-         {{0, 0}, {0, 0}, {0, 0}, {0, 0}},
-         {false, false, true, false},
-         {1, 2, 0, 1}},
-        {"a tick with time in it resets the empty count",
-         {{0, 0}, {0, 0}, {1200, 0}, {300, 0}, {0, 0}},
-         {false, false, false, false, false},
-         {1, 2, 0, 1, 2}},
-        {"a tick with a length resets the empty count",
-         {{0, 0}, {0, 0}, {0, 5000}, {0, 0}},
-         {false, false, false, false},
-         {1, 2, 0, 1}},
-        {"a looping clip wrapping between two ticks ended",
-         {{3000, 30000}, {18500, 30000}, {200, 30000}},
-         {false, false, true},
-         {0, 0, 0}},
-        {"a step back under a second is no end",
-         {{5000, 30000}, {4200, 30000}},
-         {false, false},
-         {0, 0}},
-        {"a step back from under a second is no end",
-         {{900, 30000}, {0, 30000}},
-         {false, false},
-         {0, 0}},
-        {"a late reading still in the last second is the same end",
-         {{2030, 3000}, {2990, 3000}, {2995, 3000}, {40, 3000}, {1040, 3000}, {2040, 3000}},
-         {true, false, false, false, false, true},
-         {0, 0, 0, 0, 0, 0}},
-        {"a clip of one second that went back ends again",
-         {{500, 1000}, {530, 1000}, {30, 1000}},
-         {true, false, true},
-         {0, 0, 0}},
-        {"a wrap found after an end is the next pass, not a second end",
-         {{9100, 10000}, {9900, 10000}, {1200, 10000}, {5000, 10000}},
-         {true, false, false, false},
-         {0, 0, 0, 0}},
-    };
-    for (const auto &c : cases) {
-        const std::vector<TickOutcome> out = run(c.readings);
-        for (size_t i = 0; i < out.size(); ++i) {
-            EXPECT_EQ(out[i].ended, c.ended[i]) << c.what << ", tick " << i;
-            EXPECT_EQ(out[i].retryCount, c.retries[i]) << c.what << ", tick " << i;
-            EXPECT_EQ(out[i].warn, c.ended[i] && c.readings[i].second <= 0)
-                << c.what << ", tick " << i;
-            if (out[i].ended)
-                EXPECT_EQ(out[i].elapsedMs, 0) << c.what;
-        }
-    }
-}
-
-TEST(FileItemTick, TenSecondVideoEndsOnTheTickShowingNineSeconds)
-{
-    const std::vector<TickOutcome> out =
-        run({{8000, 10000}, {8999, 10000}, {9000, 10000}});
-    EXPECT_EQ(out[1].timeText, QLatin1String("00:08/00:10"));
-    EXPECT_FALSE(out[1].ended);
-    EXPECT_EQ(out[2].timeText, QLatin1String("00:09/00:10"));
-    EXPECT_TRUE(out[2].ended);
-}
-
-// A clip of a second, read once a second, reads the same every pass: once
-// the time left in the pass that ended is up, its next reading is a new
-// pass and its end is announced again.
-TEST(FileItemTick, ShortClipEndsAgainOnceThePassThatEndedIsOver)
-{
-    TickInput in;
-    in.previousReadingMs = 30;
-    in.elapsedMs = 30;
-    in.durationMs = 1000;
-    in.endAnnounced = true;
-    in.endPassLeftMs = 970 - 100; // read 100 ms after the end: the same pass
-    EXPECT_FALSE(FileItemRules::tick(in).ended);
-    EXPECT_TRUE(FileItemRules::tick(in).endAnnounced);
-    in.endPassLeftMs = 970 - 1000; // a second later: the next pass
-    const TickOutcome next = FileItemRules::tick(in);
-    EXPECT_TRUE(next.ended);
-    EXPECT_TRUE(next.endAnnounced);
 }
 
 // The clip's clock is read just after each of its whole seconds, so a tick
@@ -185,19 +78,26 @@ TEST(FileItemTick, NextTickComesJustAfterTheClipsNextSecond)
 
 TEST(FileItemTick, SlideshowCountsSecondsUpToItsSlideTime)
 {
-    // slide_time 8000: the tick counting the 7th second is the last one.
-    const std::vector<TickOutcome> out =
-        run(std::vector<std::pair<double, double>>(9, {0, 8000}), true);
-    for (size_t i = 0; i < out.size(); ++i)
-        EXPECT_EQ(out[i].ended, i == 6) << "tick " << i + 1;
-    EXPECT_EQ(out[6].timeText, QLatin1String("00:07/00:08"));
-    EXPECT_EQ(out[7].timeText, QLatin1String("00:01/00:08"));
-
-    // Without a slide time a slideshow neither ends nor counts empty ticks.
-    for (const TickOutcome &o : run(std::vector<std::pair<double, double>>(4, {0, 0}), true)) {
-        EXPECT_FALSE(o.ended);
-        EXPECT_EQ(o.retryCount, 0);
-    }
+    const struct {
+        double slideTime;
+        int ticks;
+        const char *labels;
+    } cases[] = {
+        // Every second of the slide is shown, its last one too, then the
+        // next pass starts.
+        {8000, 10,
+         "00:01/00:08 00:02/00:08 00:03/00:08 00:04/00:08 00:05/00:08 00:06/00:08 "
+         "00:07/00:08 00:08/00:08 00:01/00:08 00:02/00:08"},
+        // A slide time between whole seconds: the count keeps the slide's
+        // own passes.
+        {2500, 6, "00:01/00:02 00:02/00:02 00:00/00:02 00:01/00:02 00:02/00:02 00:01/00:02"},
+        // Without a slide time it just counts on.
+        {0, 3, "00:01/00:00 00:02/00:00 00:03/00:00"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(slideshowLabels(c.slideTime, c.ticks).join(QLatin1Char(' ')),
+                  QLatin1String(c.labels))
+            << c.slideTime;
 }
 
 TEST(FileItemLook, LookOfEachState)

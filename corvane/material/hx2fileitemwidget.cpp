@@ -4,6 +4,8 @@
 
 #include "uikit/themestore.h"
 
+#include <media-sources/mediasourcescontract.h>
+
 #include <QHash>
 #include <QIcon>
 #include <QPointer>
@@ -124,10 +126,6 @@ void Hx2FileItemWidget::attach(obs_source_t *newSource)
         return;
     }
     elapsed = 0;
-    duration = 0;
-    lastReading = 0;
-    retryCount = 0;
-    endAnnounced = false;
     tick();
     // A start signalled before this attach is not heard again.
     const obs_media_state state = obs_source_media_get_state(newSource);
@@ -143,18 +141,12 @@ void Hx2FileItemWidget::tick()
         return;
 
     TickInput in;
-    in.previousElapsedMs = elapsed;
-    in.previousReadingMs = lastReading;
-    in.retryCount = retryCount;
-    in.endAnnounced = endAnnounced;
-    if (endAnnounced)
-        in.endPassLeftMs = endPassLeft - double(sinceEnd.elapsed());
     const char *id = obs_source_get_unversioned_id(current);
-    in.slideshow = id && std::strcmp(id, "slideshow") == 0;
+    in.slideshow = id && std::strcmp(id, mediasources::slideshow::id) == 0;
     if (in.slideshow) {
         ui->timeLabel->hide();
         OBSDataAutoRelease settings = obs_source_get_settings(current);
-        in.durationMs = double(obs_data_get_int(settings, "slide_time"));
+        in.durationMs = double(obs_data_get_int(settings, mediasources::slideshow::slideTime));
         in.elapsedMs = elapsed + 1000;
     } else {
         in.elapsedMs = double(obs_source_media_get_time(current));
@@ -165,20 +157,7 @@ void Hx2FileItemWidget::tick()
     const TickOutcome out = FileItemRules::tick(in);
     ui->timeLabel->setText(out.timeText);
     elapsed = out.elapsedMs;
-    lastReading = in.elapsedMs;
-    duration = out.warn ? 0 : in.durationMs;
-    retryCount = out.retryCount;
-    if (out.ended && out.endAnnounced) {
-        endPassLeft = in.durationMs - in.elapsedMs;
-        sinceEnd.start();
-    }
-    endAnnounced = out.endAnnounced;
     tickTimer.setInterval(in.slideshow ? 1000 : FileItemRules::nextTickMs(in.elapsedMs));
-    if (out.warn)
-        blog(LOG_WARNING,
-             "[HX2] duration=0 after 3 retries, forcing playEnd (source may be unreadable)");
-    if (out.ended)
-        emit playEndAction();
 }
 
 void Hx2FileItemWidget::pressAct(bool fromDoubleClick)

@@ -2,15 +2,14 @@
 
 // One server or local material in the material list: the operator's
 // play/pause control for it. It follows the background source through the
-// source's media signals, shows elapsed and total time of what plays and
-// announces the end of the play. It never owns the source.
+// source's media signals and shows elapsed and total time of what plays;
+// the end of the play is the show's to hear. It never owns the source.
 
 #include "fileitemrules.h"
 #include "materialrow.h"
 
 #include "store/materiallibrary.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <obs.hpp>
@@ -42,16 +41,11 @@ public:
     void setDownloadFailed(bool failed) override;
     bool hasDownloadFailed() const { return downloadFailed; }
     // Attaches to source and runs the clock from now: a file that cannot be
-    // read never says it started, and is left after three empty ticks.
+    // read never says it started.
     void follow(obs_source_t *source) override;
     void setPosition(int position) override;
 
     bool ticking() const { return tickTimer.isActive(); }
-    int retries() const { return retryCount; }
-
-signals:
-    // The play came to its end (or was given up after empty ticks).
-    void playEndAction();
 
 public slots:
     void PlayMedia();
@@ -80,11 +74,5 @@ private:
     QTimer tickTimer;
     OBSWeakSourceAutoRelease source;
     bool connected = false; // to the media signals of source
-    double elapsed = 0;  // ms
-    double duration = 0; // ms
-    double lastReading = 0; // ms, the source's time at the tick before
-    int retryCount = 0;
-    bool endAnnounced = false; // for the pass the clock is in
-    double endPassLeft = 0;     // ms of that pass left when its end was announced
-    QElapsedTimer sinceEnd;
+    double elapsed = 0;     // ms, kept by the last tick
 };

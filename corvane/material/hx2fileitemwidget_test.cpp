@@ -6,12 +6,12 @@
 #include "uikit/themestore.h"
 
 #include "testsupport/deadline.h"
-#include "testsupport/logcapture.h"
 #include "testsupport/mediafixtures.h"
 #include "testsupport/obsengine.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/temphome.h"
-#include "testsupport/textfiles.h"
+
+#include <media-sources/mediasourcescontract.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -73,11 +73,11 @@ protected:
     OBSSourceAutoRelease play(const std::string &path, bool looping = false)
     {
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_bool(settings, "is_local_file", true);
-        obs_data_set_string(settings, "local_file", path.c_str());
-        obs_data_set_bool(settings, "looping", looping);
+        obs_data_set_bool(settings, mediasources::video::isLocalFile, true);
+        obs_data_set_string(settings, mediasources::video::localFile, path.c_str());
+        obs_data_set_bool(settings, mediasources::video::looping, looping);
         OBSSourceAutoRelease source =
-            obs_source_create("ffmpeg_source", "clip", settings, nullptr);
+            obs_source_create(mediasources::video::id, "clip", settings, nullptr);
         obs_set_output_source(0, source);
         return source;
     }
@@ -137,13 +137,12 @@ TEST_F(FileItemWidgetTest, NewRowShowsItsRecord)
 }
 
 // The row counts the clip's seconds as its source plays them, each one in
-// turn, and announces the end once, however late its ticks come.
-TEST_F(FileItemWidgetTest, PlayingRowCountsTheClipAndAnnouncesItsEnd)
+// turn however late its ticks come, and its clock stops at the clip's end.
+TEST_F(FileItemWidgetTest, PlayingRowCountsTheClipsSecondsUntilItsEnd)
 {
     makeColourClip(file("clip.mp4"), "red", 3.0);
     Hx2FileItemWidget row(record(QString::fromStdString(file("clip.mp4"))));
     row.show();
-    QSignalSpy ended(&row, &Hx2FileItemWidget::playEndAction);
     OBSSourceAutoRelease source = play(file("clip.mp4"));
     row.attach(source);
     row.setPlaying(true);
@@ -165,7 +164,6 @@ TEST_F(FileItemWidgetTest, PlayingRowCountsTheClipAndAnnouncesItsEnd)
     const int second = shown.indexOf(QLatin1String("00:02/00:03"));
     EXPECT_TRUE(first >= 0 && second == first + 1) << shown.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(time->isVisible());
-    EXPECT_EQ(ended.count(), 1);
     EXPECT_TRUE(showsIcon(child<QPushButton>(row, "iconButton"), ":/res/img2/file_sel.png"));
 }
 
@@ -289,26 +287,4 @@ TEST_F(FileItemWidgetTest, RowsGoWhileTheirSourceKeepsSignalling)
     signaller.join();
     processFor(200ms);
     EXPECT_GT(toggles.load(), 100);
-}
-
-TEST_F(FileItemWidgetTest, UnreadableFileEndsAfterThreeEmptyTicks)
-{
-    writeTextFile(file("empty.mp4"), "");
-    Hx2FileItemWidget row(record(QString::fromStdString(file("empty.mp4"))));
-    row.show();
-    QSignalSpy ended(&row, &Hx2FileItemWidget::playEndAction);
-    LogCapture log;
-    OBSSourceAutoRelease source = play(file("empty.mp4"));
-    row.attach(source);
-    row.setPlaying(true);
-    // A file that never opens signals no start; the clock runs because the
-    // row was told to play.
-    row.SetPlayingState();
-
-    EXPECT_TRUE(waitProcessing([&]() { return ended.count() > 0; }, kMachineWait));
-    EXPECT_TRUE(log.contains(
-        LOG_WARNING,
-        "[HX2] duration=0 after 3 retries, forcing playEnd (source may be unreadable)"));
-    EXPECT_EQ(ended.count(), 1);
-    EXPECT_EQ(row.retries(), 0);
 }
