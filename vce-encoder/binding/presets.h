@@ -6,23 +6,14 @@
 // adapter returns to its default, and "Preset" goes back to the empty item
 // so the user's next edits are kept.
 
-#include <obs-module.h>
+#include "encoders/parametertable.h"
 
-#include <cstdint>
+#include <obs-module.h>
 
 namespace Plugin {
 namespace Interface {
 
-enum class H264Preset : int64_t {
-    None = -1,
-    ResetToDefaults = 0,
-    Recording = 1,
-    HighQuality = 2,
-    Indistinguishable = 3,
-    Lossless = 4,
-    Twitch = 5,
-    YouTube = 6,
-};
+using H264Preset = AMD::H264Preset; // the presets, in the parameter table's column order
 
 // Applies the chosen "Preset" to the settings and the fields' enabled state.
 void ApplyH264Preset(obs_properties_t *props, obs_data_t *settings);

@@ -17,6 +17,7 @@
 
 #include "devices/api.h"
 #include "encoders/encodertypes.h"
+#include "encoders/parametertable.h"
 #include "encoders/parametertypes.h"
 
 #include <vceruntime/amffactory.h>
@@ -83,132 +84,242 @@ public:
     // resets the polling interval.
     void UpdateFrameTiming();
 
+    // ---- Parameters by table row (parametertable.h) --------------------
+    // The runtime property of the id for this codec. member names the
+    // caller in failure messages (std::runtime_error with the codec's
+    // texts); a codec without the property raises std::logic_error.
+    void SetNumber(Parameter id, int64_t value, const char *member);
+    int64_t GetNumber(Parameter id, const char *member) const;
+    std::pair<int64_t, int64_t> CapsNumber(Parameter id, const char *member) const;
+    void SetSwitch(Parameter id, bool value, const char *member);
+    bool GetSwitch(Parameter id, const char *member) const;
+    // Our value, mapped to the component's; text names it in failures.
+    void SetEnumeration(Parameter id, int64_t ours, const char *text, const char *member);
+    int64_t GetEnumeration(Parameter id, const char *member) const;
+    // The component's values we have a name for, in the component's order.
+    std::vector<int64_t> CapsEnumeration(Parameter id, const char *member) const;
+
     // ---- Parameters -------------------------------------------------------
     // Caps: what the hardware allows (a list, or minimum and maximum);
-    // Set/Get (or Is): the component's property. Failures raise
-    // std::runtime_error with the codec's message; values outside an
-    // enumeration raise "Invalid Parameter". The codec classes implement
-    // them; on the base they raise std::logic_error.
-    virtual std::vector<Usage> CapsUsage();
-    virtual void SetUsage(Usage v);
-    virtual Usage GetUsage();
+    // Set/Get (or Is): the component's property. Values outside an
+    // enumeration raise "Invalid Parameter".
+    std::vector<Usage> CapsUsage() { return Listed<Usage>(Parameter::Usage, __func__); }
+    void SetUsage(Usage v)
+    {
+        SetEnumeration(Parameter::Usage, int64_t(v), UsageToString(v), __func__);
+    }
+    Usage GetUsage() { return Usage(GetEnumeration(Parameter::Usage, __func__)); }
 
-    virtual std::vector<QualityPreset> CapsQualityPreset();
-    virtual void SetQualityPreset(QualityPreset v);
-    virtual QualityPreset GetQualityPreset();
+    std::vector<QualityPreset> CapsQualityPreset()
+    {
+        return Listed<QualityPreset>(Parameter::QualityPreset, __func__);
+    }
+    void SetQualityPreset(QualityPreset v)
+    {
+        SetEnumeration(Parameter::QualityPreset, int64_t(v), QualityPresetToString(v), __func__);
+    }
+    QualityPreset GetQualityPreset()
+    {
+        return QualityPreset(GetEnumeration(Parameter::QualityPreset, __func__));
+    }
 
-    virtual std::pair<Size, Size> CapsResolution();
-    virtual void SetResolution(Size v);
-    virtual Size GetResolution();
+    std::pair<Size, Size> CapsResolution();
+    void SetResolution(Size v);
+    Size GetResolution();
 
-    virtual void SetAspectRatio(Ratio v);
-    virtual Ratio GetAspectRatio();
+    void SetAspectRatio(Ratio v);
+    Ratio GetAspectRatio();
 
     // Also stores the rate and updates the frame timing.
-    virtual void SetFrameRate(Rate v);
-    virtual Rate GetFrameRate();
+    void SetFrameRate(Rate v);
+    Rate GetFrameRate();
 
-    virtual std::vector<Profile> CapsProfile();
-    virtual void SetProfile(Profile v);
-    virtual Profile GetProfile();
+    std::vector<Profile> CapsProfile() { return Listed<Profile>(Parameter::Profile, __func__); }
+    void SetProfile(Profile v)
+    {
+        SetEnumeration(Parameter::Profile, int64_t(v), ProfileToString(v), __func__);
+    }
+    Profile GetProfile() { return Profile(GetEnumeration(Parameter::Profile, __func__)); }
 
-    virtual std::vector<ProfileLevel> CapsProfileLevel();
+    std::vector<ProfileLevel> CapsProfileLevel();
     // Automatic picks the level from the size and rate; a level the
     // hardware does not list is raised to the next listed one.
-    virtual void SetProfileLevel(ProfileLevel v, Size resolution, Rate frameRate);
-    virtual void SetProfileLevel(ProfileLevel v);
-    virtual ProfileLevel GetProfileLevel();
+    void SetProfileLevel(ProfileLevel v, Size resolution, Rate frameRate);
+    void SetProfileLevel(ProfileLevel v);
+    ProfileLevel GetProfileLevel()
+    {
+        return ProfileLevel(GetNumber(Parameter::ProfileLevel, __func__));
+    }
 
-    virtual std::vector<CodingType> CapsCodingType();
-    virtual void SetCodingType(CodingType v);
-    virtual CodingType GetCodingType();
+    std::vector<CodingType> CapsCodingType()
+    {
+        return Listed<CodingType>(Parameter::CodingType, __func__);
+    }
+    void SetCodingType(CodingType v)
+    {
+        SetEnumeration(Parameter::CodingType, int64_t(v), CodingTypeToString(v), __func__);
+    }
+    CodingType GetCodingType();
 
-    virtual std::pair<uint64_t, uint64_t> CapsMaximumReferenceFrames();
-    virtual void SetMaximumReferenceFrames(uint64_t v);
-    virtual uint64_t GetMaximumReferenceFrames();
+    std::pair<uint64_t, uint64_t> CapsMaximumReferenceFrames()
+    {
+        return CapsAs<uint64_t>(Parameter::MaximumReferenceFrames, __func__);
+    }
+    void SetMaximumReferenceFrames(uint64_t v)
+    {
+        SetNumber(Parameter::MaximumReferenceFrames, int64_t(v), __func__);
+    }
+    uint64_t GetMaximumReferenceFrames()
+    {
+        return uint64_t(GetNumber(Parameter::MaximumReferenceFrames, __func__));
+    }
 
-    virtual std::pair<uint64_t, uint64_t> CapsMaximumLongTermReferenceFrames();
-    virtual void SetMaximumLongTermReferenceFrames(uint64_t v);
-    virtual uint64_t GetMaximumLongTermReferenceFrames();
+    std::pair<uint64_t, uint64_t> CapsMaximumLongTermReferenceFrames()
+    {
+        return CapsAs<uint64_t>(Parameter::MaximumLongTermReferenceFrames, __func__);
+    }
+    void SetMaximumLongTermReferenceFrames(uint64_t v)
+    {
+        SetNumber(Parameter::MaximumLongTermReferenceFrames, int64_t(v), __func__);
+    }
+    uint64_t GetMaximumLongTermReferenceFrames()
+    {
+        return uint64_t(GetNumber(Parameter::MaximumLongTermReferenceFrames, __func__));
+    }
 
-    virtual std::vector<RateControlMethod> CapsRateControlMethod();
-    virtual void SetRateControlMethod(RateControlMethod v);
-    virtual RateControlMethod GetRateControlMethod();
+    std::vector<RateControlMethod> CapsRateControlMethod()
+    {
+        return Listed<RateControlMethod>(Parameter::RateControlMethod, __func__);
+    }
+    void SetRateControlMethod(RateControlMethod v)
+    {
+        SetEnumeration(Parameter::RateControlMethod, int64_t(v), RateControlMethodToString(v),
+                       __func__);
+    }
+    RateControlMethod GetRateControlMethod()
+    {
+        return RateControlMethod(GetEnumeration(Parameter::RateControlMethod, __func__));
+    }
 
-    virtual std::vector<PrePassMode> CapsPrePassMode();
-    virtual void SetPrePassMode(PrePassMode v);
+    virtual std::vector<PrePassMode> CapsPrePassMode()
+    {
+        return Listed<PrePassMode>(Parameter::PrePassMode, __func__);
+    }
+    virtual void SetPrePassMode(PrePassMode v)
+    {
+        SetEnumeration(Parameter::PrePassMode, int64_t(v), PrePassModeToString(v), __func__);
+    }
     virtual PrePassMode GetPrePassMode();
 
-    virtual void SetVarianceBasedAdaptiveQuantizationEnabled(bool v);
-    virtual bool IsVarianceBasedAdaptiveQuantizationEnabled();
+    void SetVarianceBasedAdaptiveQuantizationEnabled(bool v)
+    {
+        SetSwitch(Parameter::VarianceBasedAdaptiveQuantization, v, __func__);
+    }
+    bool IsVarianceBasedAdaptiveQuantizationEnabled()
+    {
+        return GetSwitch(Parameter::VarianceBasedAdaptiveQuantization, __func__);
+    }
 
-    virtual void SetFrameSkippingEnabled(bool v);
-    virtual bool IsFrameSkippingEnabled();
-    virtual void SetFrameSkippingPeriod(uint32_t period);
-    virtual uint32_t GetFrameSkippingPeriod();
+    void SetFrameSkippingEnabled(bool v) { SetSwitch(Parameter::FrameSkipping, v, __func__); }
+    bool IsFrameSkippingEnabled() { return GetSwitch(Parameter::FrameSkipping, __func__); }
+    // Frames; kept here for the picture-type decision.
+    void SetFrameSkippingPeriod(uint32_t period) { skipPeriod = period; }
+    uint32_t GetFrameSkippingPeriod() { return skipPeriod; }
     // true: keep every Nth frame; false: skip every Nth frame.
-    virtual void SetFrameSkippingBehaviour(bool keepsNth);
-    virtual bool GetFrameSkippingBehaviour();
+    void SetFrameSkippingBehaviour(bool keepsNth) { skipKeepsNth = keepsNth; }
+    bool GetFrameSkippingBehaviour() { return skipKeepsNth; }
 
-    virtual void SetEnforceHRDEnabled(bool v);
-    virtual bool IsEnforceHRDEnabled();
+    void SetEnforceHRDEnabled(bool v) { SetSwitch(Parameter::EnforceHRD, v, __func__); }
+    bool IsEnforceHRDEnabled() { return GetSwitch(Parameter::EnforceHRD, __func__); }
 
-    virtual void SetFillerDataEnabled(bool v);
-    virtual bool IsFillerDataEnabled();
+    void SetFillerDataEnabled(bool v) { SetSwitch(Parameter::FillerData, v, __func__); }
+    bool IsFillerDataEnabled() { return GetSwitch(Parameter::FillerData, __func__); }
 
-    virtual std::pair<uint64_t, uint64_t> CapsTargetBitrate();
-    virtual void SetTargetBitrate(uint64_t v);
-    virtual uint64_t GetTargetBitrate();
+    std::pair<uint64_t, uint64_t> CapsTargetBitrate()
+    {
+        return CapsAs<uint64_t>(Parameter::TargetBitrate, __func__);
+    }
+    void SetTargetBitrate(uint64_t v) { SetNumber(Parameter::TargetBitrate, int64_t(v), __func__); }
+    uint64_t GetTargetBitrate() { return uint64_t(GetNumber(Parameter::TargetBitrate, __func__)); }
 
-    virtual std::pair<uint64_t, uint64_t> CapsPeakBitrate();
-    virtual void SetPeakBitrate(uint64_t v);
-    virtual uint64_t GetPeakBitrate();
+    std::pair<uint64_t, uint64_t> CapsPeakBitrate()
+    {
+        return CapsAs<uint64_t>(Parameter::PeakBitrate, __func__);
+    }
+    void SetPeakBitrate(uint64_t v) { SetNumber(Parameter::PeakBitrate, int64_t(v), __func__); }
+    uint64_t GetPeakBitrate() { return uint64_t(GetNumber(Parameter::PeakBitrate, __func__)); }
 
-    virtual std::pair<uint8_t, uint8_t> CapsIFrameQP();
-    virtual void SetIFrameQP(uint8_t v);
-    virtual uint8_t GetIFrameQP();
+    std::pair<uint8_t, uint8_t> CapsIFrameQP()
+    {
+        return CapsAs<uint8_t>(Parameter::IFrameQP, __func__);
+    }
+    void SetIFrameQP(uint8_t v) { SetNumber(Parameter::IFrameQP, v, __func__); }
+    uint8_t GetIFrameQP() { return uint8_t(GetNumber(Parameter::IFrameQP, __func__)); }
 
-    virtual std::pair<uint8_t, uint8_t> CapsPFrameQP();
-    virtual void SetPFrameQP(uint8_t v);
-    virtual uint8_t GetPFrameQP();
+    std::pair<uint8_t, uint8_t> CapsPFrameQP()
+    {
+        return CapsAs<uint8_t>(Parameter::PFrameQP, __func__);
+    }
+    void SetPFrameQP(uint8_t v) { SetNumber(Parameter::PFrameQP, v, __func__); }
+    uint8_t GetPFrameQP() { return uint8_t(GetNumber(Parameter::PFrameQP, __func__)); }
 
-    virtual void SetMaximumAccessUnitSize(uint32_t v);
-    virtual uint32_t GetMaximumAccessUnitSize();
+    void SetMaximumAccessUnitSize(uint32_t v)
+    {
+        SetNumber(Parameter::MaximumAccessUnitSize, v, __func__);
+    }
+    uint32_t GetMaximumAccessUnitSize()
+    {
+        return uint32_t(GetNumber(Parameter::MaximumAccessUnitSize, __func__));
+    }
 
-    virtual std::pair<uint64_t, uint64_t> CapsVBVBufferSize();
-    virtual void SetVBVBufferSize(uint64_t v);
-    virtual uint64_t GetVBVBufferSize();
+    std::pair<uint64_t, uint64_t> CapsVBVBufferSize()
+    {
+        return CapsAs<uint64_t>(Parameter::VBVBufferSize, __func__);
+    }
+    void SetVBVBufferSize(uint64_t v) { SetNumber(Parameter::VBVBufferSize, int64_t(v), __func__); }
+    uint64_t GetVBVBufferSize() { return uint64_t(GetNumber(Parameter::VBVBufferSize, __func__)); }
 
     // Fraction 0 ... 1.
-    virtual void SetVBVBufferInitialFullness(double v);
-    virtual float GetInitialVBVBufferFullness();
+    void SetVBVBufferInitialFullness(double v);
+    float GetInitialVBVBufferFullness();
 
     // Frames for H.264, GOPs for H.265; also kept in idrPeriod.
-    virtual void SetIDRPeriod(uint32_t v);
-    virtual uint32_t GetIDRPeriod();
+    void SetIDRPeriod(uint32_t v);
+    uint32_t GetIDRPeriod();
 
     // Forced picture-type periods in frames, 0 = off.
-    virtual void SetIFramePeriod(uint32_t v);
-    virtual uint32_t GetIFramePeriod();
-    virtual void SetPFramePeriod(uint32_t v);
-    virtual uint32_t GetPFramePeriod();
-    virtual void SetBFramePeriod(uint32_t v);
-    virtual uint32_t GetBFramePeriod();
+    void SetIFramePeriod(uint32_t v) { iPeriod = v; }
+    uint32_t GetIFramePeriod() { return iPeriod; }
+    void SetPFramePeriod(uint32_t v) { pPeriod = v; }
+    uint32_t GetPFramePeriod() { return pPeriod; }
+    void SetBFramePeriod(uint32_t v) { bPeriod = v; }
+    uint32_t GetBFramePeriod() { return bPeriod; }
 
-    virtual void SetGOPAlignmentEnabled(bool v);
-    virtual bool IsGOPAlignmentEnabled();
+    void SetGOPAlignmentEnabled(bool v) { SetSwitch(Parameter::GOPAlignment, v, __func__); }
+    bool IsGOPAlignmentEnabled() { return GetSwitch(Parameter::GOPAlignment, __func__); }
 
-    virtual void SetDeblockingFilterEnabled(bool v);
-    virtual bool IsDeblockingFilterEnabled();
+    void SetDeblockingFilterEnabled(bool v) { SetSwitch(Parameter::DeblockingFilter, v, __func__); }
+    bool IsDeblockingFilterEnabled() { return GetSwitch(Parameter::DeblockingFilter, __func__); }
 
-    virtual void SetMotionEstimationQuarterPixelEnabled(bool v);
-    virtual bool IsMotionEstimationQuarterPixelEnabled();
-    virtual void SetMotionEstimationHalfPixelEnabled(bool v);
-    virtual bool IsMotionEstimationHalfPixelEnabled();
+    void SetMotionEstimationQuarterPixelEnabled(bool v)
+    {
+        SetSwitch(Parameter::QuarterPixel, v, __func__);
+    }
+    bool IsMotionEstimationQuarterPixelEnabled()
+    {
+        return GetSwitch(Parameter::QuarterPixel, __func__);
+    }
+    void SetMotionEstimationHalfPixelEnabled(bool v)
+    {
+        SetSwitch(Parameter::HalfPixel, v, __func__);
+    }
+    bool IsMotionEstimationHalfPixelEnabled() { return GetSwitch(Parameter::HalfPixel, __func__); }
+
+    // The parameter log (info level) from the table's log lines; nothing
+    // on an encoder without a codec.
+    void LogParameters();
 
     // ---- Codec hooks of the pipeline --------------------------------------
-    // The parameter log (info level), after Start. Nothing on the base.
-    virtual void LogParameters();
     // Keyframe flag and priority from the packet's output data type.
     // Nothing on the base.
     virtual void ClassifyPacket(amf::AMFData *packet, encoder_packet *obsPacket);
@@ -260,10 +371,15 @@ protected:
     // parameter.
     [[noreturn]] void NotForThisCodec(const char *member) const;
 
-    // Access to the component's parameters for the codec classes. member is
-    // the function's name for the messages ("SetUsage"); they raise
-    // std::runtime_error with the codec's texts.
+    // The codec's part of construction: its texts, usage Transcoding and
+    // the colour range (a failure to set it is only a warning).
+    void InitializeCodec(const CodecProperties &codecProperties, bool fullRangeColor);
+
+    // Access to the component's parameters. member is the function's name
+    // for the messages ("SetUsage"); they raise std::runtime_error with the
+    // codec's texts.
     const CodecProperties &Properties(const char *member) const;
+    const wchar_t *PropertyName(Parameter id, const char *member) const;
     const amf::AMFPropertyInfo &PropertyInfo(const wchar_t *name, const char *member) const;
     // The values of an enumerated property; minimum and maximum of a range.
     std::vector<int64_t> EnumerationValues(const wchar_t *name, const char *member) const;
@@ -273,19 +389,23 @@ protected:
     // "Failed to set mode to" instead of "Failed to set to".
     void SetParameter(const wchar_t *name, const amf::AMFVariant &value, const char *member,
                       const std::string &valueText, bool modeWording = false);
-    void SetSwitch(const wchar_t *name, bool value, const char *member);
     // A null member words the failure "Unable to retrieve value".
     amf::AMFVariant GetParameter(const wchar_t *name, const char *member) const;
     // One line of the parameter log: "[AMF] <tag><Id: n> <text>".
     void LogParameter(const char *format, ...) const __attribute__((format(printf, 2, 3)));
 
-    // The parameter log's parts shared by the codecs, in the log's order;
-    // the codec classes print their own lines between them.
-    void LogParametersUpToProfile();
-    void LogParametersUpToQP();
-    void LogParametersUpToPeriods();
-    void LogParametersPeriods();
-    void LogParametersFilters();
+    template <class T> std::vector<T> Listed(Parameter id, const char *member) const
+    {
+        std::vector<T> list;
+        for (int64_t value : CapsEnumeration(id, member))
+            list.push_back(T(value));
+        return list;
+    }
+    template <class T> std::pair<T, T> CapsAs(Parameter id, const char *member) const
+    {
+        const std::pair<int64_t, int64_t> range = CapsNumber(id, member);
+        return {T(range.first), T(range.second)};
+    }
 
     const CodecProperties *properties = nullptr;
 

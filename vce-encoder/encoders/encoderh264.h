@@ -19,40 +19,84 @@ public:
                 uint64_t queueSize);
     ~EncoderH264() override;
 
-    void LogParameters() override;
     void ClassifyPacket(amf::AMFData *packet, encoder_packet *obsPacket) override;
     const char *ApplyPictureType(amf::AMFSurface *surface, int64_t frameIndex) override;
 
-    virtual void SetHighMotionQualityBoost(bool v);
-    virtual bool GetHighMotionQualityBoost();
-    virtual std::pair<uint8_t, uint8_t> CapsQPMinimum();
-    virtual std::pair<uint8_t, uint8_t> CapsQPMaximum();
-    virtual std::pair<uint8_t, uint8_t> CapsBFrameQP();
-    virtual void SetBFrameQP(uint8_t v);
-    virtual uint8_t GetBFrameQP();
+    void SetHighMotionQualityBoost(bool v)
+    {
+        SetSwitch(Parameter::HighMotionQualityBoost, v, __func__);
+    }
+    bool GetHighMotionQualityBoost()
+    {
+        return GetSwitch(Parameter::HighMotionQualityBoost, __func__);
+    }
+    std::pair<uint8_t, uint8_t> CapsQPMinimum()
+    {
+        return CapsAs<uint8_t>(Parameter::QPMinimum, __func__);
+    }
+    std::pair<uint8_t, uint8_t> CapsQPMaximum()
+    {
+        return CapsAs<uint8_t>(Parameter::QPMaximum, __func__);
+    }
+    std::pair<uint8_t, uint8_t> CapsBFrameQP()
+    {
+        return CapsAs<uint8_t>(Parameter::BFrameQP, __func__);
+    }
+    void SetBFrameQP(uint8_t v) { SetNumber(Parameter::BFrameQP, v, __func__); }
+    uint8_t GetBFrameQP() { return uint8_t(GetNumber(Parameter::BFrameQP, __func__)); }
     // The largest pattern the hardware takes.
-    virtual uint8_t CapsBFramePattern();
+    uint8_t CapsBFramePattern()
+    {
+        return uint8_t(CapsNumber(Parameter::BFramePattern, __func__).second);
+    }
     // Also the pipeline's B-picture delay.
-    virtual void SetBFramePattern(uint8_t v);
-    virtual uint8_t GetBFramePattern();
-    virtual void SetBFrameDeltaQP(int8_t v);
-    virtual int8_t GetBFrameDeltaQP();
-    virtual void SetBFrameReferenceEnabled(bool v);
-    virtual bool IsBFrameReferenceEnabled();
-    virtual void SetBFrameReferenceDeltaQP(int8_t v);
-    virtual int8_t GetBFrameReferenceDeltaQP();
+    void SetBFramePattern(uint8_t v);
+    uint8_t GetBFramePattern() { return uint8_t(GetNumber(Parameter::BFramePattern, __func__)); }
+    void SetBFrameDeltaQP(int8_t v) { SetNumber(Parameter::BFrameDeltaQP, v, __func__); }
+    int8_t GetBFrameDeltaQP() { return int8_t(GetNumber(Parameter::BFrameDeltaQP, __func__)); }
+    void SetBFrameReferenceEnabled(bool v) { SetSwitch(Parameter::BFrameReference, v, __func__); }
+    bool IsBFrameReferenceEnabled() { return GetSwitch(Parameter::BFrameReference, __func__); }
+    void SetBFrameReferenceDeltaQP(int8_t v)
+    {
+        SetNumber(Parameter::BFrameReferenceDeltaQP, v, __func__);
+    }
+    int8_t GetBFrameReferenceDeltaQP()
+    {
+        return int8_t(GetNumber(Parameter::BFrameReferenceDeltaQP, __func__));
+    }
 
-    void SetQPMinimum(uint8_t v);
-    uint8_t GetQPMinimum();
-    void SetQPMaximum(uint8_t v);
-    uint8_t GetQPMaximum();
-    std::pair<uint32_t, uint32_t> CapsIntraRefreshNumMBsPerSlot();
-    void SetIntraRefreshNumMBsPerSlot(uint32_t v);
-    uint32_t GetIntraRefreshNumMBsPerSlot();
-    void SetIntraRefreshNumOfStripes(uint32_t v);
-    uint32_t GetIntraRefreshNumOfStripes();
-    void SetHeaderInsertionSpacing(uint32_t v);
-    uint32_t GetHeaderInsertionSpacing();
+    void SetQPMinimum(uint8_t v) { SetNumber(Parameter::QPMinimum, v, __func__); }
+    uint8_t GetQPMinimum() { return uint8_t(GetNumber(Parameter::QPMinimum, __func__)); }
+    void SetQPMaximum(uint8_t v) { SetNumber(Parameter::QPMaximum, v, __func__); }
+    uint8_t GetQPMaximum() { return uint8_t(GetNumber(Parameter::QPMaximum, __func__)); }
+    std::pair<uint32_t, uint32_t> CapsIntraRefreshNumMBsPerSlot()
+    {
+        return CapsAs<uint32_t>(Parameter::IntraRefreshMacroblocksPerSlot, __func__);
+    }
+    void SetIntraRefreshNumMBsPerSlot(uint32_t v)
+    {
+        SetNumber(Parameter::IntraRefreshMacroblocksPerSlot, v, __func__);
+    }
+    uint32_t GetIntraRefreshNumMBsPerSlot()
+    {
+        return uint32_t(GetNumber(Parameter::IntraRefreshMacroblocksPerSlot, __func__));
+    }
+    void SetIntraRefreshNumOfStripes(uint32_t v)
+    {
+        SetNumber(Parameter::IntraRefreshStripes, v, __func__);
+    }
+    uint32_t GetIntraRefreshNumOfStripes()
+    {
+        return uint32_t(GetNumber(Parameter::IntraRefreshStripes, __func__));
+    }
+    void SetHeaderInsertionSpacing(uint32_t v)
+    {
+        SetNumber(Parameter::HeaderInsertionSpacing, v, __func__);
+    }
+    uint32_t GetHeaderInsertionSpacing()
+    {
+        return uint32_t(GetNumber(Parameter::HeaderInsertionSpacing, __func__));
+    }
 
     // The picture type held back by a skipped frame (Automatic: none).
     PictureType GetDeferredPictureType() const { return pictureTypes.Deferred(); }

@@ -12,31 +12,6 @@
 namespace Plugin {
 namespace AMD {
 
-namespace {
-
-const char *SwitchText(bool value)
-{
-    return value ? "Enabled" : "Disabled";
-}
-
-template <class T> std::vector<T> ConvertedList(const std::vector<int64_t> &values,
-                                                const EnumMapping &mapping)
-{
-    // Values we have no name for are left out.
-    std::vector<T> list;
-    for (int64_t value : values)
-        if (const std::optional<int64_t> ours = mapping.TryFromComponent(value))
-            list.push_back(T(*ours));
-    return list;
-}
-
-template <class T> std::pair<T, T> RangeAs(const std::pair<amf::AMFVariant, amf::AMFVariant> &range)
-{
-    return {T(range.first.ToInt64()), T(range.second.ToInt64())};
-}
-
-} // namespace
-
 // ---- Access to the component's parameters -----------------------------
 
 void Encoder::NotForThisCodec(const char *member) const
@@ -96,11 +71,6 @@ void Encoder::SetParameter(const wchar_t *name, const amf::AMFVariant &value, co
             ResultText(res).c_str(), res));
 }
 
-void Encoder::SetSwitch(const wchar_t *name, bool value, const char *member)
-{
-    SetParameter(name, amf::AMFVariant(value), member, SwitchText(value));
-}
-
 amf::AMFVariant Encoder::GetParameter(const wchar_t *name, const char *member) const
 {
     const CodecProperties &codecProperties = Properties(member ? member : "GetParameter");
@@ -129,55 +99,91 @@ void Encoder::LogParameter(const char *format, ...) const
          static_cast<unsigned long long>(id), text.c_str());
 }
 
-// ---- Parameters shared by the codecs ----------------------------------
-
-std::vector<Usage> Encoder::CapsUsage()
+const wchar_t *Encoder::PropertyName(Parameter id, const char *member) const
 {
-    const CodecProperties &p = Properties(__func__);
-    return ConvertedList<Usage>(EnumerationValues(p.usage, __func__),
-                                p.usages);
+    Properties(member);
+    const ParameterEntry *row = FindProperty(codec, id);
+    if (!row)
+        NotForThisCodec(member);
+    return row->property[CodecIndex(codec)];
 }
 
-void Encoder::SetUsage(Usage v)
+void Encoder::InitializeCodec(const CodecProperties &codecProperties, bool fullRangeColor)
 {
-    const CodecProperties &p = Properties(__func__);
-    SetParameter(p.usage, p.usages.ToComponent(int64_t(v)), __func__,
-                 UsageToString(v));
+    properties = &codecProperties;
+    SetUsage(Usage::Transcoding);
+    const amf::AMF_RESULT res =
+        encoder->SetProperty(PropertyName(Parameter::FullRangeColor, "InitializeCodec"),
+                             amf::AMFVariant(fullRangeColor));
+    if (res != amf::AMF_OK)
+        PLOG_WARNING("%s<Id: %llu> Failed to set encoder color range, error %s (code %d)",
+                     properties->logTag, static_cast<unsigned long long>(id),
+                     ResultText(res).c_str(), res);
 }
 
-Usage Encoder::GetUsage()
+// ---- Parameters by table row ------------------------------------------
+
+void Encoder::SetNumber(Parameter id, int64_t value, const char *member)
 {
-    const CodecProperties &p = Properties(__func__);
-    return Usage(p.usages.FromComponent(
-        GetParameter(p.usage, __func__).ToInt64()));
+    const wchar_t *name = PropertyName(id, member);
+    SetParameter(name, value, member, std::to_string(value), FindProperty(codec, id)->modeWording);
 }
 
-std::vector<QualityPreset> Encoder::CapsQualityPreset()
+int64_t Encoder::GetNumber(Parameter id, const char *member) const
 {
-    const CodecProperties &p = Properties(__func__);
-    return ConvertedList<QualityPreset>(
-        EnumerationValues(p.qualityPreset, __func__),
-        p.qualityPresets);
+    return GetParameter(PropertyName(id, member), member).ToInt64();
 }
 
-void Encoder::SetQualityPreset(QualityPreset v)
+std::pair<int64_t, int64_t> Encoder::CapsNumber(Parameter id, const char *member) const
 {
-    const CodecProperties &p = Properties(__func__);
-    SetParameter(p.qualityPreset,
-                 p.qualityPresets.ToComponent(int64_t(v)), __func__,
-                 QualityPresetToString(v));
+    const auto range = PropertyRange(PropertyName(id, member), member);
+    return {range.first.ToInt64(), range.second.ToInt64()};
 }
 
-QualityPreset Encoder::GetQualityPreset()
+void Encoder::SetSwitch(Parameter id, bool value, const char *member)
 {
-    const CodecProperties &p = Properties(__func__);
-    return QualityPreset(p.qualityPresets.FromComponent(
-        GetParameter(p.qualityPreset, __func__).ToInt64()));
+    const wchar_t *name = PropertyName(id, member);
+    SetParameter(name, amf::AMFVariant(value), member, SwitchText(value),
+                 FindProperty(codec, id)->modeWording);
 }
+
+bool Encoder::GetSwitch(Parameter id, const char *member) const
+{
+    return GetParameter(PropertyName(id, member), member).ToBool();
+}
+
+void Encoder::SetEnumeration(Parameter id, int64_t ours, const char *text, const char *member)
+{
+    const wchar_t *name = PropertyName(id, member);
+    const ParameterEntry &row = *FindProperty(codec, id);
+    SetParameter(name, row.values[CodecIndex(codec)].ToComponent(ours), member, text,
+                 row.modeWording);
+}
+
+int64_t Encoder::GetEnumeration(Parameter id, const char *member) const
+{
+    const wchar_t *name = PropertyName(id, member);
+    return FindProperty(codec, id)->values[CodecIndex(codec)].FromComponent(
+        GetParameter(name, member).ToInt64());
+}
+
+std::vector<int64_t> Encoder::CapsEnumeration(Parameter id, const char *member) const
+{
+    // Values we have no name for are left out.
+    const wchar_t *name = PropertyName(id, member);
+    const EnumMapping &mapping = FindProperty(codec, id)->values[CodecIndex(codec)];
+    std::vector<int64_t> list;
+    for (int64_t value : EnumerationValues(name, member))
+        if (const std::optional<int64_t> ours = mapping.TryFromComponent(value))
+            list.push_back(*ours);
+    return list;
+}
+
+// ---- Parameters of their own kind -------------------------------------
 
 std::pair<Size, Size> Encoder::CapsResolution()
 {
-    const auto range = PropertyRange(Properties(__func__).frameSize, __func__);
+    const auto range = PropertyRange(PropertyName(Parameter::FrameSize, __func__), __func__);
     const amf::AMFSize minimum = range.first.ToSize(), maximum = range.second.ToSize();
     return {{uint32_t(minimum.width), uint32_t(minimum.height)},
             {uint32_t(maximum.width), uint32_t(maximum.height)}};
@@ -185,7 +191,7 @@ std::pair<Size, Size> Encoder::CapsResolution()
 
 void Encoder::SetResolution(Size v)
 {
-    SetParameter(Properties(__func__).frameSize,
+    SetParameter(PropertyName(Parameter::FrameSize, __func__),
                  amf::AMFConstructSize(int32_t(v.first), int32_t(v.second)), __func__,
                  Format("%ldx%ld", long(v.first), long(v.second)));
     width = v.first;
@@ -194,26 +200,30 @@ void Encoder::SetResolution(Size v)
 
 Size Encoder::GetResolution()
 {
-    const amf::AMFSize size = GetParameter(Properties(__func__).frameSize, __func__).ToSize();
+    const amf::AMFSize size =
+        GetParameter(PropertyName(Parameter::FrameSize, __func__), __func__).ToSize();
     return {uint32_t(size.width), uint32_t(size.height)};
 }
 
 void Encoder::SetAspectRatio(Ratio v)
 {
-    SetParameter(Properties(__func__).aspectRatio, amf::AMFConstructRatio(v.first, v.second),
-                 __func__, Format("%ld:%ld", long(v.first), long(v.second)));
+    SetParameter(PropertyName(Parameter::AspectRatio, __func__),
+                 amf::AMFConstructRatio(v.first, v.second), __func__,
+                 Format("%ld:%ld", long(v.first), long(v.second)));
 }
 
 Ratio Encoder::GetAspectRatio()
 {
-    const amf::AMFRatio ratio = GetParameter(Properties(__func__).aspectRatio, __func__).ToRatio();
+    const amf::AMFRatio ratio =
+        GetParameter(PropertyName(Parameter::AspectRatio, __func__), __func__).ToRatio();
     return {ratio.num, ratio.den};
 }
 
 void Encoder::SetFrameRate(Rate v)
 {
-    SetParameter(Properties(__func__).frameRate, amf::AMFConstructRate(v.first, v.second),
-                 __func__, Format("%ld/%ld", long(v.first), long(v.second)));
+    SetParameter(PropertyName(Parameter::FrameRate, __func__),
+                 amf::AMFConstructRate(v.first, v.second), __func__,
+                 Format("%ld/%ld", long(v.first), long(v.second)));
     fpsNumerator = v.first;
     fpsDenominator = v.second;
     UpdateFrameTiming();
@@ -221,35 +231,16 @@ void Encoder::SetFrameRate(Rate v)
 
 Rate Encoder::GetFrameRate()
 {
-    const amf::AMFRate rate = GetParameter(Properties(__func__).frameRate, nullptr).ToRate();
+    const amf::AMFRate rate =
+        GetParameter(PropertyName(Parameter::FrameRate, __func__), nullptr).ToRate();
     return {rate.num, rate.den};
-}
-
-std::vector<Profile> Encoder::CapsProfile()
-{
-    const CodecProperties &p = Properties(__func__);
-    return ConvertedList<Profile>(EnumerationValues(p.profile, __func__),
-                                  p.profiles);
-}
-
-void Encoder::SetProfile(Profile v)
-{
-    const CodecProperties &p = Properties(__func__);
-    SetParameter(p.profile, p.profiles.ToComponent(int64_t(v)),
-                 __func__, ProfileToString(v));
-}
-
-Profile Encoder::GetProfile()
-{
-    const CodecProperties &p = Properties(__func__);
-    return Profile(p.profiles.FromComponent(
-        GetParameter(p.profile, __func__).ToInt64()));
 }
 
 std::vector<ProfileLevel> Encoder::CapsProfileLevel()
 {
     std::vector<ProfileLevel> levels;
-    for (int64_t value : EnumerationValues(Properties(__func__).profileLevel, __func__))
+    for (int64_t value :
+         EnumerationValues(PropertyName(Parameter::ProfileLevel, __func__), __func__))
         if (value > 0 && value < 255)
             levels.push_back(ProfileLevel(value));
     return levels;
@@ -262,8 +253,7 @@ void Encoder::SetProfileLevel(ProfileLevel v, Size resolution, Rate frameRate)
     if (level == ProfileLevel::Automatic)
         level = AutomaticProfileLevel(codec, resolution, frameRate);
     level = ListedProfileLevel(level, CapsProfileLevel());
-    SetParameter(Properties(member).profileLevel, int64_t(level), member,
-                 Format("%ld", long(level)));
+    SetNumber(Parameter::ProfileLevel, int64_t(level), member);
 }
 
 void Encoder::SetProfileLevel(ProfileLevel v)
@@ -271,364 +261,52 @@ void Encoder::SetProfileLevel(ProfileLevel v)
     SetProfileLevel(v, {width, height}, {fpsNumerator, fpsDenominator});
 }
 
-ProfileLevel Encoder::GetProfileLevel()
-{
-    return ProfileLevel(GetParameter(Properties(__func__).profileLevel, __func__).ToInt64());
-}
-
-std::vector<CodingType> Encoder::CapsCodingType()
-{
-    const CodecProperties &p = Properties(__func__);
-    return ConvertedList<CodingType>(EnumerationValues(p.codingType, __func__),
-                                     p.codingTypes);
-}
-
-void Encoder::SetCodingType(CodingType v)
-{
-    const CodecProperties &p = Properties(__func__);
-    SetParameter(p.codingType, p.codingTypes.ToComponent(int64_t(v)),
-                 __func__, CodingTypeToString(v));
-}
-
 CodingType Encoder::GetCodingType()
 {
-    const CodecProperties &p = Properties(__func__);
-    return CodingType(p.codingTypes.FromComponent(
-        GetParameter(p.codingType, nullptr).ToInt64()));
-}
-
-std::pair<uint64_t, uint64_t> Encoder::CapsMaximumReferenceFrames()
-{
-    return RangeAs<uint64_t>(PropertyRange(Properties(__func__).maximumReferenceFrames, __func__));
-}
-
-void Encoder::SetMaximumReferenceFrames(uint64_t v)
-{
-    SetParameter(Properties(__func__).maximumReferenceFrames, v, __func__,
-                 Format("%lld", static_cast<long long>(v)));
-}
-
-uint64_t Encoder::GetMaximumReferenceFrames()
-{
-    return uint64_t(GetParameter(Properties(__func__).maximumReferenceFrames, __func__).ToInt64());
-}
-
-std::pair<uint64_t, uint64_t> Encoder::CapsMaximumLongTermReferenceFrames()
-{
-    return RangeAs<uint64_t>(
-        PropertyRange(Properties(__func__).maximumLongTermReferenceFrames, __func__));
-}
-
-void Encoder::SetMaximumLongTermReferenceFrames(uint64_t v)
-{
-    SetParameter(Properties(__func__).maximumLongTermReferenceFrames, v, __func__,
-                 Format("%lld", static_cast<long long>(v)));
-}
-
-uint64_t Encoder::GetMaximumLongTermReferenceFrames()
-{
-    return uint64_t(
-        GetParameter(Properties(__func__).maximumLongTermReferenceFrames, __func__).ToInt64());
-}
-
-std::vector<RateControlMethod> Encoder::CapsRateControlMethod()
-{
-    const CodecProperties &p = Properties(__func__);
-    return ConvertedList<RateControlMethod>(
-        EnumerationValues(p.rateControlMethod, __func__),
-        p.rateControlMethods);
-}
-
-void Encoder::SetRateControlMethod(RateControlMethod v)
-{
-    const CodecProperties &p = Properties(__func__);
-    SetParameter(p.rateControlMethod,
-                 p.rateControlMethods.ToComponent(int64_t(v)), __func__,
-                 RateControlMethodToString(v));
-}
-
-RateControlMethod Encoder::GetRateControlMethod()
-{
-    const CodecProperties &p = Properties(__func__);
-    return RateControlMethod(p.rateControlMethods.FromComponent(
-        GetParameter(p.rateControlMethod, __func__).ToInt64()));
-}
-
-std::vector<PrePassMode> Encoder::CapsPrePassMode()
-{
-    const CodecProperties &p = Properties(__func__);
-    return ConvertedList<PrePassMode>(
-        EnumerationValues(p.prePassMode, __func__), p.prePassModes);
-}
-
-void Encoder::SetPrePassMode(PrePassMode v)
-{
-    const CodecProperties &p = Properties(__func__);
-    SetParameter(p.prePassMode,
-                 p.prePassModes.ToComponent(int64_t(v)), __func__,
-                 PrePassModeToString(v));
+    const wchar_t *name = PropertyName(Parameter::CodingType, __func__);
+    return CodingType(FindProperty(codec, Parameter::CodingType)
+                          ->values[CodecIndex(codec)]
+                          .FromComponent(GetParameter(name, nullptr).ToInt64()));
 }
 
 PrePassMode Encoder::GetPrePassMode()
 {
-    const CodecProperties &p = Properties(__func__);
-    return PrePassMode(p.prePassModes.FromComponent(
-        GetParameter(p.prePassMode, nullptr).ToInt64()));
-}
-
-void Encoder::SetVarianceBasedAdaptiveQuantizationEnabled(bool v)
-{
-    SetSwitch(Properties(__func__).varianceBasedAdaptiveQuantization, v, __func__);
-}
-
-bool Encoder::IsVarianceBasedAdaptiveQuantizationEnabled()
-{
-    return GetParameter(Properties(__func__).varianceBasedAdaptiveQuantization, __func__).ToBool();
-}
-
-void Encoder::SetFrameSkippingEnabled(bool v)
-{
-    SetSwitch(Properties(__func__).frameSkipping, v, __func__);
-}
-
-bool Encoder::IsFrameSkippingEnabled()
-{
-    return GetParameter(Properties(__func__).frameSkipping, __func__).ToBool();
-}
-
-void Encoder::SetFrameSkippingPeriod(uint32_t period)
-{
-    skipPeriod = period;
-}
-
-uint32_t Encoder::GetFrameSkippingPeriod()
-{
-    return skipPeriod;
-}
-
-void Encoder::SetFrameSkippingBehaviour(bool keepsNth)
-{
-    skipKeepsNth = keepsNth;
-}
-
-bool Encoder::GetFrameSkippingBehaviour()
-{
-    return skipKeepsNth;
-}
-
-void Encoder::SetEnforceHRDEnabled(bool v)
-{
-    SetSwitch(Properties(__func__).enforceHRD, v, __func__);
-}
-
-bool Encoder::IsEnforceHRDEnabled()
-{
-    return GetParameter(Properties(__func__).enforceHRD, __func__).ToBool();
-}
-
-void Encoder::SetFillerDataEnabled(bool v)
-{
-    SetSwitch(Properties(__func__).fillerData, v, __func__);
-}
-
-bool Encoder::IsFillerDataEnabled()
-{
-    return GetParameter(Properties(__func__).fillerData, __func__).ToBool();
-}
-
-std::pair<uint64_t, uint64_t> Encoder::CapsTargetBitrate()
-{
-    return RangeAs<uint64_t>(PropertyRange(Properties(__func__).targetBitrate, __func__));
-}
-
-void Encoder::SetTargetBitrate(uint64_t v)
-{
-    SetParameter(Properties(__func__).targetBitrate, v, __func__,
-                 Format("%lld", static_cast<long long>(v)));
-}
-
-uint64_t Encoder::GetTargetBitrate()
-{
-    return uint64_t(GetParameter(Properties(__func__).targetBitrate, __func__).ToInt64());
-}
-
-std::pair<uint64_t, uint64_t> Encoder::CapsPeakBitrate()
-{
-    return RangeAs<uint64_t>(PropertyRange(Properties(__func__).peakBitrate, __func__));
-}
-
-void Encoder::SetPeakBitrate(uint64_t v)
-{
-    SetParameter(Properties(__func__).peakBitrate, v, __func__,
-                 Format("%lld", static_cast<long long>(v)));
-}
-
-uint64_t Encoder::GetPeakBitrate()
-{
-    return uint64_t(GetParameter(Properties(__func__).peakBitrate, __func__).ToInt64());
-}
-
-std::pair<uint8_t, uint8_t> Encoder::CapsIFrameQP()
-{
-    return RangeAs<uint8_t>(PropertyRange(Properties(__func__).iFrameQP, __func__));
-}
-
-void Encoder::SetIFrameQP(uint8_t v)
-{
-    SetParameter(Properties(__func__).iFrameQP, int(v), __func__, Format("%d", int(v)));
-}
-
-uint8_t Encoder::GetIFrameQP()
-{
-    return uint8_t(GetParameter(Properties(__func__).iFrameQP, __func__).ToInt64());
-}
-
-std::pair<uint8_t, uint8_t> Encoder::CapsPFrameQP()
-{
-    return RangeAs<uint8_t>(PropertyRange(Properties(__func__).pFrameQP, __func__));
-}
-
-void Encoder::SetPFrameQP(uint8_t v)
-{
-    SetParameter(Properties(__func__).pFrameQP, int(v), __func__, Format("%d", int(v)));
-}
-
-uint8_t Encoder::GetPFrameQP()
-{
-    return uint8_t(GetParameter(Properties(__func__).pFrameQP, __func__).ToInt64());
-}
-
-void Encoder::SetMaximumAccessUnitSize(uint32_t v)
-{
-    SetParameter(Properties(__func__).maximumAccessUnitSize, v, __func__, Format("%ld", long(v)));
-}
-
-uint32_t Encoder::GetMaximumAccessUnitSize()
-{
-    return uint32_t(GetParameter(Properties(__func__).maximumAccessUnitSize, __func__).ToInt64());
-}
-
-std::pair<uint64_t, uint64_t> Encoder::CapsVBVBufferSize()
-{
-    return RangeAs<uint64_t>(PropertyRange(Properties(__func__).vbvBufferSize, __func__));
-}
-
-void Encoder::SetVBVBufferSize(uint64_t v)
-{
-    SetParameter(Properties(__func__).vbvBufferSize, v, __func__,
-                 Format("%lld", static_cast<long long>(v)));
-}
-
-uint64_t Encoder::GetVBVBufferSize()
-{
-    return uint64_t(GetParameter(Properties(__func__).vbvBufferSize, __func__).ToInt64());
+    const wchar_t *name = PropertyName(Parameter::PrePassMode, __func__);
+    return PrePassMode(FindProperty(codec, Parameter::PrePassMode)
+                           ->values[CodecIndex(codec)]
+                           .FromComponent(GetParameter(name, nullptr).ToInt64()));
 }
 
 void Encoder::SetVBVBufferInitialFullness(double v)
 {
     // Stored in 64ths of the buffer.
     const int stored = int(v * 64);
-    SetParameter(Properties(__func__).initialVBVBufferFullness, stored, __func__,
+    SetParameter(PropertyName(Parameter::InitialVBVBufferFullness, __func__), stored, __func__,
                  Format("%lf (%d)", v, stored));
 }
 
 float Encoder::GetInitialVBVBufferFullness()
 {
-    return float(GetParameter(Properties(__func__).initialVBVBufferFullness, __func__).ToInt64()) /
-           64.0f;
+    return float(GetNumber(Parameter::InitialVBVBufferFullness, __func__)) / 64.0f;
 }
 
 void Encoder::SetIDRPeriod(uint32_t v)
 {
-    SetParameter(Properties(__func__).idrPeriod, v, __func__, Format("%ld", long(v)));
+    SetNumber(Parameter::IDRPeriod, v, __func__);
     idrPeriod = v;
 }
 
 uint32_t Encoder::GetIDRPeriod()
 {
-    idrPeriod = uint32_t(GetParameter(Properties(__func__).idrPeriod, __func__).ToInt64());
+    idrPeriod = uint32_t(GetNumber(Parameter::IDRPeriod, __func__));
     return idrPeriod;
 }
-
-void Encoder::SetIFramePeriod(uint32_t v)
-{
-    iPeriod = v;
-}
-
-uint32_t Encoder::GetIFramePeriod()
-{
-    return iPeriod;
-}
-
-void Encoder::SetPFramePeriod(uint32_t v)
-{
-    pPeriod = v;
-}
-
-uint32_t Encoder::GetPFramePeriod()
-{
-    return pPeriod;
-}
-
-void Encoder::SetBFramePeriod(uint32_t v)
-{
-    bPeriod = v;
-}
-
-uint32_t Encoder::GetBFramePeriod()
-{
-    return bPeriod;
-}
-
-void Encoder::SetGOPAlignmentEnabled(bool v)
-{
-    SetSwitch(Properties(__func__).gopAlignment, v, __func__);
-}
-
-bool Encoder::IsGOPAlignmentEnabled()
-{
-    return GetParameter(Properties(__func__).gopAlignment, __func__).ToBool();
-}
-
-void Encoder::SetDeblockingFilterEnabled(bool v)
-{
-    SetSwitch(Properties(__func__).deblockingFilter, v, __func__);
-}
-
-bool Encoder::IsDeblockingFilterEnabled()
-{
-    return GetParameter(Properties(__func__).deblockingFilter, __func__).ToBool();
-}
-
-void Encoder::SetMotionEstimationQuarterPixelEnabled(bool v)
-{
-    SetParameter(Properties(__func__).quarterPixel, v, __func__, SwitchText(v), true);
-}
-
-bool Encoder::IsMotionEstimationQuarterPixelEnabled()
-{
-    return GetParameter(Properties(__func__).quarterPixel, __func__).ToBool();
-}
-
-void Encoder::SetMotionEstimationHalfPixelEnabled(bool v)
-{
-    SetParameter(Properties(__func__).halfPixel, v, __func__, SwitchText(v), true);
-}
-
-bool Encoder::IsMotionEstimationHalfPixelEnabled()
-{
-    return GetParameter(Properties(__func__).halfPixel, __func__).ToBool();
-}
-
-// ---- Hooks shared by the codecs (the pipeline's file has the others) --
-
-void Encoder::LogParameters() {}
 
 amf::AMFVariant Encoder::ReadExtraData()
 {
     amf::AMFVariant value;
     if (properties && encoder)
-        encoder->GetProperty(properties->extraData, &value);
+        encoder->GetProperty(PropertyName(Parameter::ExtraData, __func__), &value);
     return value;
 }
 
