@@ -1,5 +1,7 @@
 #include "encoderdefaults.h"
 
+#include <vce-encoder/vceencodercontract.h>
+
 #include <gtest/gtest.h>
 
 #include <util/config-file.h>
@@ -36,7 +38,7 @@ TEST(EncoderDefaults, StreamEncoderFromRegisteredEncoders)
         {false, {"obs_qsv11", "h264_amf"}, "qsv"},
         {false, {"ffmpeg_nvenc", "obs_qsv11", "h264_amf"}, "nvenc"},
         // our own AMD encoders do not take part
-        {false, {"amd_amf_h264", "amd_amf_h265"}, "x264"},
+        {false, {vceencoder::h264EncoderId, vceencoder::h265EncoderId}, "x264"},
         {true, {"ffmpeg_nvenc"}, "x264"},
     };
     for (const Case &c : cases) {

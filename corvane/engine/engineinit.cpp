@@ -8,6 +8,7 @@
 #include "base/startuperror.h"
 #include "base/userpaths.h"
 
+#include <obs-browser/obsbrowsercontract.h>
 #include <webview/webviewfactory.h>
 
 #include <QDir>
@@ -209,7 +210,7 @@ void applyEncoderDefaults(config_t *basic, config_t *globalConfig,
 
 WebViewFactory *createWebViewFactory()
 {
-    obs_module_t *module = obs_get_module("obs-browser");
+    obs_module_t *module = obs_get_module(obsbrowser::moduleName);
     if (!module)
         return nullptr;
     void *lib = obs_get_module_lib(module);

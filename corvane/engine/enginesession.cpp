@@ -2,6 +2,7 @@
 
 #include "platform/enginedisplay.h"
 
+#include <obs-browser/obsbrowsercontract.h>
 #include <obs.hpp>
 
 #include <cstdlib>
@@ -33,7 +34,7 @@ bool EngineSession::start(const Options &options)
            "--enable-features=PlatformHEVCDecoderSupport", 1);
 
     OBSDataAutoRelease privateData = obs_data_create();
-    obs_data_set_bool(privateData, "BrowserHWAccel", options.browserHWAccel);
+    obs_data_set_bool(privateData, obsbrowser::hardwareAccelerationKey, options.browserHWAccel);
     obs_apply_private_data(privateData);
 
     char timeText[80];

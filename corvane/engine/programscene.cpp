@@ -2,6 +2,9 @@
 
 #include "platform/webrenderers.h"
 
+#include <media-sources/mediasourcescontract.h>
+#include <obs-browser/obsbrowsercontract.h>
+
 #include <graphics/vec2.h>
 
 #include <chrono>
@@ -13,6 +16,8 @@
 #include <util/base.h>
 
 namespace {
+
+namespace desktopaudio = mediasources::desktopaudio;
 
 bool nameTaken(void *param, obs_source_t *source)
 {
@@ -180,7 +185,7 @@ void ProgramScene::removeWebPage()
 void ProgramScene::createWebPage(const WebPageSettings &settings)
 {
     removeWebPage();
-    const char *type = latestInputType("browser_source");
+    const char *type = latestInputType(obsbrowser::sourceId);
     if (!type)
         return; // no web-page module: the scene goes without the page
     page = obs_source_create(type, webPageName, nullptr, nullptr);
@@ -202,18 +207,18 @@ void ProgramScene::createWebPage(const WebPageSettings &settings)
     obs_leave_graphics();
 
     OBSDataAutoRelease data = obs_source_get_settings(page);
-    obs_data_set_int(data, "width", settings.width);
-    obs_data_set_int(data, "height", settings.height);
-    obs_data_set_string(data, "url", settings.url.c_str());
-    obs_data_set_bool(data, "fps_custom", true);
-    obs_data_set_int(data, "fps", settings.fps);
+    obs_data_set_int(data, obsbrowser::width, settings.width);
+    obs_data_set_int(data, obsbrowser::height, settings.height);
+    obs_data_set_string(data, obsbrowser::url, settings.url.c_str());
+    obs_data_set_bool(data, obsbrowser::fpsCustom, true);
+    obs_data_set_int(data, obsbrowser::fps, settings.fps);
     obs_source_update(page, data);
 }
 
 void ProgramScene::refreshWebPage()
 {
     if (page)
-        pressSourceButton(page, "refreshnocache");
+        pressSourceButton(page, obsbrowser::refreshButton);
 }
 
 bool pressSourceButton(obs_source_t *source, const char *name)
@@ -232,7 +237,7 @@ void ProgramScene::setWebPageUrl(const std::string &url)
     if (!page)
         return;
     OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "url", url.c_str());
+    obs_data_set_string(settings, obsbrowser::url, url.c_str());
     obs_source_update(page, settings);
 }
 
@@ -241,24 +246,25 @@ void ProgramScene::setUpDesktopAudio()
     OBSSourceAutoRelease current = obs_get_output_source(1);
     if (!current) {
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "device_id", "default");
+        obs_data_set_string(settings, desktopaudio::deviceId, desktopaudio::defaultDevice);
         const std::string name = uniqueSourceName(desktopAudioName, allSourceNames());
-        OBSSourceAutoRelease capture = obs_source_create(
-            "wasapi_output_capture", name.c_str(), settings, nullptr);
+        OBSSourceAutoRelease capture =
+            obs_source_create(desktopaudio::id, name.c_str(), settings, nullptr);
         if (capture)
             obs_set_output_source(1, capture);
         return;
     }
     OBSDataAutoRelease settings = obs_source_get_settings(current);
-    if (strcmp(obs_data_get_string(settings, "device_id"), "default") != 0) {
-        obs_data_set_string(settings, "device_id", "default");
+    if (strcmp(obs_data_get_string(settings, desktopaudio::deviceId),
+               desktopaudio::defaultDevice) != 0) {
+        obs_data_set_string(settings, desktopaudio::deviceId, desktopaudio::defaultDevice);
         obs_source_update(current, settings);
     }
 }
 
 std::string ProgramScene::localStoragePath(const std::string &moduleConfigDir)
 {
-    return moduleConfigDir + "/obs-browser/Local Storage";
+    return moduleConfigDir + "/" + obsbrowser::localStorageFolder;
 }
 
 bool ProgramScene::resetWebPage(const std::function<bool()> &confirm,
@@ -272,13 +278,13 @@ bool ProgramScene::resetWebPage(const std::function<bool()> &confirm,
     previous.fps = fps;
     if (page) {
         OBSDataAutoRelease data = obs_source_get_settings(page);
-        previous.url = obs_data_get_string(data, "url");
-        previous.width = uint32_t(obs_data_get_int(data, "width"));
-        previous.height = uint32_t(obs_data_get_int(data, "height"));
+        previous.url = obs_data_get_string(data, obsbrowser::url);
+        previous.width = uint32_t(obs_data_get_int(data, obsbrowser::width));
+        previous.height = uint32_t(obs_data_get_int(data, obsbrowser::height));
         // The page engine keeps what pages stored in memory as well: the
         // module lets later pages start without it.
         calldata_t cd = {};
-        proc_handler_call(obs_source_get_proc_handler(page), "drop_stored_data", &cd);
+        proc_handler_call(obs_source_get_proc_handler(page), obsbrowser::dropStoredData, &cd);
         calldata_free(&cd);
     }
     removeWebPage();
@@ -347,11 +353,11 @@ void ProgramScene::followNewCanvas(obs_source_t *background, uint32_t width, uin
 {
     if (page) {
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_int(settings, "width", int64_t(width));
-        obs_data_set_int(settings, "height", int64_t(height));
+        obs_data_set_int(settings, obsbrowser::width, int64_t(width));
+        obs_data_set_int(settings, obsbrowser::height, int64_t(height));
         if (fps) {
-            obs_data_set_bool(settings, "fps_custom", true);
-            obs_data_set_int(settings, "fps", int64_t(fps));
+            obs_data_set_bool(settings, obsbrowser::fpsCustom, true);
+            obs_data_set_int(settings, obsbrowser::fps, int64_t(fps));
         }
         obs_source_update(page, settings);
     }
@@ -359,12 +365,12 @@ void ProgramScene::followNewCanvas(obs_source_t *background, uint32_t width, uin
         return;
     const char *id = obs_source_get_id(background);
     OBSDataAutoRelease settings = obs_data_create();
-    if (strcmp(id, "browser_source") == 0) {
-        obs_data_set_int(settings, "width", int64_t(width));
-        obs_data_set_int(settings, "height", int64_t(height));
-    } else if (strcmp(id, "ffmpeg_source") == 0) {
+    if (strcmp(id, obsbrowser::sourceId) == 0) {
+        obs_data_set_int(settings, obsbrowser::width, int64_t(width));
+        obs_data_set_int(settings, obsbrowser::height, int64_t(height));
+    } else if (strcmp(id, mediasources::video::id) == 0) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        obs_data_set_string(settings, "use_custom_size", size.c_str());
+        obs_data_set_string(settings, mediasources::useCustomSize, size.c_str());
     }
     obs_source_update(background, settings);
     if (programScene)

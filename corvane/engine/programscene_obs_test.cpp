@@ -10,6 +10,9 @@
 #include "testsupport/sceneitems.h"
 #include "testsupport/testhttpserver.h"
 
+#include <media-sources/mediasourcescontract.h>
+#include <obs-browser/obsbrowsercontract.h>
+
 #include <gtest/gtest.h>
 
 #include <graphics/vec2.h>
@@ -64,11 +67,11 @@ TEST_F(ProgramSceneTest, SceneIsChannelZeroWithTheWebPageOnTop)
     EXPECT_EQ(sceneItemsNamed(program.scene(), "HX-BROWSER"), 1);
 
     OBSDataAutoRelease page = obs_source_get_settings(program.webPage());
-    EXPECT_EQ(obs_data_get_int(page, "width"), 640);
-    EXPECT_EQ(obs_data_get_int(page, "height"), 360);
-    EXPECT_TRUE(obs_data_get_bool(page, "fps_custom"));
-    EXPECT_EQ(obs_data_get_int(page, "fps"), 25);
-    EXPECT_EQ(std::string(obs_data_get_string(page, "url")), server.url("/page"));
+    EXPECT_EQ(obs_data_get_int(page, obsbrowser::width), 640);
+    EXPECT_EQ(obs_data_get_int(page, obsbrowser::height), 360);
+    EXPECT_TRUE(obs_data_get_bool(page, obsbrowser::fpsCustom));
+    EXPECT_EQ(obs_data_get_int(page, obsbrowser::fps), 25);
+    EXPECT_EQ(std::string(obs_data_get_string(page, obsbrowser::url)), server.url("/page"));
 
     // A second creation keeps exactly one page.
     program.create(settings());
@@ -87,9 +90,9 @@ TEST_F(ProgramSceneTest, RefreshReloadsThePageFromTheServer)
     ASSERT_TRUE(waitProcessing(
         [&]() {
             calldata_t cd = {};
-            proc_handler_call(obs_source_get_proc_handler(program.webPage()), "get_page_state",
-                              &cd);
-            const char *title = calldata_string(&cd, "title");
+            proc_handler_call(obs_source_get_proc_handler(program.webPage()),
+                              obsbrowser::getPageState, &cd);
+            const char *title = calldata_string(&cd, obsbrowser::pageTitle);
             const bool loaded = title && strcmp(title, "loaded") == 0;
             calldata_free(&cd);
             return loaded;
@@ -125,16 +128,17 @@ TEST_F(ProgramSceneTest, DesktopAudioTakesAFreeName)
 {
     OBSDataAutoRelease none = obs_data_create();
     OBSSourceAutoRelease existing =
-        obs_source_create("wasapi_output_capture", "DesktopOutput", none, nullptr);
+        obs_source_create(mediasources::desktopaudio::id, "DesktopOutput", none, nullptr);
     ProgramScene program;
     program.create(settings());
 
     OBSSourceAutoRelease channel1 = obs_get_output_source(1);
     ASSERT_NE(channel1.Get(), nullptr);
     EXPECT_STREQ(obs_source_get_name(channel1), "DesktopOutput (2)");
-    EXPECT_STREQ(obs_source_get_id(channel1), "wasapi_output_capture");
+    EXPECT_STREQ(obs_source_get_id(channel1), mediasources::desktopaudio::id);
     OBSDataAutoRelease audio = obs_source_get_settings(channel1);
-    EXPECT_STREQ(obs_data_get_string(audio, "device_id"), "default");
+    EXPECT_STREQ(obs_data_get_string(audio, mediasources::desktopaudio::deviceId),
+                 mediasources::desktopaudio::defaultDevice);
 }
 
 // The item covers the canvas whatever size its source reports, also when
@@ -170,7 +174,7 @@ TEST(ProgramSceneReset, StartsThePageAfreshWithoutItsStorage)
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
     const std::filesystem::path storage =
-        std::filesystem::path(config.path().toStdString()) / "obs-browser" / "Local Storage";
+        std::filesystem::path(config.path().toStdString()) / obsbrowser::localStorageFolder;
     TestHttpServer server;
     server.route("/page", {200, "text/html", "<body style='background:blue'></body>"});
     ObsTestEngine engine(320, 180, config.path().toStdString());
@@ -195,9 +199,9 @@ TEST(ProgramSceneReset, StartsThePageAfreshWithoutItsStorage)
     EXPECT_FALSE(std::filesystem::exists(storage / "leveldb.log"));
     EXPECT_EQ(sceneItemsNamed(program.scene(), "HX-BROWSER"), 1);
     OBSDataAutoRelease now = obs_source_get_settings(program.webPage());
-    EXPECT_EQ(std::string(obs_data_get_string(now, "url")), server.url("/page"));
-    EXPECT_EQ(obs_data_get_int(now, "width"), 640);
-    EXPECT_EQ(obs_data_get_int(now, "fps"), 30);
+    EXPECT_EQ(std::string(obs_data_get_string(now, obsbrowser::url)), server.url("/page"));
+    EXPECT_EQ(obs_data_get_int(now, obsbrowser::width), 640);
+    EXPECT_EQ(obs_data_get_int(now, obsbrowser::fps), 30);
     // The renderers that showed the old page are gone.
     EXPECT_TRUE(waitProcessing(
         [&]() {
@@ -210,13 +214,13 @@ TEST(ProgramSceneReset, StartsThePageAfreshWithoutItsStorage)
 
     // A page that showed nothing comes back with the account's address.
     OBSDataAutoRelease blank = obs_data_create();
-    obs_data_set_string(blank, "url", "");
+    obs_data_set_string(blank, obsbrowser::url, "");
     obs_source_update(program.webPage(), blank);
     ASSERT_TRUE(program.resetWebPage([] { return true; }, "http://127.0.0.1:1/account", 30,
                                      config.path().toStdString()));
     EXPECT_EQ(sceneItemsNamed(program.scene(), "HX-BROWSER"), 1);
     OBSDataAutoRelease fallback = obs_source_get_settings(program.webPage());
-    EXPECT_STREQ(obs_data_get_string(fallback, "url"), "http://127.0.0.1:1/account");
+    EXPECT_STREQ(obs_data_get_string(fallback, obsbrowser::url), "http://127.0.0.1:1/account");
 }
 
 TEST(UniqueSourceName, SmallestFreeNumberFromTwo)

@@ -10,6 +10,8 @@
 #include "preview/previewinteraction.h"
 #include "uikit/themestore.h"
 
+#include <obs-browser/obsbrowsercontract.h>
+
 #include <QEvent>
 #include <QIcon>
 #include <QTimer>
@@ -67,11 +69,12 @@ Hx2WebDialog2::Hx2WebDialog2(obs_source_t *page)
     fitDisplay();
     pageDisplay->setFocus();
 
-    connect(ui->backButton, &QPushButton::clicked, this, [this] { view->pressButton("goback"); });
+    connect(ui->backButton, &QPushButton::clicked, this,
+            [this] { view->pressButton(obsbrowser::backButton); });
     connect(ui->forwardButton, &QPushButton::clicked, this,
-            [this] { view->pressButton("goforward"); });
+            [this] { view->pressButton(obsbrowser::forwardButton); });
     connect(ui->refreshButton, &QPushButton::clicked, this,
-            [this] { view->pressButton("refreshnocache"); });
+            [this] { view->pressButton(obsbrowser::refreshButton); });
     connect(ui->miniButton, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(ui->closeButton, &QPushButton::clicked, this, &QWidget::close);
 

@@ -8,6 +8,8 @@
 #include "preview/obsqtdisplay.h"
 #include "preview/programpreview.h"
 
+#include <obs-browser/obsbrowsercontract.h>
+
 #include <algorithm>
 
 PageSourceView::PageSourceView(obs_source_t *page, OBSQTDisplay *display)
@@ -49,13 +51,13 @@ PageState PageSourceView::state() const
     if (!source)
         return state;
     calldata_t cd = {};
-    if (proc_handler_call(obs_source_get_proc_handler(source), "get_page_state", &cd)) {
-        const char *url = calldata_string(&cd, "url");
-        const char *title = calldata_string(&cd, "title");
+    if (proc_handler_call(obs_source_get_proc_handler(source), obsbrowser::getPageState, &cd)) {
+        const char *url = calldata_string(&cd, obsbrowser::pageUrl);
+        const char *title = calldata_string(&cd, obsbrowser::pageTitle);
         state.url = QString::fromUtf8(url ? url : "");
         state.title = QString::fromUtf8(title ? title : "");
-        state.canGoBack = calldata_bool(&cd, "can_go_back");
-        state.canGoForward = calldata_bool(&cd, "can_go_forward");
+        state.canGoBack = calldata_bool(&cd, obsbrowser::canGoBack);
+        state.canGoForward = calldata_bool(&cd, obsbrowser::canGoForward);
     }
     calldata_free(&cd);
     return state;

@@ -28,11 +28,12 @@ public:
     // The page, if it is still there.
     OBSSource page() const;
 
-    // The page's own address, title and history ("get_page_state").
+    // The page's own address, title and history (obsbrowser::getPageState).
     PageState state() const;
 
-    // Presses the page's property button name ("goback", "goforward",
-    // "refreshnocache"); false when the page or the button is missing.
+    // Presses the page's property button name (obsbrowser::backButton,
+    // forwardButton, refreshButton); false when the page or the button is
+    // missing.
     bool pressButton(const char *name) const;
 
 private:

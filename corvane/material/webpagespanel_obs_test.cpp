@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <obs-browser/obsbrowsercontract.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -249,7 +251,7 @@ TEST_F(WebPagesTest, PlayingAPageMakesItTheBrowserBackground)
 
     child<QPushButton>(row, "actButton")->click();
     ASSERT_TRUE(shows(isBlue));
-    EXPECT_STREQ(obs_source_get_unversioned_id(ui.setter->source()), "browser_source");
+    EXPECT_STREQ(obs_source_get_unversioned_id(ui.setter->source()), obsbrowser::sourceId);
     EXPECT_TRUE(row->isPlaying());
     EXPECT_TRUE(ui.material.isChecked());
     EXPECT_EQ(child<QPushButton>(row, "actButton")->property("act").toString(),
@@ -271,7 +273,7 @@ TEST_F(WebPagesTest, DoubleClickMakesExactlyOnePageSource)
         obs_enum_sources(
             [](void *param, obs_source_t *source) {
                 *static_cast<int *>(param) +=
-                    std::strcmp(obs_source_get_unversioned_id(source), "browser_source") == 0;
+                    std::strcmp(obs_source_get_unversioned_id(source), obsbrowser::sourceId) == 0;
                 return true;
             },
             &count);

@@ -17,6 +17,9 @@
 #include <QTest>
 #include <QTemporaryDir>
 
+#include <media-sources/mediasourcescontract.h>
+#include <obs-browser/obsbrowsercontract.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -134,19 +137,19 @@ TEST_F(DisplayTest, PreviewShowsTheColoursTheOutputHas)
                            "<body style='margin:0;background:rgb(128,128,128)'></body>"});
 
     OBSDataAutoRelease pageSettings = obs_data_create();
-    obs_data_set_string(pageSettings, "url", server.url("/grey").c_str());
-    obs_data_set_int(pageSettings, "width", 320);
-    obs_data_set_int(pageSettings, "height", 180);
+    obs_data_set_string(pageSettings, obsbrowser::url, server.url("/grey").c_str());
+    obs_data_set_int(pageSettings, obsbrowser::width, 320);
+    obs_data_set_int(pageSettings, obsbrowser::height, 180);
     OBSSourceAutoRelease page =
-        obs_source_create("browser_source", "page", pageSettings, nullptr);
+        obs_source_create(obsbrowser::sourceId, "page", pageSettings, nullptr);
     OBSDataAutoRelease slideSettings = obs_data_create();
     OBSDataArrayAutoRelease files = obs_data_array_create();
     OBSDataAutoRelease file = obs_data_create();
-    obs_data_set_string(file, "value", picture.c_str());
+    obs_data_set_string(file, mediasources::slideshow::fileValue, picture.c_str());
     obs_data_array_push_back(files, file);
-    obs_data_set_array(slideSettings, "files", files);
+    obs_data_set_array(slideSettings, mediasources::slideshow::files, files);
     OBSSourceAutoRelease slides =
-        obs_source_create("slideshow", "picture", slideSettings, nullptr);
+        obs_source_create(mediasources::slideshow::id, "picture", slideSettings, nullptr);
 
     OBSQTDisplay widget;
     widget.resize(320, 180);

@@ -19,6 +19,8 @@
 
 #include <QTemporaryDir>
 
+#include <obs-browser/obsbrowsercontract.h>
+
 #include <util/config-file.h>
 
 #include <gtest/gtest.h>
@@ -52,7 +54,7 @@ TEST(PreviewPanel, PageResetAsksThenDropsTheStoredDataAndKeepsTheAddress)
     TempHome home;
     const std::string moduleConfig = userpaths::configPath(userpaths::moduleConfigDir);
     const std::filesystem::path storage =
-        std::filesystem::path(moduleConfig) / "obs-browser" / "Local Storage";
+        std::filesystem::path(moduleConfig) / obsbrowser::localStorageFolder;
     TestHttpServer server;
     // The page tells what it finds stored, then stores something.
     server.route("/page", {200, "text/html",
@@ -83,8 +85,9 @@ TEST(PreviewPanel, PageResetAsksThenDropsTheStoredDataAndKeepsTheAddress)
 
     auto title = [&program]() {
         calldata_t cd = {};
-        proc_handler_call(obs_source_get_proc_handler(program.webPage()), "get_page_state", &cd);
-        const char *t = calldata_string(&cd, "title");
+        proc_handler_call(obs_source_get_proc_handler(program.webPage()), obsbrowser::getPageState,
+                          &cd);
+        const char *t = calldata_string(&cd, obsbrowser::pageTitle);
         const std::string result = t ? t : "";
         calldata_free(&cd);
         return result;
@@ -127,8 +130,8 @@ TEST(PreviewPanel, PageResetAsksThenDropsTheStoredDataAndKeepsTheAddress)
     EXPECT_FALSE(std::filesystem::exists(storage / "leveldb.log"));
     ASSERT_NE(program.webPage(), nullptr);
     OBSDataAutoRelease now = obs_source_get_settings(program.webPage());
-    EXPECT_EQ(std::string(obs_data_get_string(now, "url")), server.url("/page"));
-    EXPECT_EQ(obs_data_get_int(now, "fps"), 24);
+    EXPECT_EQ(std::string(obs_data_get_string(now, obsbrowser::url)), server.url("/page"));
+    EXPECT_EQ(obs_data_get_int(now, obsbrowser::fps), 24);
     // What the page stored is gone for the page itself.
     EXPECT_TRUE(waitProcessing([&] { return title() == "nothing stored"; }, kMachineWait))
         << title();

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <obs-browser/obsbrowsercontract.h>
 #include <obs.hpp>
 #include <util/platform.h>
 
@@ -111,8 +112,8 @@ private:
 int64_t pageFramesDelivered(obs_source_t *source)
 {
     calldata_t cd = {};
-    proc_handler_call(obs_source_get_proc_handler(source), "get_frame_statistics", &cd);
-    const int64_t frames = calldata_int(&cd, "frames_delivered");
+    proc_handler_call(obs_source_get_proc_handler(source), obsbrowser::getFrameStatistics, &cd);
+    const int64_t frames = calldata_int(&cd, obsbrowser::framesDelivered);
     calldata_free(&cd);
     return frames;
 }
