@@ -15,30 +15,41 @@ void Disable(obs_properties_t *props, const char *key)
         obs_property_set_enabled(property, false);
 }
 
-// Sets the value and disables its field.
-void Fix(obs_properties_t *props, obs_data_t *settings, const char *key, int64_t value)
+double Stored(obs_data_t *settings, const AMD::ParameterEntry &row)
 {
-    obs_data_set_int(settings, key, value);
-    Disable(props, key);
+    return row.kind == AMD::Kind::Float ? obs_data_get_double(settings, row.key)
+                                        : double(obs_data_get_int(settings, row.key));
 }
 
-// Back to the default, field disabled.
-void ResetAndDisable(obs_properties_t *props, obs_data_t *settings, const char *key)
+void Store(obs_data_t *settings, const AMD::ParameterEntry &row, double value)
 {
-    obs_data_unset_user_value(settings, key);
-    Disable(props, key);
+    if (row.kind == AMD::Kind::Float)
+        obs_data_set_double(settings, row.key, value);
+    else
+        obs_data_set_int(settings, row.key, static_cast<long long>(value));
 }
 
-void RaiseBitrate(obs_data_t *settings, int64_t minimum)
+// The row's value of the preset: fixed (set, field disabled), raised to at
+// least the value, or back to the default with the field disabled.
+void Apply(obs_properties_t *props, obs_data_t *settings, const AMD::ParameterEntry &row,
+           const AMD::PresetValue &value)
 {
-    if (obs_data_get_int(settings, Keys::Bitrate) < minimum)
-        obs_data_set_int(settings, Keys::Bitrate, minimum);
-}
-
-void RaiseKeyframeInterval(obs_data_t *settings, double minimum)
-{
-    if (obs_data_get_double(settings, Keys::IntervalKeyframe) < minimum)
-        obs_data_set_double(settings, Keys::IntervalKeyframe, minimum);
+    switch (value.action) {
+    case AMD::PresetAction::Keep:
+        break;
+    case AMD::PresetAction::Fix:
+        Store(settings, row, value.value);
+        Disable(props, row.key);
+        break;
+    case AMD::PresetAction::Raise:
+        if (Stored(settings, row) < value.value)
+            Store(settings, row, value.value);
+        break;
+    case AMD::PresetAction::Reset:
+        obs_data_unset_user_value(settings, row.key);
+        Disable(props, row.key);
+        break;
+    }
 }
 
 void SetAllEnabled(obs_properties_t *props)
@@ -62,30 +73,6 @@ void ResetToDefaults(obs_properties_t *props, obs_data_t *settings)
     obs_data_set_int(settings, Keys::Preset, static_cast<int64_t>(H264Preset::None));
 }
 
-// Main profile at the automatic level with the method given; all fixed.
-void FixProfileAndMethod(obs_properties_t *props, obs_data_t *settings, int64_t profile,
-                         int64_t method)
-{
-    Fix(props, settings, Keys::Profile, profile);
-    Fix(props, settings, Keys::ProfileLevel, 0);
-    Fix(props, settings, Keys::RateControlMethod, method);
-}
-
-void FixQP(obs_properties_t *props, obs_data_t *settings, int64_t qp, bool withBFrames)
-{
-    Fix(props, settings, Keys::QPIFrame, qp);
-    Fix(props, settings, Keys::QPPFrame, qp);
-    if (withBFrames)
-        Fix(props, settings, Keys::QPBFrame, qp);
-}
-
-constexpr int64_t ProfileMain = 77;
-constexpr int64_t ProfileHigh = 100;
-constexpr int64_t MethodCQP = 0;
-constexpr int64_t MethodVBRLatency = 1;
-constexpr int64_t MethodCBR = 3;
-constexpr int64_t FullMotionEstimation = 3;
-
 } // namespace
 
 void ApplyH264Preset(obs_properties_t *props, obs_data_t *settings)
@@ -96,45 +83,12 @@ void ApplyH264Preset(obs_properties_t *props, obs_data_t *settings)
         return;
     }
     SetAllEnabled(props);
-
-    switch (preset) {
-    case H264Preset::Recording:
-        FixProfileAndMethod(props, settings, ProfileHigh, MethodVBRLatency);
-        RaiseBitrate(settings, 10000);
-        ResetAndDisable(props, settings, Keys::QPMinimum);
-        ResetAndDisable(props, settings, Keys::QPMaximum);
-        Fix(props, settings, Keys::FillerData, 0);
-        RaiseKeyframeInterval(settings, 2.0);
-        Fix(props, settings, Keys::MotionEstimation, FullMotionEstimation);
-        break;
-    case H264Preset::HighQuality:
-    case H264Preset::Indistinguishable:
-        FixProfileAndMethod(props, settings, ProfileHigh, MethodCQP);
-        FixQP(props, settings, preset == H264Preset::HighQuality ? 18 : 15, true);
-        RaiseKeyframeInterval(settings, 2.0);
-        Fix(props, settings, Keys::MotionEstimation, FullMotionEstimation);
-        break;
-    case H264Preset::Lossless:
-        FixProfileAndMethod(props, settings, ProfileHigh, MethodCQP);
-        FixQP(props, settings, 0, false);
-        RaiseKeyframeInterval(settings, 2.0);
-        Fix(props, settings, Keys::BFramePattern, 0);
-        Fix(props, settings, Keys::MotionEstimation, FullMotionEstimation);
-        break;
-    case H264Preset::Twitch:
-    case H264Preset::YouTube:
-        FixProfileAndMethod(props, settings, ProfileMain, MethodCBR);
-        RaiseBitrate(settings, 500);
-        ResetAndDisable(props, settings, Keys::QPMinimum);
-        ResetAndDisable(props, settings, Keys::QPMaximum);
-        Fix(props, settings, Keys::FillerData, 1);
-        obs_data_set_double(settings, Keys::IntervalKeyframe, 2.0);
-        Disable(props, Keys::IntervalKeyframe);
-        Fix(props, settings, Keys::MotionEstimation, FullMotionEstimation);
-        break;
-    default:
-        break;
-    }
+    if (preset < H264Preset::Recording || preset > H264Preset::YouTube)
+        return;
+    const auto column = static_cast<size_t>(preset) - 1;
+    for (const AMD::ParameterEntry &row : AMD::ParameterTable())
+        if (row.key && AMD::HoldsFor(row.codecs, AMD::Codec::AVC))
+            Apply(props, settings, row, row.presets[column]);
 }
 
 } // namespace Interface

@@ -1,14 +1,12 @@
 #pragma once
 
-// The keys of the encoders' settings (a libobs data object) and their
-// defaults per codec. Units: "bitrate", "Bitrate.Peak" and "VBVBuffer.Size"
-// in kbit/s (kbit for the buffer); intervals in seconds; periods in frames;
-// strictness and fullness in percent.
+// The keys of the encoders' settings (a libobs data object), for the code
+// that applies them; their defaults, ranges and texts are in the parameter
+// table (encoders/parametertable.h). Units: "bitrate", "Bitrate.Peak" and
+// "VBVBuffer.Size" in kbit/s (kbit for the buffer); intervals in seconds;
+// periods in frames; strictness and fullness in percent.
 
-#include "encoders/encodertypes.h"
-
-#include <cstdint>
-#include <vector>
+#include "encoders/parametertable.h"
 
 struct obs_data;
 typedef struct obs_data obs_data_t;
@@ -77,7 +75,7 @@ inline constexpr const char QueueSize[] = "QueueSize";
 inline constexpr const char View[] = "View";
 inline constexpr const char Debug[] = "Debug";
 
-// Only in the View table; no setting or property has this key.
+// Carried over from the 1.4.3 versions; no property has this key.
 inline constexpr const char AspectRatio[] = "AspectRatio";
 
 // Bookkeeping of the settings view, never shown.
@@ -98,35 +96,10 @@ inline constexpr const char CommonPreset[] = "preset";
 
 } // namespace Keys
 
-// The "View" levels.
-enum class ViewLevel : int64_t {
-    Basic = 0,
-    Advanced = 1,
-    Expert = 2,
-    Master = 3,
-};
+using AMD::ViewLevel;
 
-// One default of the settings table.
-struct SettingDefault {
-    enum class Kind { Integer, Float, Boolean, String };
-
-    const char *key;
-    Kind kind;
-    int64_t integer = 0;
-    double floating = 0.0;
-    bool boolean = false;
-    const char *string = "";
-};
-
-// Every key the codec knows, with its default: the edited keys, the
-// bookkeeping keys and the common keys (in the order of the settings
-// table).
-const std::vector<SettingDefault> &SettingDefaults(AMD::Codec codec);
-
-// The default of a key for the codec; nullptr when the codec has no such key.
-const SettingDefault *FindSettingDefault(AMD::Codec codec, const char *key);
-
-// Writes every default of the codec into the settings (obs_data_set_default_*).
+// Writes the default of every setting the codec has (the parameter table's
+// rows with a key) into the settings (obs_data_set_default_*).
 void ApplySettingDefaults(AMD::Codec codec, obs_data_t *settings);
 
 } // namespace Interface

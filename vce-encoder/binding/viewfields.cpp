@@ -16,9 +16,6 @@ namespace Interface {
 
 namespace {
 
-// Wide enough for any hardware until the capability pass narrows it.
-constexpr int BitrateLimit = 1000000; // kbit/s
-
 const char *Description(const char *key)
 {
     return LabelText((std::string(key) + ".Description").c_str());
@@ -28,11 +25,6 @@ obs_property_t *Labelled(obs_property_t *property, const char *labelKey)
 {
     obs_property_set_long_description(property, Description(labelKey));
     return property;
-}
-
-const char *Label(const char *key, const char *labelKey)
-{
-    return LabelText(labelKey ? labelKey : key);
 }
 
 uint64_t AdapterSettingId(const API::Adapter &adapter)
@@ -94,6 +86,42 @@ void FillAPIList(obs_property_t *list, AMD::Codec codec)
     }
 }
 
+// A field of the row: labelled by the text of its label (the key when it
+// has none), described by that text + ".Description".
+void AddField(obs_properties_t *props, const AMD::ParameterEntry &row, AMD::Codec codec)
+{
+    using AMD::Kind;
+    const char *labelKey = row.label ? row.label : row.key;
+    const char *label = LabelText(labelKey);
+    const int minimum = static_cast<int>(row.minimum), maximum = static_cast<int>(row.maximum);
+    obs_property_t *property = nullptr;
+    if (row.kind == Kind::Text) {
+        property = obs_properties_add_list(props, row.key, label, OBS_COMBO_TYPE_LIST,
+                                           OBS_COMBO_FORMAT_STRING);
+        FillAPIList(property, codec);
+    } else if (row.kind == Kind::Boolean) {
+        property = obs_properties_add_bool(props, row.key, label);
+    } else if (row.kind == Kind::Float) {
+        property = row.slider ? obs_properties_add_float_slider(props, row.key, label, row.minimum,
+                                                                row.maximum, row.step)
+                              : obs_properties_add_float(props, row.key, label, row.minimum,
+                                                         row.maximum, row.step);
+    } else if (row.kind == Kind::Integer && row.items.empty()) {
+        property = row.slider
+                       ? obs_properties_add_int_slider(props, row.key, label, minimum, maximum, 1)
+                       : obs_properties_add_int(props, row.key, label, minimum, maximum, 1);
+    } else {
+        property = obs_properties_add_list(props, row.key, label, OBS_COMBO_TYPE_LIST,
+                                           OBS_COMBO_FORMAT_INT);
+        for (const AMD::ListItem &item : row.items)
+            if (AMD::HoldsFor(item.codecs, codec))
+                obs_property_list_add_int(
+                    property, item.literal ? item.label : LabelText(item.label), item.value);
+    }
+    if (row.described)
+        Labelled(property, labelKey);
+}
+
 } // namespace
 
 void ApplyViewCapabilities(obs_properties_t *props, obs_data_t *settings,
@@ -139,161 +167,20 @@ ViewState &GetViewState(obs_properties_t *props)
     return *static_cast<ViewState *>(obs_properties_get_param(props));
 }
 
-obs_property_t *AddIntList(obs_properties_t *props, const char *key, const char *labelKey)
+void AddFields(obs_properties_t *props, AMD::Codec codec)
 {
-    return Labelled(obs_properties_add_list(props, key, Label(key, labelKey), OBS_COMBO_TYPE_LIST,
-                                            OBS_COMBO_FORMAT_INT),
-                    labelKey ? labelKey : key);
+    for (const AMD::ParameterEntry &row : AMD::ParameterTable())
+        if (row.key && row.field && AMD::HoldsFor(row.codecs, codec))
+            AddField(props, row, codec);
 }
 
-obs_property_t *AddSwitch(obs_properties_t *props, const char *key)
-{
-    obs_property_t *list = AddIntList(props, key);
-    AddTextItem(list, "Utility.Switch.Disabled", 0);
-    AddTextItem(list, "Utility.Switch.Enabled", 1);
-    return list;
-}
-
-obs_property_t *AddIntSlider(obs_properties_t *props, const char *key, int minimum, int maximum)
-{
-    return Labelled(obs_properties_add_int_slider(props, key, LabelText(key), minimum, maximum, 1),
-                    key);
-}
-
-obs_property_t *AddInt(obs_properties_t *props, const char *key, int minimum, int maximum,
-                       const char *labelKey)
-{
-    return Labelled(obs_properties_add_int(props, key, Label(key, labelKey), minimum, maximum, 1),
-                    labelKey ? labelKey : key);
-}
-
-obs_property_t *AddFloat(obs_properties_t *props, const char *key, double minimum,
-                         double maximum, double step, bool slider)
-{
-    obs_property_t *property =
-        slider ? obs_properties_add_float_slider(props, key, LabelText(key), minimum, maximum, step)
-               : obs_properties_add_float(props, key, LabelText(key), minimum, maximum, step);
-    return Labelled(property, key);
-}
-
-void AddTextItem(obs_property_t *list, const char *labelKey, int64_t value)
-{
-    obs_property_list_add_int(list, LabelText(labelKey), value);
-}
-
-void AddLiteralItem(obs_property_t *list, const char *label, int64_t value)
-{
-    obs_property_list_add_int(list, label, value);
-}
-
-void AddQualityPreset(obs_properties_t *props)
-{
-    obs_property_t *list = AddIntList(props, Keys::QualityPreset);
-    AddTextItem(list, "QualityPreset.Speed", 0);
-    AddTextItem(list, "QualityPreset.Balanced", 1);
-    AddTextItem(list, "QualityPreset.Quality", 2);
-}
-
-void AddProfileLevel(obs_properties_t *props, const std::vector<int64_t> &levels)
-{
-    obs_property_t *list = AddIntList(props, Keys::ProfileLevel);
-    AddTextItem(list, "Utility.Automatic", 0);
-    for (int64_t level : levels) {
-        const std::string label = std::to_string(level / 10) + "." + std::to_string(level % 10);
-        AddLiteralItem(list, label.c_str(), level);
-    }
-}
-
-void AddCodingType(obs_properties_t *props, bool withCALVC)
-{
-    obs_property_t *list = AddIntList(props, Keys::CodingType);
-    AddTextItem(list, "Utility.Automatic", 0);
-    AddLiteralItem(list, "CABAC", 2);
-    if (withCALVC)
-        AddLiteralItem(list, "CALVC", 1);
-}
-
-void AddRateControl(obs_properties_t *props)
-{
-    obs_property_t *method = AddIntList(props, Keys::RateControlMethod);
-    AddTextItem(method, "RateControlMethod.CQP", 0);
-    AddTextItem(method, "RateControlMethod.CBR", 3);
-    AddTextItem(method, "RateControlMethod.VBR", 2);
-    AddTextItem(method, "RateControlMethod.VBRLAT", 1);
-    AddSwitch(props, Keys::PrePassMode);
-    AddInt(props, Keys::Bitrate, 0, BitrateLimit, "Bitrate.Target");
-    AddInt(props, Keys::BitratePeak, 0, BitrateLimit);
-}
-
-void AddSkippingToVBV(obs_properties_t *props)
-{
-    AddSwitch(props, Keys::FillerData);
-    AddSwitch(props, Keys::FrameSkipping);
-    AddInt(props, Keys::FrameSkippingPeriod, 0, 1000);
-    obs_property_t *behaviour = AddIntList(props, Keys::FrameSkippingBehaviour);
-    AddTextItem(behaviour, "FrameSkipping.SkipNth", 0);
-    AddTextItem(behaviour, "FrameSkipping.KeepNth", 1);
-    AddSwitch(props, Keys::VBAQ);
-    AddSwitch(props, Keys::EnforceHRD);
-    obs_property_t *boost = AddIntList(props, Keys::HighMotionQualityBoost);
-    AddTextItem(boost, "Utility.Default", -1);
-    AddTextItem(boost, "Utility.Switch.Disabled", 0);
-    AddTextItem(boost, "Utility.Switch.Enabled", 1);
-    obs_property_t *vbv = AddIntList(props, Keys::VBVBuffer);
-    AddTextItem(vbv, "Utility.Automatic", 0);
-    AddTextItem(vbv, "Utility.Manual", 1);
-    AddFloat(props, Keys::VBVBufferStrictness, 0.0, 100.0, 0.1, true);
-    AddIntSlider(props, Keys::VBVBufferSize, 1, BitrateLimit);
-    AddFloat(props, Keys::VBVBufferInitialFullness, 0.0, 100.0, 1.5625, true);
-}
-
-void AddIntervalsAndPeriods(obs_properties_t *props, const char *idrPeriodKey, bool withBFrames)
-{
-    AddFloat(props, Keys::IntervalKeyframe, 0.0, 100.0, 0.001, false);
-    AddInt(props, idrPeriodKey, 0, 1000);
-    AddFloat(props, Keys::IntervalIFrame, 0.0, 100.0, 0.001, false);
-    AddInt(props, Keys::PeriodIFrame, 0, 1000);
-    AddFloat(props, Keys::IntervalPFrame, 0.0, 100.0, 0.001, false);
-    AddInt(props, Keys::PeriodPFrame, 0, 1000);
-    if (withBFrames) {
-        AddFloat(props, Keys::IntervalBFrame, 0.0, 100.0, 0.001, false);
-        AddInt(props, Keys::PeriodBFrame, 0, 1000);
-    }
-}
-
-void AddFilterToDebug(obs_properties_t *props, AMD::Codec codec)
-{
-    AddSwitch(props, Keys::DeblockingFilter);
-    obs_property_t *motion = AddIntList(props, Keys::MotionEstimation);
-    AddTextItem(motion, "Utility.Switch.Disabled", 0);
-    AddTextItem(motion, "MotionEstimation.Half", 1);
-    AddTextItem(motion, "MotionEstimation.Quarter", 2);
-    AddTextItem(motion, "MotionEstimation.Full", 3);
-
-    obs_property_t *api = Labelled(obs_properties_add_list(props, Keys::VideoAPI,
-                                                           LabelText(Keys::VideoAPI),
-                                                           OBS_COMBO_TYPE_LIST,
-                                                           OBS_COMBO_FORMAT_STRING),
-                                   Keys::VideoAPI);
-    FillAPIList(api, codec);
-    AddIntList(props, Keys::VideoAdapter);
-    AddSwitch(props, Keys::OpenCLTransfer);
-    AddSwitch(props, Keys::OpenCLConversion);
-    AddSwitch(props, Keys::MultiThreading);
-    AddIntSlider(props, Keys::QueueSize, 1, 32);
-    obs_property_t *view = AddIntList(props, Keys::View);
-    AddTextItem(view, "View.Basic", 0);
-    AddTextItem(view, "View.Advanced", 1);
-    AddTextItem(view, "View.Expert", 2);
-    AddTextItem(view, "View.Master", 3);
-    Labelled(obs_properties_add_bool(props, Keys::Debug, LabelText(Keys::Debug)), Keys::Debug);
-}
-
-void SetModifiedCallback(obs_properties_t *props, const std::vector<const char *> &keys,
+void SetModifiedCallback(obs_properties_t *props, AMD::Codec codec,
                          obs_property_modified_t callback)
 {
-    for (const char *key : keys) {
-        if (obs_property_t *property = obs_properties_get(props, key))
+    for (const AMD::ParameterEntry &row : AMD::ParameterTable()) {
+        if (!row.key || !row.refreshesView || !AMD::HoldsFor(row.codecs, codec))
+            continue;
+        if (obs_property_t *property = obs_properties_get(props, row.key))
             obs_property_set_modified_callback(property, callback);
     }
 }
@@ -363,12 +250,14 @@ void ApplyRateControlVisibility(obs_properties_t *props, obs_data_t *settings, V
     ShowSetting(props, settings, Keys::VBVBufferSize, view > ViewLevel::Basic && manualVBV);
 }
 
-void DisableWhileEncoding(obs_properties_t *props, const std::vector<const char *> &keys)
+void DisableWhileEncoding(obs_properties_t *props, AMD::Codec codec)
 {
     if (!GetViewState(props).encoderInstance)
         return;
-    for (const char *key : keys) {
-        if (obs_property_t *property = obs_properties_get(props, key))
+    for (const AMD::ParameterEntry &row : AMD::ParameterTable()) {
+        if (!row.key || !AMD::HoldsFor(row.lockedWhileEncoding, codec))
+            continue;
+        if (obs_property_t *property = obs_properties_get(props, row.key))
             obs_property_set_enabled(property, false);
     }
 }

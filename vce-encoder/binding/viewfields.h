@@ -27,32 +27,13 @@ struct ViewState {
 obs_properties_t *CreateViewProperties(void *encoderInstance);
 ViewState &GetViewState(obs_properties_t *props);
 
-// Fields, labelled by the text of their key (or of labelKey) and described
-// by the text of that key + ".Description".
-obs_property_t *AddIntList(obs_properties_t *props, const char *key,
-                           const char *labelKey = nullptr);
-obs_property_t *AddSwitch(obs_properties_t *props, const char *key); // Disabled 0, Enabled 1
-obs_property_t *AddIntSlider(obs_properties_t *props, const char *key, int minimum,
-                             int maximum);
-obs_property_t *AddInt(obs_properties_t *props, const char *key, int minimum, int maximum,
-                       const char *labelKey = nullptr);
-obs_property_t *AddFloat(obs_properties_t *props, const char *key, double minimum,
-                         double maximum, double step, bool slider);
-void AddTextItem(obs_property_t *list, const char *labelKey, int64_t value);
-void AddLiteralItem(obs_property_t *list, const char *label, int64_t value);
+// The codec's settings that the parameter table shows, in its order: each
+// labelled by the text of its label (or key) and described by the text of
+// that + ".Description".
+void AddFields(obs_properties_t *props, AMD::Codec codec);
 
-// Groups both codecs have, in dialog order.
-void AddQualityPreset(obs_properties_t *props);
-// "Utility.Automatic" then the levels (10 x major + minor).
-void AddProfileLevel(obs_properties_t *props, const std::vector<int64_t> &levels);
-void AddCodingType(obs_properties_t *props, bool withCALVC);
-void AddRateControl(obs_properties_t *props); // "RateControlMethod" to "Bitrate.Peak"
-void AddSkippingToVBV(obs_properties_t *props);
-void AddIntervalsAndPeriods(obs_properties_t *props, const char *idrPeriodKey, bool withBFrames);
-void AddFilterToDebug(obs_properties_t *props, AMD::Codec codec); // "DeblockingFilter" on
-
-// Attaches the callback to the named properties.
-void SetModifiedCallback(obs_properties_t *props, const std::vector<const char *> &keys,
+// Attaches the callback to the codec's fields whose change rebuilds the view.
+void SetModifiedCallback(obs_properties_t *props, AMD::Codec codec,
                          obs_property_modified_t callback);
 
 // An empty "Video.API" becomes the first API; a new API refills the adapter
@@ -75,8 +56,9 @@ bool TrackChange(obs_data_t *settings, const char *key, const char *lastKey);
 void ApplyRateControlVisibility(obs_properties_t *props, obs_data_t *settings, ViewLevel view,
                                 const std::vector<const char *> &qpLimitKeys);
 
-// While an encoder runs (the properties' parameter set) these are disabled.
-void DisableWhileEncoding(obs_properties_t *props, const std::vector<const char *> &keys);
+// While an encoder runs (the properties' parameter set) the fields the
+// parameter table locks for the codec are disabled.
+void DisableWhileEncoding(obs_properties_t *props, AMD::Codec codec);
 
 constexpr int64_t MethodCQP = 0;
 constexpr int64_t MethodCBR = 3;

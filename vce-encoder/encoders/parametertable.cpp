@@ -755,8 +755,6 @@ std::vector<ParameterEntry> BuildTable()
             .ModeWording()
             .LogFor(H265, G::Experimental, "    Input Queue: %s"),
         Runtime(P::ExtraData, K::Structure, AMF_H264_EXTRADATA, AMF_H265_EXTRADATA),
-        Runtime(P::OutputDataType, K::Structure, AMF_H264_OUTPUT_DATA_TYPE,
-                AMF_H265_OUTPUT_DATA_TYPE),
 
         // The settings view's bookkeeping.
         Unshown("lastRateControlMethod", K::Integer, -1),

@@ -83,7 +83,6 @@ enum class Parameter : uint8_t {
     IntraRefreshStripes,
     InputQueueSize,
     ExtraData,
-    OutputDataType,
 };
 
 // The settings view's "View" levels.
@@ -160,6 +159,7 @@ public:
     // Several of ours may share a component value; reading it back gives
     // the first.
     int64_t ToComponent(int64_t ours) const;
+    const std::vector<EnumEntry> &Entries() const { return entries; }
     int64_t FromComponent(int64_t component) const;
     std::optional<int64_t> TryFromComponent(int64_t component) const;
 
