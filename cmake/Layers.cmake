@@ -1,7 +1,7 @@
 # The program is built as one static library per folder of corvane/, each
 # linked only to the layers below it:
 #
-#   base < store < platform < service < engine < uikit < preview
+#   base < store < platform < service < engine < show < uikit < preview
 #        < material, screens, outputs, dialogs < mainwindow < app
 #
 # A layer sees the headers of the layers it links and nothing else: every

@@ -1,7 +1,6 @@
 #include "hx2mainwindow.h"
 
 #include "ui_hx2mainwindow.h"
-#include "closestate.h"
 #include "mainwindowstyles.h"
 #include "statusbar.h"
 #include "titlemenus.h"
@@ -13,7 +12,7 @@
 #include "dialogs/hxlogindialog.h"
 #include "engine/engineinit.h"
 #include "engine/programscene.h"
-#include "material/backgroundsetter.h"
+#include "show/backgroundsetter.h"
 #include "material/filelistview.h"
 #include "material/hx2webdialog2.h"
 #include "material/localfilespanel.h"
@@ -39,6 +38,7 @@
 #include "uikit/themedmessage.h"
 #include "uikit/themestore.h"
 
+#include <obs-browser/obsbrowsercontract.h>
 #include <webview/webviewfactory.h>
 
 #include <QCloseEvent>
@@ -100,6 +100,12 @@ Hx2MainWindow::Hx2MainWindow(const Setup &setup, QWidget *parent)
     context.profile = &profile;
     context.webViews = webViewFactory.get();
 
+    // The panels are built from the material file (the play mode, the
+    // custom pages, the local library).
+    const std::string materials = userpaths::profilePath(setup.globalConfig, "hx2app.json");
+    if (!materials.empty())
+        config.loadMaterials(QString::fromStdString(materials));
+
     setUpTitleBar();
     setUpPanels();
     connectService();
@@ -107,11 +113,6 @@ Hx2MainWindow::Hx2MainWindow(const Setup &setup, QWidget *parent)
 
     ui->webLabel->setText(QStringLiteral("%1/%2").arg(QLatin1String(programVersion),
                                                       QLatin1String(vendorAddress)));
-
-    const std::string materials = userpaths::profilePath(setup.globalConfig, "hx2app.json");
-    if (!materials.empty())
-        config.loadMaterials(QString::fromStdString(materials));
-    materialPlayback->loadPlayMode();
     localFiles->reload();
 
     applyThemeRules();
@@ -122,8 +123,10 @@ Hx2MainWindow::~Hx2MainWindow()
     // The preview stops drawing before the scene it draws goes.
     preview.reset();
     serverFiles.reset();
-    if (backgroundSetter)
-        backgroundSetter->stop();
+    if (currentShow) {
+        currentShow->endRun();
+        currentShow->background().stop();
+    }
     outputs->stopAll();
     if (program)
         program->removeWebPageForShutdown();
@@ -313,21 +316,20 @@ void Hx2MainWindow::setUpPanels()
 
     status = new StatusBar(ui->systemLabel, profile);
 
+    currentShow = new Show(program.get(), &ConfigStore::instance(),
+                    {profile.outputWidth(), profile.outputHeight()}, this);
     materialTabs = new MaterialTabs(
         {ui->stackedWidget, ui->serverFileButton, ui->localFileButton, ui->webFileButton,
          ui->transBGButton, ui->resourceBGButton, ui->localNoneWidget},
-        this);
+        currentShow, this);
     auto *serverList = new FileListView(ui->serverFileAreaContents, FileListView::fileRows(false), this);
     auto *localList = new FileListView(ui->localFileAreaContents, FileListView::fileRows(true), this);
     serverFiles = std::make_unique<ServerFilesPanel>(
         ServerFilesPanel::Widgets{ui->serverFileComboBox, serverList, ui->serverSearchLineEdit,
                                   ui->serverSearchButton, ui->serverFileRefreshButton},
         context);
-    backgroundSetter =
-        new BackgroundSetter(program.get(), {profile.outputWidth(), profile.outputHeight()}, this);
-    materialPlayback = new MaterialPlayback(backgroundSetter, materialTabs,
-                                            &ConfigStore::instance(),
-                                            {ui->voiceButton, ui->circleButton}, this);
+    materialPlayback =
+        new MaterialPlayback(currentShow, materialTabs, {ui->voiceButton, ui->circleButton}, this);
     materialPlayback->addList(MaterialPlayback::ServerTab, serverList);
     materialPlayback->addList(MaterialPlayback::LocalTab, localList);
     // The service's page list fills the presets.
@@ -347,8 +349,8 @@ void Hx2MainWindow::setUpPanels()
                                      materialTabs, materialPlayback, serverList, localList, this);
     connect(ordering, &OrderingBar::localOrderChanged, localFiles,
             &LocalFilesPanel::followListOrder);
-    connect(serverFiles.get(), &ServerFilesPanel::mediaPathSettled, backgroundSetter,
-            &BackgroundSetter::setMediaPath);
+    connect(serverFiles.get(), &ServerFilesPanel::mediaPathSettled, this,
+            [this](const QString &path) { currentShow->background().setMediaPath(path); });
     connect(serverFiles.get(), &ServerFilesPanel::downloadsFinished, materialPlayback,
             &MaterialPlayback::downloadsFinished);
     connect(serverFiles.get(), &ServerFilesPanel::downloadFailed, materialPlayback,
@@ -360,19 +362,16 @@ void Hx2MainWindow::setUpPanels()
                                ui->outputItemWidgetPanel, ui->localScreenWidgetPanel,
                                ui->scrollArea, ui->screenThemeWidget},
                               context);
-    // Projector windows open transparent in the transparent background mode.
-    screenLists = new ScreenLists({ui->localScreenWidgetPanel, ui->otherScreenWidgetPanel}, context,
-                                  [this] { return materialTabs->backgroundType() == 0; }, this);
+    screenLists =
+        new ScreenLists({ui->localScreenWidgetPanel, ui->otherScreenWidgetPanel}, context, currentShow, this);
     screenLists->enumeratePhysical();
     screenLists->buildVirtual();
     connect(screens, &ScreenPanel::addVirtualScreen, screenLists, &ScreenLists::addVirtualScreen);
-    connect(materialPlayback, &MaterialPlayback::projectorsNeedRefresh, screenLists,
-            &ScreenLists::refreshProjectors);
     // The projector windows' statistics, wherever the focus is.
     auto *overlayShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Tab")), this);
     overlayShortcut->setContext(Qt::ApplicationShortcut);
     connect(overlayShortcut, &QShortcut::activated, screenLists, &ScreenLists::toggleOverlays);
-    outputs = new OutputsPanel(ui->outputItemWidgetPanel, context);
+    outputs = new OutputsPanel(ui->outputItemWidgetPanel, context, currentShow);
 
     // What the form needs with its panels set up (the style sheets take part).
     ensurePolished();
@@ -444,10 +443,14 @@ void Hx2MainWindow::showStep()
     menus->rebuild(AppInfo::instance());
     service->requestPanels();
 
-    // The last run's background comes back once the panels are filled.
+    // The last run's show comes back once the panels are filled: the
+    // material and its mode, then the projector windows in that mode.
     if (!restoreScheduled) {
         restoreScheduled = true;
-        QTimer::singleShot(500, materialPlayback, &MaterialPlayback::restore);
+        QTimer::singleShot(500, this, [this] {
+            materialPlayback->restore();
+            screenLists->openProjectors(currentShow->lastRun().openScreens);
+        });
     }
 
     const bool showProjection = profile.showProjection();
@@ -477,6 +480,7 @@ void Hx2MainWindow::restartProgram()
 {
     // Signed out: the new run finds no token and asks for a sign-in.
     ConfigStore::instance().setAccountValue(QStringLiteral("token"), QString());
+    currentShow->endRun();
     Q_EMIT restartRequested();
 }
 
@@ -485,7 +489,7 @@ void Hx2MainWindow::restartKeepingSignIn()
     restarting = true;
     blog(LOG_INFO, "[HX2] A setting needs a new run: the window's state is stored and the "
                    "program starts again once it has shut down");
-    storeCloseState();
+    currentShow->endRun();
     Q_EMIT restartRequested();
 }
 
@@ -531,9 +535,10 @@ void Hx2MainWindow::resetVideo(const VideoValues &since)
                    QStringLiteral(":/res/img2/info.png"), false});
     }
     runningVideo = VideoValues::of(basicConfig);
-    backgroundSetter->setCanvas({uint32_t(runningVideo.outputCX), uint32_t(runningVideo.outputCY)});
+    currentShow->background().setCanvas(
+        {uint32_t(runningVideo.outputCX), uint32_t(runningVideo.outputCY)});
     if (program)
-        program->followNewCanvas(backgroundSetter->source(), uint32_t(runningVideo.outputCX),
+        program->followNewCanvas(currentShow->background().source(), uint32_t(runningVideo.outputCX),
                                  uint32_t(runningVideo.outputCY),
                                  now.fpsInt != since.fpsInt ? uint32_t(now.fpsInt) : 0);
     if (ndiWasOn)
@@ -544,45 +549,10 @@ void Hx2MainWindow::resetVideo(const VideoValues &since)
 
 void Hx2MainWindow::closeEvent(QCloseEvent *event)
 {
-    storeCloseState();
+    // What is on the walls now is what the next start brings back: the
+    // windows and outputs closing with the program do not change it.
+    currentShow->endRun();
     QDialog::closeEvent(event);
-}
-
-void Hx2MainWindow::storeCloseState()
-{
-    CloseState state;
-    state.bgType = materialTabs->backgroundType();
-    state.bgTab = materialTabs->currentTab();
-    // The tab whose row shows the background, so that the same material
-    // comes back although the operator was looking at another tab.
-    for (const MaterialPlayback::Tab tab :
-         {MaterialPlayback::ServerTab, MaterialPlayback::LocalTab, MaterialPlayback::WebTab}) {
-        if (!materialPlayback->currentPath(tab).isEmpty()) {
-            state.bgTab = tab;
-            state.currentItemPath = materialPlayback->currentPath(tab);
-        }
-    }
-    if (materialPlayback->earlierChoiceStands() && !materialPlayback->restoreHasRun()) {
-        // Closed before the last background came back: all of it stands.
-        state.keepStoredType = state.keepStoredChoice = true;
-    } else if (state.currentItemPath.isEmpty() && state.bgType == 1) {
-        // A material chosen but not yet downloaded is still the choice; with
-        // nothing chosen in this run (its list never came), the last run's
-        // choice stands.
-        MaterialPlayback::Tab waitingTab = MaterialPlayback::ServerTab;
-        const QString waiting = materialPlayback->waitingFor(&waitingTab);
-        if (!waiting.isEmpty()) {
-            state.bgTab = waitingTab;
-            state.currentItemPath = waiting;
-        } else if (materialPlayback->earlierChoiceStands()) {
-            state.keepStoredChoice = true;
-        }
-    }
-    state.ndiActive = outputs->ndiActive();
-    state.spoutActive = outputs->spoutActive();
-    ConfigStore &config = ConfigStore::instance();
-    for (const auto &entry : state.entries())
-        config.setValue(entry.first, entry.second);
 }
 
 void Hx2MainWindow::keyPressEvent(QKeyEvent *event)
@@ -613,14 +583,14 @@ void Hx2MainWindow::paintEvent(QPaintEvent *)
 
 void Hx2MainWindow::openPageBrowser()
 {
-    if (!backgroundSetter || !backgroundSetter->hasBackground())
+    if (!currentShow || !currentShow->background().hasBackground())
         return;
-    obs_source_t *page = backgroundSetter->source();
-    if (std::string(obs_source_get_id(page)) != "browser_source")
+    obs_source_t *page = currentShow->background().source();
+    if (std::string(obs_source_get_id(page)) != obsbrowser::sourceId)
         return;
     // Only a page of the web is handed to the operator to use.
     OBSDataAutoRelease settings = obs_source_get_settings(page);
-    if (outsideaddress::webAddress(QString::fromUtf8(obs_data_get_string(settings, "url")),
+    if (outsideaddress::webAddress(QString::fromUtf8(obs_data_get_string(settings, obsbrowser::url)),
                                    "page browser")
             .isEmpty())
         return;

@@ -14,6 +14,7 @@
 #include "store/accountinfo.h"
 #include "store/profile.h"
 #include "videochange.h"
+#include "show/show.h"
 #include "uikit/panelcontext.h"
 
 #include <QDialog>
@@ -69,7 +70,8 @@ public:
     WebViewFactory *GetWebViewFactory() const { return webViewFactory.get(); }
     ServiceController *serviceController() const { return service; }
     ProgramScene *programScene() const { return program.get(); }
-    BackgroundSetter *background() const { return backgroundSetter; }
+    Show *showModel() const { return currentShow; }
+    BackgroundSetter *background() const { return currentShow ? &currentShow->background() : nullptr; }
     MaterialPlayback *playback() const { return materialPlayback; }
     OBSQTDisplay *previewDisplay() const;
     HxLoginDialog *loginDialog() const;
@@ -122,8 +124,6 @@ private:
     // Stores what closing stores; the program then starts again, signed in
     // (a setting that takes effect in a new run).
     void restartKeepingSignIn();
-    // Stores what closing the window stores.
-    void storeCloseState();
     // Resets video to the profile's settings with the outputs and screens
     // stopped meanwhile; since are the values of the last reset.
     void resetVideo(const VideoValues &since);
@@ -151,7 +151,7 @@ private:
     std::unique_ptr<ServerFilesPanel> serverFiles;
     LocalFilesPanel *localFiles = nullptr;
     WebPagesPanel *webPages = nullptr;
-    BackgroundSetter *backgroundSetter = nullptr;
+    Show *currentShow = nullptr;
     MaterialPlayback *materialPlayback = nullptr;
     bool restoreScheduled = false;
     ScreenPanel *screens = nullptr;

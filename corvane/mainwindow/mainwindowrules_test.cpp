@@ -1,6 +1,5 @@
-// The main window's plain rules: status line and close state.
+// The main window's plain rules: the status line.
 
-#include "closestate.h"
 #include "statusline.h"
 
 #include "store/profile.h"
@@ -57,31 +56,4 @@ TEST(StatusLine, FiguresComeFromTheProfile)
     const VideoFigures video = VideoFigures::fromProfile(Profile(basic));
     EXPECT_EQ(statusLine(video, {}).left(22), QStringLiteral("视频 1280*720 29帧 6MG | "));
     config_close(basic);
-}
-
-TEST(CloseState, EntriesInOrderAndThePathOnlyForAMaterial)
-{
-    CloseState state;
-    state.bgType = 0;
-    state.bgTab = 2;
-    state.currentItemPath = QStringLiteral("http://h/page");
-    state.ndiActive = true;
-    const QList<QPair<QString, QString>> transparent{
-        {QStringLiteral("bgType"), QStringLiteral("0")}, {QStringLiteral("bgTab"), QStringLiteral("2")},
-        {QStringLiteral("bgPath"), QString()},           {QStringLiteral("ndiStatus"), QStringLiteral("1")},
-        {QStringLiteral("spoutStatus"), QStringLiteral("0")}};
-    EXPECT_EQ(state.entries(), transparent);
-    state.bgType = 1;
-    EXPECT_EQ(state.entries()[2].second, QStringLiteral("http://h/page"));
-
-    // Nothing chosen in this run: the stored tab and material are not
-    // written at all.
-    state.keepStoredChoice = true;
-    const QList<QPair<QString, QString>> kept{{QStringLiteral("bgType"), QStringLiteral("1")},
-                                              {QStringLiteral("ndiStatus"), QStringLiteral("1")},
-                                              {QStringLiteral("spoutStatus"), QStringLiteral("0")}};
-    EXPECT_EQ(state.entries(), kept);
-    // Closed before it even came back: the stored mode stands too.
-    state.keepStoredType = true;
-    EXPECT_EQ(state.entries(), kept.mid(1));
 }

@@ -2,7 +2,7 @@
 // pages from a local HTTP server: the background's page drawn, used with
 // the mouse and its history buttons, its title bar following that page.
 
-#include "backgroundsetter.h"
+#include "show/backgroundsetter.h"
 #include "hx2webdialog2.h"
 #include "pagebrowsergeometry.h"
 
@@ -21,6 +21,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <obs-browser/obsbrowsercontract.h>
 
 #include <gtest/gtest.h>
 
@@ -73,23 +75,23 @@ protected:
     static void navigate(obs_source_t *source, const std::string &url)
     {
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "url", url.c_str());
+        obs_data_set_string(settings, obsbrowser::url, url.c_str());
         obs_source_update(source, settings);
     }
 
     static std::string pageState(obs_source_t *source, const char *field)
     {
         calldata_t cd = {};
-        proc_handler_call(obs_source_get_proc_handler(source), "get_page_state", &cd);
+        proc_handler_call(obs_source_get_proc_handler(source), obsbrowser::getPageState, &cd);
         const char *value = calldata_string(&cd, field);
         const std::string copy = value ? value : "";
         calldata_free(&cd);
         return copy;
     }
-    static std::string pageUrl(obs_source_t *source) { return pageState(source, "url"); }
+    static std::string pageUrl(obs_source_t *source) { return pageState(source, obsbrowser::pageUrl); }
     // The page has been read (its title is known): a navigation now adds to
     // its history instead of replacing the load under way.
-    static bool loaded(obs_source_t *source) { return pageState(source, "title") == "t"; }
+    static bool loaded(obs_source_t *source) { return pageState(source, obsbrowser::pageTitle) == "t"; }
 
     static QColor displayCentre(OBSQTDisplay *display)
     {

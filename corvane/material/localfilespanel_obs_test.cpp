@@ -4,7 +4,7 @@
 // name search. Clips are made by ffmpeg; what is checked is what the
 // operator sees and the bytes of the saved material file.
 
-#include "backgroundsetter.h"
+#include "show/backgroundsetter.h"
 #include "filelistview.h"
 #include "hx2groupdiaog.h"
 #include "localfilespanel.h"

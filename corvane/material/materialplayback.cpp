@@ -5,7 +5,6 @@
 #include "materialtabs.h"
 
 #include "base/logtext.h"
-#include "store/configstore.h"
 
 #include <QIcon>
 #include <QPushButton>
@@ -26,38 +25,38 @@ QIcon soundIcon(bool on)
 
 } // namespace
 
-MaterialPlayback::MaterialPlayback(BackgroundSetter *setter, MaterialTabs *tabs,
-                                   ConfigStore *store, const Widgets &widgets, QObject *parent)
-    : QObject(parent), setter(setter), tabs(tabs), store(store), widgets(widgets)
+MaterialPlayback::MaterialPlayback(Show *show, MaterialTabs *tabs, const Widgets &widgets,
+                                   QObject *parent)
+    : QObject(parent), show(show), tabs(tabs), widgets(widgets)
 {
-    // Sound: heard unless the operator turned it off last time.
+    // Sound: the toggle shows the show's and changes it.
     QPushButton *sound = widgets.soundToggle;
-    const bool soundOn = store->value(QStringLiteral("bgMuted")) != QLatin1String("1");
     sound->setCheckable(true);
-    sound->setChecked(soundOn);
-    sound->setIcon(soundIcon(soundOn));
-    sound->setEnabled(setter->hasBackground());
-    setter->setSoundOn(soundOn);
-    connect(sound, &QPushButton::toggled, this, [this, sound](bool on) {
-        this->setter->setSoundOn(on);
-        this->store->setValue(QStringLiteral("bgMuted"), on ? QStringLiteral("0")
-                                                            : QStringLiteral("1"));
+    sound->setChecked(show->soundOn());
+    sound->setIcon(soundIcon(show->soundOn()));
+    sound->setEnabled(show->background().hasBackground());
+    connect(sound, &QPushButton::toggled, show, &Show::setSoundOn);
+    connect(show, &Show::soundChanged, sound, [sound](bool on) {
+        QSignalBlocker quiet(sound);
+        sound->setChecked(on);
         sound->setIcon(soundIcon(on));
     });
-    connect(setter, &BackgroundSetter::soundControlAvailable, sound, [sound](bool available) {
+    connect(show, &Show::soundControlAvailable, sound, [sound](bool available) {
         QSignalBlocker quiet(sound);
         sound->setEnabled(available);
     });
 
-    loadPlayMode();
-    connect(widgets.playModeButton, &QPushButton::clicked, this,
-            [this] { setPlayMode(PlayMode((int(mode) + 1) % 3)); });
+    showPlayMode(show->playMode());
+    connect(show, &Show::playModeChanged, this, &MaterialPlayback::showPlayMode);
+    connect(widgets.playModeButton, &QPushButton::clicked, this, [this] {
+        this->show->setPlayMode(PlayMode((int(this->show->playMode()) + 1) % 3));
+    });
+    connect(show, &Show::ended, this, &MaterialPlayback::showEnded);
 
-    connect(tabs, &MaterialTabs::backgroundTypeChanged, this, &MaterialPlayback::setBackgroundMode);
     // Choosing the material background with nothing to show starts the
     // first row of the tab shown.
     connect(tabs, &MaterialTabs::materialBackgroundPressed, this, [this] {
-        if (!this->setter->hasBackground())
+        if (!this->show->background().hasBackground())
             startFirstRow();
     });
 
@@ -75,9 +74,6 @@ void MaterialPlayback::addList(Tab tab, FileListView *view)
         connect(row, &MaterialRow::playAction, this, [this, tab, row] { play(tab, row); });
         connect(row, &MaterialRow::pauseAction, this, [this, tab, row] { stop(tab, row); });
         connect(row, &MaterialRow::clicked, this, [this, tab, row] { select(tab, row); });
-        if (auto *file = qobject_cast<Hx2FileItemWidget *>(row))
-            connect(file, &Hx2FileItemWidget::playEndAction, this,
-                    [this, tab, row] { advance(tab, row); });
     });
 }
 
@@ -88,28 +84,27 @@ void MaterialPlayback::play(Tab tab, MaterialRow *row)
 
 void MaterialPlayback::play(Tab tab, MaterialRow *row, bool listPlay, bool askForDownload)
 {
-    const BackgroundSetter::AddResult result =
-        setter->addBG(row->info().path, row->materialType(), tab == ServerTab);
-    if (result == BackgroundSetter::AddResult::Ignored) {
+    const MaterialType type = row->materialType();
+    const Show::Outcome outcome =
+        show->play({int(tab), row->info().path, type, tab == ServerTab});
+    if (outcome == Show::Outcome::Refused) {
         // A server file that can never be had (not a web address, no usable
-        // name) says so; one of no kind the program shows is passed over.
-        if (tab == ServerTab) {
-            const MaterialType type = row->materialType();
-            if (type == MaterialType::Video || type == MaterialType::Picture)
-                row->setDownloadFailed(true);
-            passOver(tab, row, listPlay);
-        }
+        // name) says so; list play passes over what cannot be shown.
+        if (tab == ServerTab && (type == MaterialType::Video || type == MaterialType::Picture))
+            row->setDownloadFailed(true);
+        passOver(tab, row, listPlay);
         return;
     }
     untouched = false;
     ++plays;
     setWaiting(nullptr, ServerTab);
-    if (result == BackgroundSetter::AddResult::Deferred) {
+    if (outcome == Show::Outcome::Waiting) {
         // List play does not wait again for a file whose download failed a
         // moment ago: the service is asked again only now and then.
         const auto failed = recentFailures.constFind(row->info().path);
         if (listPlay && failed != recentFailures.constEnd() &&
             !failed->hasExpired(retryFailedAfterMs)) {
+            show->forgetWaiting();
             row->setDownloadFailed(true);
             passOver(tab, row, listPlay);
             return;
@@ -129,7 +124,10 @@ void MaterialPlayback::play(Tab tab, MaterialRow *row, bool listPlay, bool askFo
         state.playingPath.clear();
     }
     markPlaying(tab, row);
-    tabs->setBackgroundType(1);
+    // The operator's pick shows the material; the list moving on keeps the
+    // mode the operator chose.
+    if (!listPlay)
+        show->setMode(Show::Mode::Material);
 }
 
 void MaterialPlayback::markPlaying(Tab tab, MaterialRow *row)
@@ -137,7 +135,7 @@ void MaterialPlayback::markPlaying(Tab tab, MaterialRow *row)
     tabs_[tab].current = row;
     tabs_[tab].playingPath = row->info().path;
     row->setPlaying(true);
-    row->follow(setter->source());
+    row->follow(show->background().source());
 }
 
 void MaterialPlayback::findRowsAgain(Tab tab)
@@ -150,7 +148,7 @@ void MaterialPlayback::findRowsAgain(Tab tab)
                 return row;
         return nullptr;
     };
-    if (!state.current && !state.playingPath.isEmpty() && setter->hasBackground()) {
+    if (!state.current && !state.playingPath.isEmpty() && show->background().hasBackground()) {
         if (MaterialRow *row = rowOf(state.playingPath))
             markPlaying(tab, row);
     }
@@ -177,7 +175,7 @@ void MaterialPlayback::stop(Tab tab, MaterialRow *row)
     if (row == waiting)
         setWaiting(nullptr, tab);
     row->setPlaying(false);
-    setter->stop();
+    show->stop();
     tabs_[tab].current = nullptr;
     tabs_[tab].playingPath.clear();
 }
@@ -215,11 +213,13 @@ QList<FileListView *> MaterialPlayback::listsToCome(Tab tab) const
     return lists;
 }
 
-void MaterialPlayback::advance(Tab tab, MaterialRow *row)
+void MaterialPlayback::showEnded()
 {
     // Only the row that shows the background moves the list on, and not
     // while the operator's next pick waits for its download.
-    if (row != tabs_[tab].current || !row->isPlaying() || waiting)
+    const Tab tab = Tab(qBound(0, show->current().list, 2));
+    MaterialRow *row = tabs_[tab].current;
+    if (!row || !row->isPlaying() || waiting)
         return;
     failedInARow = 0; // a new round of the list
     playNext(tab, row);
@@ -230,7 +230,7 @@ void MaterialPlayback::playNext(Tab tab, MaterialRow *row)
     const QList<MaterialRow *> rows = this->rows(tab);
     if (rows.isEmpty())
         return;
-    switch (mode) {
+    switch (show->playMode()) {
     case PlayMode::SingleLoop:
         return;
     case PlayMode::ListLoop: {
@@ -247,28 +247,9 @@ void MaterialPlayback::playNext(Tab tab, MaterialRow *row)
     }
 }
 
-void MaterialPlayback::loadPlayMode()
+void MaterialPlayback::showPlayMode(PlayMode mode)
 {
-    mode = PlayMode(qBound(0, store->materials().playMode, 2));
     widgets.playModeButton->setIcon(QIcon(QLatin1String(playModeIcons[int(mode)])));
-}
-
-void MaterialPlayback::setPlayMode(PlayMode newMode)
-{
-    mode = newMode;
-    widgets.playModeButton->setIcon(QIcon(QLatin1String(playModeIcons[int(mode)])));
-    store->materials().playMode = int(mode);
-    store->saveMaterials();
-}
-
-void MaterialPlayback::setBackgroundMode(int type)
-{
-    Q_EMIT projectorsNeedRefresh();
-    if (type == 0) {
-        setter->setBackgroundVisible(false); // it keeps playing
-        return;
-    }
-    setter->setBackgroundVisible(true);
 }
 
 void MaterialPlayback::startFirstRow()
@@ -305,28 +286,26 @@ QString MaterialPlayback::waitingFor(Tab *tab) const
 
 QString MaterialPlayback::currentPath(Tab tab) const
 {
-    return setter->hasBackground() ? tabs_[tab].playingPath : QString();
+    return show->background().hasBackground() ? tabs_[tab].playingPath : QString();
 }
 
 void MaterialPlayback::restore()
 {
     restoreRan = true;
     // What the operator started meanwhile stays.
-    if (setter->hasBackground() || waiting)
+    if (show->background().hasBackground() || waiting)
         return;
-    const QString type = store->value(QStringLiteral("bgType"));
-    if (!type.isEmpty() && type != QLatin1String("1")) {
-        tabs->setBackgroundType(0);
+    const RunState &last = show->lastRun();
+    if (last.bgType != 1) {
+        show->setMode(Show::Mode::Transparent);
         return;
     }
-    bool known = false;
-    const int tab = store->value(QStringLiteral("bgTab")).toInt(&known);
-    if (known && tab >= ServerTab && tab <= WebTab) {
-        tabs->setCurrentTab(tab);
-        restorePath(Tab(tab), store->value(QStringLiteral("bgPath")));
+    if (last.bgTab >= ServerTab && last.bgTab <= WebTab) {
+        tabs->setCurrentTab(last.bgTab);
+        restorePath(Tab(last.bgTab), last.bgPath);
     }
-    tabs->setBackgroundType(1);
-    if (!setter->hasBackground())
+    show->setMode(Show::Mode::Material);
+    if (!show->background().hasBackground())
         restoreRetry.start();
 }
 
@@ -352,7 +331,7 @@ void MaterialPlayback::restorePath(Tab tab, const QString &path)
                 for (const QMetaObject::Connection &c : *once)
                     disconnect(c);
                 restoreWaits = false;
-                if (!setter->hasBackground() && !waiting)
+                if (!show->background().hasBackground() && !waiting)
                     restorePath(tab, path);
             });
         return;
@@ -363,7 +342,8 @@ void MaterialPlayback::restorePath(Tab tab, const QString &path)
 
 void MaterialPlayback::retryFirstRow()
 {
-    if (tabs->backgroundType() == 1 && !setter->hasBackground() && !restoreWaits)
+    if (show->mode() == Show::Mode::Material && !show->background().hasBackground() &&
+        !restoreWaits)
         startFirstRow();
 }
 
@@ -382,6 +362,7 @@ void MaterialPlayback::downloadFailed(const QString &link)
     const Tab tab = waitingTab;
     const bool listPlay = waitingForListPlay;
     setWaiting(nullptr, tab);
+    show->forgetWaiting();
     blog(LOG_WARNING, "[HX2] The file of %s could not be downloaded; it is not played",
          logText(link).constData());
     if (!row)
@@ -394,7 +375,7 @@ void MaterialPlayback::passOver(Tab tab, MaterialRow *row, bool listPlay)
 {
     // The list moves on from the event loop (a list of such rows is not
     // walked in one call), and stops after one round of them.
-    if (!listPlay || mode == PlayMode::SingleLoop || ++failedInARow >= this->rows(tab).size())
+    if (!listPlay || show->playMode() == PlayMode::SingleLoop || ++failedInARow >= this->rows(tab).size())
         return;
     // Not when another row was played meanwhile (the operator's pick).
     QPointer<MaterialRow> from = row;

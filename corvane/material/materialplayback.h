@@ -1,14 +1,14 @@
 #pragma once
 
-// What the operator's picks in the material lists do: playing a row makes
-// its material the background, pausing it stops the background, and the end
-// of play moves on as the play mode says (one material looping, the list in
-// turn, or a random row of the list). Also the sound toggle, the background
-// mode ("透明背景" shows the desktop through, "素材背景" the material), the
-// background that comes back at start-up, and server files chosen before
-// they were downloaded.
+// The material lists' side of the show: a row asked to play puts its
+// material on the show, a paused row stops it, and when the show's material
+// comes to its end the list moves on as the play mode says (the list in
+// turn, or a random row of the list). The rows follow what the show plays;
+// the sound toggle and the play-mode button call the show and show its
+// state. Also the background that comes back at start-up, and server files
+// chosen before they were downloaded.
 
-#include "backgroundsetter.h"
+#include "show/show.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -18,7 +18,6 @@
 
 #include <array>
 
-class ConfigStore;
 class FileListView;
 class MaterialRow;
 class MaterialTabs;
@@ -29,15 +28,15 @@ class MaterialPlayback : public QObject {
 
 public:
     enum Tab { ServerTab = 0, LocalTab = 1, WebTab = 2 };
-    enum class PlayMode { SingleLoop = 0, ListLoop = 1, Random = 2 };
+    using PlayMode = Show::PlayMode;
 
     struct Widgets {
         QPushButton *soundToggle = nullptr;
         QPushButton *playModeButton = nullptr;
     };
 
-    MaterialPlayback(BackgroundSetter *setter, MaterialTabs *tabs, ConfigStore *store,
-                     const Widgets &widgets, QObject *parent = nullptr);
+    MaterialPlayback(Show *show, MaterialTabs *tabs, const Widgets &widgets,
+                     QObject *parent = nullptr);
 
     // A list of rows of a tab (a tab may have several, one after the
     // other): every row the view creates is wired to the handlers below.
@@ -51,14 +50,9 @@ public:
     void select(Tab tab, MaterialRow *row);
     // No row of the tab is selected any more.
     void clearSelection(Tab tab);
-    // The material of row came to its end.
-    void advance(Tab tab, MaterialRow *row);
 
-    PlayMode playMode() const { return mode; }
-    // Sets the mode and keeps it in the material file.
-    void setPlayMode(PlayMode mode);
-    // Takes the mode the material file holds.
-    void loadPlayMode();
+    PlayMode playMode() const { return show->playMode(); }
+    void setPlayMode(PlayMode mode) { show->setPlayMode(mode); }
 
     // Starts the first row of the tab shown (when it has one).
     void startFirstRow();
@@ -89,8 +83,6 @@ public:
     QString currentPath(Tab tab) const;
 
 Q_SIGNALS:
-    // The background mode changed: projector windows open anew.
-    void projectorsNeedRefresh();
     // A server row waits for its file: the files still missing are wanted.
     void downloadWanted();
 
@@ -110,7 +102,9 @@ private:
     void passOver(Tab tab, MaterialRow *row, bool listPlay);
     // The next row after row, as the play mode says (list or random).
     void playNext(Tab tab, MaterialRow *row);
-    void setBackgroundMode(int mode);
+    // The show's material came to its end: the list moves on.
+    void showEnded();
+    void showPlayMode(PlayMode mode);
     // The row chosen while its server file was still on the way (or none).
     void setWaiting(MaterialRow *row, Tab tab);
     void markPlaying(Tab tab, MaterialRow *row);
@@ -121,9 +115,8 @@ private:
     QList<FileListView *> listsToCome(Tab tab) const;
     void retryFirstRow();
 
-    BackgroundSetter *setter;
+    Show *show;
     MaterialTabs *tabs;
-    ConfigStore *store;
     Widgets widgets;
     std::array<TabState, 3> tabs_;
     QPointer<MaterialRow> waiting;
@@ -137,7 +130,6 @@ private:
     static constexpr qint64 retryFailedAfterMs = 60000;
     bool untouched = true;
     bool restoreRan = false;
-    PlayMode mode = PlayMode::SingleLoop;
     QTimer restoreRetry;
     // A restore waits for a list of the service: the retry leaves it be.
     bool restoreWaits = false;

@@ -2,7 +2,7 @@
 // be read, server files that arrive late, stopping, and the background that
 // comes back at start-up. Clips and pictures are made by ffmpeg.
 
-#include "backgroundsetter.h"
+#include "show/backgroundsetter.h"
 #include "filelistview.h"
 #include "hx2fileitemwidget.h"
 #include "materialplayback.h"
@@ -19,6 +19,8 @@
 #include "testsupport/qtwait.h"
 #include "testsupport/soundserver.h"
 #include "testsupport/temphome.h"
+
+#include <media-sources/mediasourcescontract.h>
 
 #include <QDir>
 #include <QFile>
@@ -123,9 +125,9 @@ TEST_F(PlaybackTest, RandomWithOneRowStartsItAgain)
     EXPECT_TRUE(shows(isBlue));
 }
 
-// A file that never reports a duration is left after three ticks, with one
-// warning, so the list goes on.
-TEST_F(PlaybackTest, UnreadableFileIsLeftAfterThreeEmptyTicks)
+// A file that cannot be played ends its turn at once, with a line in the
+// log, and the list goes on.
+TEST_F(PlaybackTest, UnreadableFileEndsItsTurnAndTheListMovesOn)
 {
     QFile(dir.filePath(QStringLiteral("empty.mp4"))).open(QIODevice::WriteOnly);
     LogCapture log;
@@ -135,24 +137,120 @@ TEST_F(PlaybackTest, UnreadableFileIsLeftAfterThreeEmptyTicks)
 
     ASSERT_TRUE(shows(isRed, kMachineWait));
     EXPECT_EQ(playing(ui.localList), (QList<bool>{false, true}));
-    int warnings = 0;
-    for (const LogCapture::Line &line : log.lines())
-        warnings += line.text == "[HX2] duration=0 after 3 retries, forcing playEnd (source may be unreadable)";
-    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(log.contains(LOG_WARNING, "cannot be played; its turn ends"));
 }
 
-TEST_F(PlaybackTest, PictureEndsAfterItsSlideTime)
+// A material's turn ends where the material itself ends: a picture after
+// its whole slide time, a clip at its last frame, however the machine keeps
+// up meanwhile.
+TEST_F(PlaybackTest, EachMaterialPlaysToItsOwnEnd)
 {
     ui.playback->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
-    ui.localList->show({file("green.png"), file("red.mp4")});
+    ui.localList->show({file("green.png"), file("blue.mp4"), file("red.mp4")});
     ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
     ASSERT_TRUE(shows(isGreen));
     OBSDataAutoRelease shorter = obs_data_create();
-    obs_data_set_int(shorter, "slide_time", 3000);
+    obs_data_set_int(shorter, mediasources::slideshow::slideTime, 3000);
     obs_source_update(ui.setter->source(), shorter);
 
-    EXPECT_TRUE(shows(isRed, kMachineWait));
-    EXPECT_EQ(playing(ui.localList), (QList<bool>{false, true}));
+    // The state and time of the material shown, as last seen before the
+    // list moved on from it.
+    auto playedUntilTheListMovesOn = [&](obs_media_state &state, int64_t &timeMs) {
+        obs_source_t *current = ui.setter->source();
+        return waitProcessing(
+            [&] {
+                if (ui.setter->source() != current)
+                    return true;
+                state = obs_source_media_get_state(current);
+                timeMs = obs_source_media_get_time(current);
+                return false;
+            },
+            kMachineWait);
+    };
+    obs_media_state state = OBS_MEDIA_STATE_NONE;
+    int64_t timeMs = 0;
+    ASSERT_TRUE(playedUntilTheListMovesOn(state, timeMs));
+    EXPECT_EQ(state, OBS_MEDIA_STATE_ENDED);
+    EXPECT_GE(timeMs, 3000);
+    ASSERT_TRUE(shows(isBlue));
+    EXPECT_EQ(playing(ui.localList), (QList<bool>{false, true, false}));
+
+    ASSERT_TRUE(playedUntilTheListMovesOn(state, timeMs));
+    EXPECT_EQ(state, OBS_MEDIA_STATE_ENDED);
+    EXPECT_GE(timeMs, 1900); // a 2 s clip, played through
+    EXPECT_TRUE(shows(isRed));
+}
+
+// The operator's background mode holds while the list moves on: in the
+// transparent mode the next material plays hidden, and nothing reopens the
+// projector windows (they follow the mode).
+TEST_F(PlaybackTest, TransparentModeHoldsWhileTheListMovesOn)
+{
+    ui.playback->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
+    ui.localList->show({file("blue.mp4"), file("red.mp4")});
+    ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
+    ASSERT_TRUE(shows(isBlue));
+    ui.transparent.click();
+    ASSERT_TRUE(shows(isBlack));
+    QSignalSpy modeChanges(ui.show, &Show::modeChanged);
+
+    ASSERT_TRUE(waitProcessing([&] { return ui.localList->rows().at(1)->isPlaying(); },
+                               kMachineWait));
+    EXPECT_TRUE(ui.transparent.isChecked());
+    EXPECT_FALSE(ui.material.isChecked());
+    EXPECT_EQ(modeChanges.count(), 0);
+    // Past the switch, the red clip plays unseen.
+    ASSERT_TRUE(waitProcessing(
+        [&] { return !program.findItem(ProgramScene::pendingBackgroundName); }, kMachineWait));
+    EXPECT_TRUE(shows(isBlack));
+    EXPECT_GT(obs_source_media_get_time(ui.setter->source()), 0);
+}
+
+// The transparent mode chosen while a switch is under way also hides the
+// material the switch brings in.
+TEST_F(PlaybackTest, TransparentChosenDuringASwitchHidesTheNewMaterial)
+{
+    ui.localList->show({file("red.mp4"), file("blue.mp4")});
+    ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
+    ASSERT_TRUE(shows(isRed));
+    ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(1));
+    ASSERT_TRUE(program.findItem(ProgramScene::pendingBackgroundName)); // the switch is on
+    ui.transparent.click();
+
+    ASSERT_TRUE(waitProcessing(
+        [&] { return !program.findItem(ProgramScene::pendingBackgroundName); }, kMachineWait));
+    EXPECT_TRUE(shows(isBlack));
+    ui.material.click();
+    EXPECT_TRUE(shows(isBlue));
+}
+
+// What cannot be shown leaves the background as it is: a local file gone
+// from its folder (the list passes it with a line in the log) and a kind of
+// material whose module is not there.
+TEST_F(PlaybackTest, WhatCannotBeShownLeavesTheBackground)
+{
+    makeColourClip(path("gone.mp4"), "green", 1);
+    ui.playback->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
+    ui.localList->show({file("blue.mp4"), file("gone.mp4"), file("red.mp4")});
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(path("gone.mp4"))));
+    LogCapture log;
+    ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
+    ASSERT_TRUE(shows(isBlue));
+
+    ASSERT_TRUE(waitProcessing([&] { return ui.localList->rows().at(2)->isPlaying(); },
+                               kMachineWait));
+    EXPECT_TRUE(shows(isRed));
+    EXPECT_TRUE(log.contains(LOG_WARNING, "is not there (any more); it is not played"));
+
+    // No web-page module in this engine.
+    obs_source_t *before = ui.setter->source();
+    EXPECT_EQ(ui.show->play({2, QStringLiteral("http://127.0.0.1:9/page"), MaterialType::WebPage,
+                             false}),
+              Show::Outcome::Refused);
+    EXPECT_EQ(ui.setter->source(), before);
+    EXPECT_TRUE(log.contains(LOG_WARNING, "no module provides browser_source sources"));
+    EXPECT_TRUE(shows(isRed));
+    EXPECT_EQ(ui.show->current().path, QString::fromStdString(path("red.mp4")));
 }
 
 // Chosen before its download was done, a server file starts when it has
@@ -252,7 +350,7 @@ TEST_F(PlaybackTest, ListAmongFailingRowsGoesRoundWithoutAskingForEverAgain)
     ui.playback->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
     // The second row's kind cannot be told from its address.
     ui.serverList->show({record(QStringLiteral("http://127.0.0.1:9/media/blue.mp4")),
-                         record(QStringLiteral("http://127.0.0.1:9/media/clip.mp4?v=1")),
+                         record(QStringLiteral("http://127.0.0.1:9/media/clip?v=1.mp4")),
                          record(missing)});
     const QList<MaterialRow *> rows = ui.serverList->rows();
     ui.playback->play(MaterialPlayback::ServerTab, rows.at(0));
@@ -305,12 +403,13 @@ TEST_F(PlaybackTest, StartUpBringsBackTheLastBackground)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string("bgType=") + c.bgType + " bgTab=" + c.bgTab);
-        MaterialForm form(&program, &store);
-        form.tabs->setCurrentTab(MaterialPlayback::LocalTab);
-        form.localList->show({file("red.mp4"), file("blue.mp4")});
+        // What the last run left, read as the show begins.
         store.setValue(QStringLiteral("bgType"), QLatin1String(c.bgType));
         store.setValue(QStringLiteral("bgTab"), QLatin1String(c.bgTab));
         store.setValue(QStringLiteral("bgPath"), QString::fromStdString(path(c.bgPath)));
+        MaterialForm form(&program, &store);
+        form.tabs->setCurrentTab(MaterialPlayback::LocalTab);
+        form.localList->show({file("red.mp4"), file("blue.mp4")});
 
         form.playback->restore();
         EXPECT_EQ(playing(form.localList), c.playingAtOnce);
@@ -318,6 +417,7 @@ TEST_F(PlaybackTest, StartUpBringsBackTheLastBackground)
         EXPECT_EQ(form.material.isChecked(), !c.transparent);
         processFor(3500ms); // past the 3 s retry, a timer on this thread
         EXPECT_EQ(playing(form.localList), c.playingLater);
+        form.show->endRun(); // the next case is another run
         form.setter->stop();
     }
 }
@@ -368,12 +468,16 @@ TEST(PlaybackSound, SoundButtonDecidesWhatIsHeardAndIsKept)
     EXPECT_LT(sound.loudestHeard(1s), 0.01);
 
     ui.sound.click();
-    EXPECT_EQ(store.value(QStringLiteral("bgMuted")), QStringLiteral("0"));
+    EXPECT_TRUE(waitProcessing(
+        [&] { return store.value(QStringLiteral("bgMuted")) == QLatin1String("0"); },
+        kMachineWait));
     EXPECT_TRUE(waitProcessing([&] { return sound.loudestHeard(500ms) > 0.05; }, kMachineWait))
         << "the background's sound did not reach the monitoring device";
 
     ui.sound.click();
-    EXPECT_EQ(store.value(QStringLiteral("bgMuted")), QStringLiteral("1"));
+    EXPECT_TRUE(waitProcessing(
+        [&] { return store.value(QStringLiteral("bgMuted")) == QLatin1String("1"); },
+        kMachineWait));
     // What was already on its way to the device drains meanwhile.
     processFor(300ms);
     EXPECT_LT(sound.loudestHeard(1s), 0.01);

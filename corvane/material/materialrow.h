@@ -5,7 +5,7 @@
 // telling a single click from a double click, following the pointer and
 // painting its state's background.
 
-#include "materialtype.h"
+#include "show/materialtype.h"
 
 #include "store/materiallibrary.h"
 

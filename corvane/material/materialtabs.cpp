@@ -1,20 +1,36 @@
 #include "materialtabs.h"
 
+#include "show/show.h"
+
 #include <QPushButton>
 #include <QStackedWidget>
 
-MaterialTabs::MaterialTabs(const Widgets &w, QObject *parent) : QObject(parent), widgets(w)
+MaterialTabs::MaterialTabs(const Widgets &w, Show *show, QObject *parent)
+    : QObject(parent), widgets(w), show(show)
 {
     const QList<QPushButton *> tabs{w.serverTab, w.localTab, w.webTab};
     for (int i = 0; i < tabs.size(); ++i)
         connect(tabs[i], &QPushButton::clicked, this, [this, i] { setCurrentTab(i); });
 
-    bgType = w.materialBackground->isChecked() ? 1 : 0;
-    connect(w.transparentBackground, &QPushButton::clicked, this, [this] { setBackgroundType(0); });
+    showMode();
+    connect(show, &Show::modeChanged, this, &MaterialTabs::showMode);
+    connect(w.transparentBackground, &QPushButton::clicked, this, [this] {
+        this->show->setMode(Show::Mode::Transparent);
+        showMode(); // a second click leaves it chosen
+    });
     connect(w.materialBackground, &QPushButton::clicked, this, [this] {
-        setBackgroundType(1);
+        this->show->setMode(Show::Mode::Material);
+        showMode();
         Q_EMIT materialBackgroundPressed();
     });
+}
+
+void MaterialTabs::showMode()
+{
+    // The buttons are one choice.
+    const bool transparent = show->mode() == Show::Mode::Transparent;
+    widgets.transparentBackground->setChecked(transparent);
+    widgets.materialBackground->setChecked(!transparent);
 }
 
 void MaterialTabs::setCurrentTab(int tab)
@@ -28,17 +44,6 @@ void MaterialTabs::setCurrentTab(int tab)
     widgets.pages->setCurrentIndex(tab);
     if (changed)
         Q_EMIT currentTabChanged(tab);
-}
-
-void MaterialTabs::setBackgroundType(int type)
-{
-    // The buttons are one choice: a second click leaves it chosen.
-    widgets.transparentBackground->setChecked(type == 0);
-    widgets.materialBackground->setChecked(type == 1);
-    if (type == bgType)
-        return;
-    bgType = type;
-    Q_EMIT backgroundTypeChanged(type);
 }
 
 int MaterialTabs::currentTab() const

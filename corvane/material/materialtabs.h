@@ -1,12 +1,14 @@
 #pragma once
 
 // The material side of the operation panel: the server, local and web-page
-// tabs, the background mode ("透明背景" or "素材背景") and the notice shown
-// while the local library is empty.
+// tabs, the background mode's buttons ("透明背景" or "素材背景", showing and
+// setting the show's mode) and the notice shown while the local library is
+// empty.
 
 #include <QObject>
 
 class QPushButton;
+class Show;
 class QStackedWidget;
 class QWidget;
 
@@ -24,28 +26,25 @@ public:
         QWidget *localEmptyNotice = nullptr;
     };
 
-    MaterialTabs(const Widgets &widgets, QObject *parent);
+    MaterialTabs(const Widgets &widgets, Show *show, QObject *parent);
 
     // The open tab: 0 server, 1 local, 2 web pages.
     int currentTab() const;
     // Opens a tab as its button does.
     void setCurrentTab(int tab);
-    // 0 transparent, 1 material (stored on close as "bgType").
-    int backgroundType() const { return bgType; }
-    // Chooses the mode as its button does.
-    void setBackgroundType(int type);
 
     // Shows the empty-library notice when there are no local files.
     void showLocalLibraryState(bool empty);
 
 Q_SIGNALS:
-    void backgroundTypeChanged(int type);
     // Another tab was opened.
     void currentTabChanged(int tab);
     // The operator pressed "素材背景" (chosen already or not).
     void materialBackgroundPressed();
 
 private:
+    void showMode();
+
     Widgets widgets;
-    int bgType = 0;
+    Show *show;
 };

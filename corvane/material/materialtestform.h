@@ -1,13 +1,14 @@
 #pragma once
 
 // For tests: the material side of the main window's form built from plain
-// widgets, with the tabs, the background setter and the playback on it.
+// widgets, with the tabs, the show and the playback on it.
 
-#include "backgroundsetter.h"
 #include "filelistview.h"
 #include "materialplayback.h"
 #include "materialtabs.h"
 #include "webpagespanel.h"
+
+#include "show/show.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
@@ -30,10 +31,11 @@ struct MaterialForm {
         for (QWidget *w : {&webPages, &customPages, &webRows, &customRows, &notice, &serverRows,
                            &localRows})
             w->setParent(&form);
+        show = new Show(program, store, {320, 180}, &form);
+        setter = &show->background();
         tabs = new MaterialTabs({pages, &server, &local, &web, &transparent, &material, &notice},
-                                &form);
-        setter = new BackgroundSetter(program, {320, 180}, &form);
-        playback = new MaterialPlayback(setter, tabs, store, {&sound, &playMode}, &form);
+                                show, &form);
+        playback = new MaterialPlayback(show, tabs, {&sound, &playMode}, &form);
         serverList = new FileListView(&serverRows, FileListView::fileRows(false), &form);
         localList = new FileListView(&localRows, FileListView::fileRows(true), &form);
         playback->addList(MaterialPlayback::ServerTab, serverList);
@@ -62,8 +64,9 @@ struct MaterialForm {
     QPushButton server, local, web, transparent, material, webFold, customFold, sound, playMode,
         addWeb;
     QWidget webPages, customPages, webRows, customRows, notice, serverRows, localRows;
-    MaterialTabs *tabs;
+    Show *show;
     BackgroundSetter *setter;
+    MaterialTabs *tabs;
     MaterialPlayback *playback;
     FileListView *serverList;
     FileListView *localList;

@@ -3,6 +3,7 @@
 #include "hx2outputitemwidget.h"
 #include "outputrowlooks.h"
 
+#include "show/show.h"
 #include "store/configstore.h"
 
 #include <QBoxLayout>
@@ -26,10 +27,11 @@ void insertRow(QWidget *list, QWidget *row)
 
 } // namespace
 
-OutputsPanel::OutputsPanel(QWidget *rows, const PanelContext &context)
+OutputsPanel::OutputsPanel(QWidget *rows, const PanelContext &context, Show *show)
     : QObject(rows),
       rows(rows),
       context(context),
+      show(show),
       ndi{MainOutput(MainOutputKind::ndi, context.program, context.presenter, context.window),
           "ndiStatus", QStringLiteral("NDI输出"), false, {}},
       spout{MainOutput(MainOutputKind::spout, context.program, context.presenter, context.window),
@@ -71,7 +73,14 @@ void OutputsPanel::switchOutput(Output &o, int state)
         return;
     }
     o.output.stop();
-    o.status = false;
+    setStatus(o, false);
+}
+
+void OutputsPanel::setStatus(Output &o, bool on)
+{
+    o.status = on;
+    if (show)
+        show->setOutputRunning(&o == &ndi ? Show::Output::Ndi : Show::Output::Spout, on);
 }
 
 void OutputsPanel::restart(Output &o)
@@ -84,7 +93,7 @@ void OutputsPanel::start(Output &o, const std::string &name) { o.output.start(na
 
 void OutputsPanel::settle(Output &o, bool publishing)
 {
-    o.status = publishing;
+    setStatus(o, publishing);
     if (o.row)
         o.row->setState(publishing);
 }

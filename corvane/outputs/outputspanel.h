@@ -2,9 +2,9 @@
 
 // The program outputs of the "视频输出" fold: a row for NDI (the picture on
 // the network) and one for Spout (to programs on this machine), each with
-// its switch. The set-up restores the switches stored in run_config.ini
-// ("ndiStatus", "spoutStatus") and starts what was on; the main window
-// stores the states when it closes.
+// its switch. The set-up restores the switches the last run left
+// ("ndiStatus", "spoutStatus") and starts what was on; every change of a
+// switch's state is the show's (which keeps it for the next start).
 
 #include "mainoutput.h"
 
@@ -16,6 +16,7 @@
 #include <string>
 
 class Hx2OutputItemWidget;
+class Show;
 class QWidget;
 
 class OutputsPanel : public QObject {
@@ -23,8 +24,8 @@ class OutputsPanel : public QObject {
 
 public:
     // rows is the fold's list; context gives the program scene, the store
-    // and the message boxes.
-    OutputsPanel(QWidget *rows, const PanelContext &context);
+    // and the message boxes; show (if any) is told which outputs run.
+    OutputsPanel(QWidget *rows, const PanelContext &context, Show *show = nullptr);
 
     // Builds both rows, restores the stored states and starts what was
     // on. Runs once: later calls (a second sign-in) do nothing.
@@ -69,9 +70,11 @@ private:
     void start(Output &o, const std::string &name);
     // What came of a start of o.
     void settle(Output &o, bool publishing);
+    void setStatus(Output &o, bool on);
 
     QWidget *rows;
     PanelContext context;
+    Show *show;
     Output ndi;
     Output spout;
     bool built = false;

@@ -7,6 +7,7 @@
 #include "screensettingsrules.h"
 
 #include "engine/programscene.h"
+#include "show/show.h"
 #include "store/configstore.h"
 
 #include <QBoxLayout>
@@ -45,10 +46,12 @@ QRect switchedGeometry(const ScreenRecord &screen)
 
 } // namespace
 
-ScreenLists::ScreenLists(const Widgets &w, const PanelContext &context,
-                         TransparentMode transparent, QObject *parent)
-    : QObject(parent), widgets(w), context(context), transparent(std::move(transparent))
+ScreenLists::ScreenLists(const Widgets &w, const PanelContext &context, Show *show,
+                         QObject *parent)
+    : QObject(parent), widgets(w), context(context), show(show)
 {
+    if (show)
+        connect(show, &Show::modeChanged, this, &ScreenLists::refreshProjectors);
 }
 
 ScreenLists::~ScreenLists()
@@ -165,12 +168,32 @@ void ScreenLists::openWindow(Hx2ScreenItemWidget *row, const QRect &geometry)
     // One window per screen: one left open under the name is replaced.
     closeWindow(screen.name);
     obs_source_t *scene = context.program ? context.program->sceneSource() : nullptr;
-    auto *window = new Hx2AlphaScreenDialog(screen, transparent && transparent(), scene, nullptr);
+    const bool transparent = show && show->mode() == Show::Mode::Transparent;
+    auto *window = new Hx2AlphaScreenDialog(screen, transparent, scene, nullptr);
     window->setGeometry(geometry);
     connect(window, &QDialog::finished, this, [this, window] { windowClosed(window); });
     window->show();
     registry.registerWindow(screen.name, window);
     row->setSwitch(true, true); // closing a window left open switched it off
+    reportOpen();
+}
+
+void ScreenLists::openProjectors(const QStringList &names)
+{
+    for (const Rows *rows : {&physical, &virtuals})
+        for (const auto &row : *rows)
+            if (row && !row->isOn() && names.contains(row->record().name))
+                switchScreen(row, true);
+}
+
+void ScreenLists::reportOpen()
+{
+    if (!show)
+        return;
+    for (const Rows *rows : {&physical, &virtuals})
+        for (const auto &row : *rows)
+            if (row)
+                show->setProjectorOpen(row->record().name, row->isOn());
 }
 
 void ScreenLists::closeWindow(const QString &name)
@@ -188,6 +211,7 @@ void ScreenLists::windowClosed(QWidget *window)
         for (const auto &row : *rows)
             if (row && row->isOn() && !registry.takeWindow(row->record().name, false))
                 row->setSwitch(false, true);
+    reportOpen();
 }
 
 void ScreenLists::refreshProjectors()

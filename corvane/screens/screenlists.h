@@ -5,7 +5,9 @@
 // projector window, a shortcut of the main window that toggles the same
 // window (a monitor's covering the whole monitor), the settings dialog that
 // moves, resizes and darkens an open window while it is edited, and the
-// refresh that reopens every open window when the background mode changes.
+// refresh that reopens every open window when the show's background mode
+// changes. The show is told which windows are open, and the ones the last
+// run left open open again.
 //
 // Open windows are found by their screen's name (the window registry); a
 // row is on exactly while a window is registered under its name, also when
@@ -20,12 +22,12 @@
 #include <QPointer>
 #include <QRect>
 
-#include <functional>
 
 class Hx2AlphaScreenDialog;
 class Hx2ScreenItemWidget;
 class Hx2VirtualScreenDialog;
 class QShortcut;
+class Show;
 struct ScreenRecord;
 
 class ScreenLists : public QObject {
@@ -36,10 +38,9 @@ public:
         QWidget *physicalList = nullptr; // a vertical layout of rows
         QWidget *virtualList = nullptr;  // a vertical layout of rows ending in a spacer
     };
-    // Whether projector windows open transparent (the background mode).
-    using TransparentMode = std::function<bool()>;
-
-    ScreenLists(const Widgets &widgets, const PanelContext &context, TransparentMode transparent,
+    // Projector windows open transparent in the show's transparent mode;
+    // without a show they open opaque.
+    ScreenLists(const Widgets &widgets, const PanelContext &context, Show *show,
                 QObject *parent = nullptr);
     // Deletes the open projector windows: they draw the program scene,
     // which goes with the main window.
@@ -48,6 +49,9 @@ public:
     QList<Hx2ScreenItemWidget *> physicalRows() const;
     QList<Hx2ScreenItemWidget *> virtualRows() const;
     WindowRegistry &windowRegistry() { return registry; }
+
+    // Opens the windows of the named screens that are listed and closed.
+    void openProjectors(const QStringList &names);
 
     // The settings dialog of a row, shown without blocking.
     Hx2VirtualScreenDialog *openSettings(Hx2ScreenItemWidget *row);
@@ -81,10 +85,12 @@ private:
     void screenSaved(Hx2ScreenItemWidget *row, Hx2VirtualScreenDialog *dialog);
     void changeValue(const ScreenRecord &screen, int type, int value);
     Hx2AlphaScreenDialog *windowOf(const QString &name);
+    // Tells the show which screens have a window now.
+    void reportOpen();
 
     Widgets widgets;
     PanelContext context;
-    TransparentMode transparent;
+    QPointer<Show> show;
     WindowRegistry registry;
     Rows physical;
     Rows virtuals;

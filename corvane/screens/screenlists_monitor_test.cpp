@@ -13,6 +13,7 @@
 #include "hx2virtualscreendialog.h"
 
 #include "engine/programscene.h"
+#include "show/show.h"
 #include "store/configstore.h"
 
 #include "testsupport/deadline.h"
@@ -93,6 +94,8 @@ protected:
     {
         ASSERT_TRUE(engine.started());
         program.create(WebPageSettings());
+        show = std::make_unique<Show>(&program, &store, BackgroundSetter::Canvas{});
+        show->setMode(Show::Mode::Material);
         context.window = &mainWindow;
         context.program = &program;
         context.store = &store;
@@ -105,7 +108,7 @@ protected:
         store.setValue(QStringLiteral("VirtualScreen"),
                        QStringLiteral("大厅,50,60,320,200,100,Ctrl+Alt+5;左墙,400,300,300,200,90,;"));
         lists = std::make_unique<ScreenLists>(
-            ScreenLists::Widgets{physicalList, virtualList}, context, [this] { return transparent; });
+            ScreenLists::Widgets{physicalList, virtualList}, context, show.get());
         lists->enumeratePhysical();
         lists->buildVirtual();
         mainWindow.show();
@@ -169,7 +172,7 @@ protected:
     QWidget *physicalList = new QWidget(&mainWindow);
     QWidget *virtualList = new QWidget(&mainWindow);
     PanelContext context;
-    bool transparent = false;
+    std::unique_ptr<Show> show;
     QStringList messages;
     std::unique_ptr<ScreenLists> lists;
 };
@@ -251,8 +254,9 @@ TEST_F(ScreenListsOnTwoMonitors, ClosedWindowSwitchesItsRowOffAndRefreshReopensI
     QPointer<Hx2AlphaScreenDialog> oldMonitor = windowOf(QStringLiteral("屏2"));
     ASSERT_TRUE(oldHall && oldMonitor);
 
-    transparent = true;
-    lists->refreshProjectors();
+    // The show knows which windows are open; its mode opens them anew.
+    EXPECT_EQ(show->openProjectors(), (QStringList{QStringLiteral("大厅"), QStringLiteral("屏2")}));
+    show->setMode(Show::Mode::Transparent);
     EXPECT_TRUE(closed(oldHall) && closed(oldMonitor));
     ASSERT_TRUE(waitProcessing([&] { return lists->windowRegistry().windows().size() == 2; },
                                kMachineWait));
@@ -265,6 +269,7 @@ TEST_F(ScreenListsOnTwoMonitors, ClosedWindowSwitchesItsRowOffAndRefreshReopensI
     }
     EXPECT_TRUE(hall->isOn());
     EXPECT_TRUE(monitor->isOn());
+    EXPECT_EQ(show->openProjectors().size(), 2);
 
     // The lists go with the main window, and the windows with them.
     QPointer<Hx2AlphaScreenDialog> open = windowOf(QStringLiteral("大厅"));

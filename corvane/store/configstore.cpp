@@ -121,6 +121,16 @@ void ConfigStore::setValue(const QString &key, const QString &value)
     runConfig->sync();
 }
 
+void ConfigStore::setValues(const QList<QPair<QString, QString>> &values)
+{
+    for (const auto &entry : values) {
+        if (entry.first == hostKey)
+            bindAccountsBeforeHostChange(entry.second);
+        runConfig->setValue(entry.first, entry.second);
+    }
+    runConfig->sync();
+}
+
 QMap<QString, ScreenRecord> ConfigStore::physicalScreens() const
 {
     return screenrecords::parsePhysical(value(QStringLiteral("PhysicalScreen")));

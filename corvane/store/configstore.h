@@ -9,7 +9,9 @@
 #include "materiallibrary.h"
 #include "screenrecord.h"
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +41,8 @@ public:
     // Ungrouped run_config.ini values; setValue writes through to disk.
     QString value(const QString &key) const;
     void setValue(const QString &key, const QString &value);
+    // Writes several ungrouped values and flushes the file once.
+    void setValues(const QList<QPair<QString, QString>> &values);
 
     QMap<QString, ScreenRecord> physicalScreens() const;
     QList<ScreenRecord> virtualScreens() const;

@@ -6,7 +6,7 @@
 // (sound off: there is no sound device), the program output read back, and
 // the frames libobs renders counted by a main render callback.
 
-#include "material/backgroundsetter.h"
+#include "show/backgroundsetter.h"
 
 #include "engine/programscene.h"
 

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <vector>
+
 class ProgramScene;
 class QTimer;
 
@@ -53,8 +55,13 @@ public:
     void setSoundOn(bool on);
     bool soundOn() const { return sound; }
 
-    // Transparent mode hides the background (it keeps playing).
+    // Transparent mode hides the background (it keeps playing); a new
+    // background comes in as the mode says, also while a switch is under way.
     void setBackgroundVisible(bool visible);
+    // Whether the background starts again at its end (a video's last frame,
+    // a picture's slide time); otherwise it ends there and stays. Applies to
+    // the background shown and the ones to come.
+    void setLooping(bool looping);
 
     obs_source_t *source() const { return background; }
     bool hasBackground() const { return background != nullptr; }
@@ -66,7 +73,12 @@ Q_SIGNALS:
 private:
     void completeSwitch(const OBSSceneItem &oldItem);
     void cancelSwitch();
+    // The backgrounds in the scene keep playing while they are hidden (a
+    // hidden item's source would stop): each is held active while it is
+    // there, and let go when it leaves.
+    void keepPlaying();
 
+    std::vector<OBSSource> heldActive;
     ProgramScene *program;
     Canvas canvas;
     QString mediaPath;
@@ -74,4 +86,6 @@ private:
     int switchGeneration = 0;
     QPointer<QTimer> swapTimer;
     bool sound = true;
+    bool visible = true;
+    bool looping = true;
 };

@@ -5,9 +5,15 @@
 #include "engine/programscene.h"
 #include "service/cachefilename.h"
 
+#include <media-sources/mediasourcescontract.h>
+#include <obs-browser/obsbrowsercontract.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <algorithm>
+#include <cstring>
 
 #include <util/base.h>
 
@@ -17,11 +23,11 @@ const char *sourceId(MaterialType type)
 {
     switch (type) {
     case MaterialType::Picture:
-        return "slideshow";
+        return mediasources::slideshow::id;
     case MaterialType::Video:
-        return "ffmpeg_source";
+        return mediasources::video::id;
     case MaterialType::WebPage:
-        return "browser_source";
+        return obsbrowser::sourceId;
     case MaterialType::Unknown:
         break;
     }
@@ -40,8 +46,22 @@ int switchDelayMs(MaterialType type)
     }
 }
 
+// The settings key that says whether a source of the type starts again at
+// its end.
+const char *loopingKey(MaterialType type)
+{
+    switch (type) {
+    case MaterialType::Picture:
+        return mediasources::slideshow::loop;
+    case MaterialType::Video:
+        return mediasources::video::looping;
+    default:
+        return nullptr;
+    }
+}
+
 OBSDataAutoRelease settingsFor(MaterialType type, const QString &file,
-                               const BackgroundSetter::Canvas &canvas)
+                               const BackgroundSetter::Canvas &canvas, bool looping)
 {
     OBSDataAutoRelease settings = obs_data_create();
     const QByteArray path = file.toUtf8();
@@ -49,29 +69,30 @@ OBSDataAutoRelease settingsFor(MaterialType type, const QString &file,
     case MaterialType::Picture: {
         OBSDataArrayAutoRelease files = obs_data_array_create();
         OBSDataAutoRelease slide = obs_data_create();
-        obs_data_set_string(slide, "value", path.constData());
+        obs_data_set_string(slide, mediasources::slideshow::fileValue, path.constData());
         obs_data_array_push_back(files, slide);
-        obs_data_set_array(settings, "files", files);
+        obs_data_set_array(settings, mediasources::slideshow::files, files);
         const QByteArray size =
             QStringLiteral("%1x%2").arg(canvas.outputWidth).arg(canvas.outputHeight).toUtf8();
-        obs_data_set_string(settings, "use_custom_size", size.constData());
+        obs_data_set_string(settings, mediasources::useCustomSize, size.constData());
         break;
     }
     case MaterialType::Video:
-        obs_data_set_bool(settings, "is_local_file", true);
-        obs_data_set_string(settings, "local_file", path.constData());
-        obs_data_set_bool(settings, "clear_on_media_end", false);
-        obs_data_set_bool(settings, "looping", true);
-        obs_data_set_bool(settings, "hw_decode", true);
+        obs_data_set_bool(settings, mediasources::video::isLocalFile, true);
+        obs_data_set_string(settings, mediasources::video::localFile, path.constData());
+        obs_data_set_bool(settings, mediasources::video::clearOnMediaEnd, false);
+        obs_data_set_bool(settings, mediasources::video::hwDecode, true);
         break;
     case MaterialType::WebPage:
-        obs_data_set_int(settings, "width", canvas.outputWidth);
-        obs_data_set_int(settings, "height", canvas.outputHeight);
-        obs_data_set_string(settings, "url", path.constData());
+        obs_data_set_int(settings, obsbrowser::width, canvas.outputWidth);
+        obs_data_set_int(settings, obsbrowser::height, canvas.outputHeight);
+        obs_data_set_string(settings, obsbrowser::url, path.constData());
         break;
     case MaterialType::Unknown:
         break;
     }
+    if (const char *key = loopingKey(type))
+        obs_data_set_bool(settings, key, looping);
     return settings;
 }
 
@@ -85,6 +106,34 @@ BackgroundSetter::BackgroundSetter(ProgramScene *program, const Canvas &canvas, 
 BackgroundSetter::~BackgroundSetter()
 {
     delete swapTimer.data();
+    for (const OBSSource &source : heldActive)
+        obs_source_dec_active(source);
+}
+
+void BackgroundSetter::keepPlaying()
+{
+    std::vector<obs_source_t *> inScene;
+    for (const char *name : {ProgramScene::backgroundName, ProgramScene::pendingBackgroundName})
+        if (program)
+            if (const OBSSceneItem item = program->findItem(name))
+                inScene.push_back(obs_sceneitem_get_source(item));
+    auto contains = [](const auto &list, obs_source_t *source) {
+        return std::find(list.begin(), list.end(), source) != list.end();
+    };
+    for (auto held = heldActive.begin(); held != heldActive.end();) {
+        if (contains(inScene, held->Get())) {
+            ++held;
+            continue;
+        }
+        obs_source_dec_active(*held);
+        held = heldActive.erase(held);
+    }
+    for (obs_source_t *source : inScene) {
+        if (contains(heldActive, source))
+            continue;
+        obs_source_inc_active(source);
+        heldActive.emplace_back(source);
+    }
 }
 
 QString BackgroundSetter::cachePath(const QString &address) const
@@ -127,6 +176,13 @@ BackgroundSetter::AddResult BackgroundSetter::addBG(const QString &name, Materia
     const char *id = sourceId(type);
     if (!id || !program || !program->scene())
         return AddResult::Ignored; // the background and its sound stay as they are
+    // libobs makes a placeholder for a type no module registered: that
+    // would swap the picture for nothing.
+    if (!obs_source_get_display_name(id)) {
+        blog(LOG_WARNING, "[HX2] addBG: no module provides %s sources; the background stays",
+             id);
+        return AddResult::Ignored;
+    }
 
     const OBSSceneItem oldItem = program->findItem(ProgramScene::backgroundName);
     // A switch still under way is replaced by this one.
@@ -141,20 +197,22 @@ BackgroundSetter::AddResult BackgroundSetter::addBG(const QString &name, Materia
     }
     background = std::move(created);
 
-    OBSDataAutoRelease settings = settingsFor(type, file, canvas);
+    OBSDataAutoRelease settings = settingsFor(type, file, canvas, looping);
     if (type == MaterialType::Video)
         blog(LOG_INFO, "[HX2] addBG: hw_decode set true for ffmpeg_source");
     obs_source_update(background, settings);
     OBSDataAutoRelease applied = obs_source_get_settings(background);
     blog(LOG_INFO, "[HX2] addBG: source=%s type=%d hw_decode_actual=%s", id, int(type),
-         obs_data_get_bool(applied, "hw_decode") ? "yes" : "no");
+         obs_data_get_bool(applied, mediasources::video::hwDecode) ? "yes" : "no");
     obs_source_set_monitoring_type(background, sound ? OBS_MONITORING_TYPE_MONITOR_AND_OUTPUT
                                                      : OBS_MONITORING_TYPE_NONE);
     Q_EMIT soundControlAvailable(true);
 
     // A video covers the canvas whatever size it reports, and whenever.
-    program->addAtBottom(background, type == MaterialType::Video);
+    const OBSSceneItem added = program->addAtBottom(background, type == MaterialType::Video);
+    obs_sceneitem_set_visible(added, visible);
 
+    keepPlaying();
     if (!oldItem) {
         obs_source_set_name(background, ProgramScene::backgroundName);
         return AddResult::Started;
@@ -182,6 +240,7 @@ void BackgroundSetter::completeSwitch(const OBSSceneItem &oldItem)
     if (program->findItem(ProgramScene::backgroundName).Get() == oldItem.Get())
         program->removeItem(oldItem.Get());
     obs_source_set_name(obs_sceneitem_get_source(pending), ProgramScene::backgroundName);
+    keepPlaying();
 }
 
 void BackgroundSetter::cancelSwitch()
@@ -189,6 +248,7 @@ void BackgroundSetter::cancelSwitch()
     ++switchGeneration;
     delete swapTimer.data();
     program->removeItem(ProgramScene::pendingBackgroundName);
+    keepPlaying();
 }
 
 void BackgroundSetter::stop()
@@ -196,6 +256,7 @@ void BackgroundSetter::stop()
     if (program) {
         cancelSwitch();
         program->removeItem(ProgramScene::backgroundName);
+        keepPlaying();
     }
     background = nullptr;
     Q_EMIT soundControlAvailable(false);
@@ -211,6 +272,26 @@ void BackgroundSetter::setSoundOn(bool on)
 
 void BackgroundSetter::setBackgroundVisible(bool visible)
 {
-    if (program)
-        program->setItemVisible(ProgramScene::backgroundName, visible);
+    this->visible = visible;
+    if (!program)
+        return;
+    program->setItemVisible(ProgramScene::backgroundName, visible);
+    program->setItemVisible(ProgramScene::pendingBackgroundName, visible);
+}
+
+void BackgroundSetter::setLooping(bool on)
+{
+    looping = on;
+    if (!background)
+        return;
+    // The source's kind, not the material's: the background may be any.
+    const char *id = obs_source_get_unversioned_id(background);
+    const MaterialType type = id && strcmp(id, mediasources::slideshow::id) == 0 ? MaterialType::Picture
+                              : id && strcmp(id, mediasources::video::id) == 0 ? MaterialType::Video
+                                                                       : MaterialType::Unknown;
+    if (const char *key = loopingKey(type)) {
+        OBSDataAutoRelease change = obs_data_create();
+        obs_data_set_bool(change, key, on);
+        obs_source_update(background, change);
+    }
 }

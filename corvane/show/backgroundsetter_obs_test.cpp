@@ -14,6 +14,8 @@
 #include "testsupport/soundserver.h"
 #include "testsupport/testhttpserver.h"
 
+#include <obs-browser/obsbrowsercontract.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -236,7 +238,7 @@ TEST_F(BackgroundTest, OnlyHttpAndHttpsAddressesBecomeBackgrounds)
     const QString secure = QStringLiteral("https://127.0.0.1:") + port + QStringLiteral("/blue");
     EXPECT_EQ(setter.addBG(secure, MaterialType::WebPage, false), BackgroundSetter::AddResult::Started);
     OBSDataAutoRelease settings = obs_source_get_settings(setter.source());
-    EXPECT_EQ(QString::fromUtf8(obs_data_get_string(settings, "url")), secure);
+    EXPECT_EQ(QString::fromUtf8(obs_data_get_string(settings, obsbrowser::url)), secure);
 }
 
 // What the venue hears on the monitoring device follows the sound setting,
