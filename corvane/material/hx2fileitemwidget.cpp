@@ -2,6 +2,8 @@
 
 #include "ui_hx2fileitemwidget.h"
 
+#include "base/outsideaddress.h"
+#include "service/cachefilename.h"
 #include "uikit/themestore.h"
 
 #include <media-sources/mediasourcescontract.h>
@@ -52,6 +54,14 @@ QIcon sharedIcon(const QString &path)
     return *found;
 }
 
+// A server file is of the kind of the file name its address ends with (the
+// name it is kept under, when that is safe): the query and fragment tell
+// nothing. A local file goes by its path.
+MaterialType kindOf(const QString &path)
+{
+    return materialTypeOf(outsideaddress::isWebAddress(path) ? linkFileName(path) : path);
+}
+
 void setSheet(QWidget *widget, const QString &sheet)
 {
     if (widget->styleSheet() != sheet)
@@ -64,7 +74,7 @@ Hx2FileItemWidget::Hx2FileItemWidget(const Hx2FileItemInfo &item, QWidget *paren
     : MaterialRow(parent),
       ui(std::make_unique<Ui::Hx2FileItemWidgetClass>()),
       record(item),
-      kind(materialTypeOf(item.path))
+      kind(kindOf(item.path))
 {
     ui->setupUi(this);
 

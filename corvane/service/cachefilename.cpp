@@ -6,6 +6,14 @@
 
 #include <util/base.h>
 
+QString linkFileName(const QString &link)
+{
+    // The last segment as the link writes it, then decoded: a "/" written as
+    // %2F stays in the name.
+    const QString path = QUrl(link, QUrl::TolerantMode).path(QUrl::FullyEncoded);
+    return QUrl::fromPercentEncoding(path.section(QLatin1Char('/'), -1).toLatin1());
+}
+
 QString cacheFileName(const QString &link)
 {
     if (!link.contains(QLatin1Char('/'))) {
@@ -13,11 +21,10 @@ QString cacheFileName(const QString &link)
              logText(link).constData());
         return QString();
     }
-    const QString path = QUrl(link, QUrl::TolerantMode).path(QUrl::FullyDecoded);
-    const QString name = path.section(QLatin1Char('/'), -1);
+    const QString name = linkFileName(link);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.contains(QLatin1Char('\\')) || name.contains(QChar(0)) ||
-        hasControlCharacters(name)) {
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QChar(0)) || hasControlCharacters(name)) {
         blog(LOG_WARNING, "[HX2] Link without a usable file name, not downloaded: %s",
              logText(link).constData());
         return QString();

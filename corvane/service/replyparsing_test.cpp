@@ -125,7 +125,8 @@ TEST(CacheFileName, LastDecodedPathSegmentOrNothing)
         {"http://h/media/opening.mp4", "opening.mp4"},
         {"http://h/media/opening.mp4?v=2&x=/y", "opening.mp4"},
         {"http://h/media/%E5%BC%80%E5%9C%BA.mp4", "开场.mp4"},
-        {"http://h/a/..%2F..%2Fetc%2Fpasswd", "passwd"}, // only the last segment
+        {"http://h/a/..%2F..%2Fetc%2Fpasswd", ""}, // a "/" once decoded
+        {"http://h/a/b.mp4#c/d.png", "b.mp4"},
         {"http://h/media/", ""},
         {"http://h/media/..", ""},
         {"http://h/media/.", ""},
