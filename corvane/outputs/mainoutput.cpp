@@ -4,12 +4,16 @@
 
 #include <QString>
 
+#include <ndi-sender/ndisendercontract.h>
+#include <publishing/publishingfilter.h>
+#include <spout-bridge/spoutbridgecontract.h>
+
 #include <util/base.h>
 
 const MainOutputKind MainOutputKind::ndi = {
-    "ndi_filter",
+    ndisender::filterId,
     "VQ-NDI",
-    "ndi_name",
+    ndisender::senderName,
     "[obs-ndi] main_output_start: starting NDI main output with name '%s'",
     "[obs-ndi] main_output_stop: stopped NDI main output",
     "非常抱歉！您的硬件可能不兼容NDI推流，推流失败，请尝试升级硬件或更新硬件驱动后再试。",
@@ -17,9 +21,9 @@ const MainOutputKind MainOutputKind::ndi = {
 };
 
 const MainOutputKind MainOutputKind::spout = {
-    "win_spout_filter",
+    spoutbridge::filter::id,
     "VQ-SPOUT",
-    "spout_filter_name",
+    spoutbridge::filter::senderName,
     "[obs-spout] main_output_start: starting Spout main output with name '%s'",
     "[obs-ndi] main_output_stop: stopped Spout main output",
     "非常抱歉！您的硬件可能不兼容SPOUT推流，推流失败，请尝试升级硬件或更新硬件驱动后再试。",
@@ -41,9 +45,9 @@ PublishState askPublishing(obs_source_t *filter)
     PublishState answer;
     calldata_t cd = {};
     answer.answered =
-        proc_handler_call(obs_source_get_proc_handler(filter), "is_sending", &cd);
-    answer.sending = calldata_bool(&cd, "sending");
-    if (const char *state = calldata_string(&cd, "state"))
+        proc_handler_call(obs_source_get_proc_handler(filter), publishing::isSending, &cd);
+    answer.sending = calldata_bool(&cd, publishing::sending);
+    if (const char *state = calldata_string(&cd, publishing::state))
         answer.state = state;
     calldata_free(&cd);
     return answer;

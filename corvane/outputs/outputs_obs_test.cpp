@@ -31,6 +31,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <ndi-sender/ndisendercontract.h>
+#include <publishing/publishingfilter.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -58,20 +61,19 @@ void standInIsSending(void *, calldata_t *cd)
 {
     const bool sending =
         standInPublishes && standInFramesRendered >= standInFramesBeforePublishing;
-    calldata_set_bool(cd, "sending", sending);
-    calldata_set_string(cd, "state", sending ? "sending" : "port taken");
+    calldata_set_bool(cd, publishing::sending, sending);
+    calldata_set_string(cd, publishing::state, sending ? "sending" : "port taken");
 }
 
 void registerNdiStandIn()
 {
     obs_source_info info = {};
-    info.id = "ndi_filter";
+    info.id = ndisender::filterId;
     info.type = OBS_SOURCE_TYPE_FILTER;
     info.output_flags = OBS_SOURCE_VIDEO;
     info.get_name = [](void *) { return "NDI stand-in"; };
     info.create = [](obs_data_t *, obs_source_t *source) -> void * {
-        proc_handler_add(obs_source_get_proc_handler(source),
-                         "void is_sending(out bool sending, out string state)",
+        proc_handler_add(obs_source_get_proc_handler(source), publishing::isSendingDeclaration,
                          standInIsSending, nullptr);
         return source;
     };
