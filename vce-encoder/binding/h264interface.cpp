@@ -21,7 +21,7 @@ namespace {
 
 int8_t DeltaQP(obs_data_t *settings, const char *key)
 {
-    return static_cast<int8_t>(std::clamp<long long>(obs_data_get_int(settings, key), -10, 10));
+    return static_cast<int8_t>(SettingInRange(settings, H264Interface::Codec, key));
 }
 
 } // namespace
@@ -87,8 +87,8 @@ void H264Interface::Update(obs_data_t *settings)
     MigrateH264Settings(settings);
     const RateControlMethod method = ApplyRateControlMethod(settings, h264);
     if (method != RateControlMethod::ConstantQP) {
-        h264.SetQPMinimum(QPSetting(settings, Keys::QPMinimum));
-        h264.SetQPMaximum(QPSetting(settings, Keys::QPMaximum));
+        h264.SetQPMinimum(QPSetting(settings, Codec, Keys::QPMinimum));
+        h264.SetQPMaximum(QPSetting(settings, Codec, Keys::QPMaximum));
         ApplyBitrates(settings, h264);
         try {
             h264.SetPrePassMode(EnumSetting<PrePassMode>(settings, Keys::PrePassMode));
@@ -102,11 +102,11 @@ void H264Interface::Update(obs_data_t *settings)
     } else {
         h264.SetQPMinimum(0);
         h264.SetQPMaximum(51);
-        h264.SetIFrameQP(QPSetting(settings, Keys::QPIFrame));
-        h264.SetPFrameQP(QPSetting(settings, Keys::QPPFrame));
+        h264.SetIFrameQP(QPSetting(settings, Codec, Keys::QPIFrame));
+        h264.SetPFrameQP(QPSetting(settings, Codec, Keys::QPPFrame));
         if (SupportsBFrames()) {
             try {
-                h264.SetBFrameQP(QPSetting(settings, Keys::QPBFrame));
+                h264.SetBFrameQP(QPSetting(settings, Codec, Keys::QPBFrame));
             } catch (...) {
             }
         }
@@ -145,8 +145,8 @@ void H264Interface::Update(obs_data_t *settings)
 
     if (SupportsBFrames()) {
         try {
-            const auto pattern = static_cast<uint8_t>(
-                std::clamp<long long>(obs_data_get_int(settings, Keys::BFramePattern), 0, 3));
+            const auto pattern =
+                static_cast<uint8_t>(SettingInRange(settings, Codec, Keys::BFramePattern));
             h264.SetBFramePattern(pattern);
             if (pattern != 0)
                 h264.SetBFrameDeltaQP(DeltaQP(settings, Keys::BFrameDeltaQP));

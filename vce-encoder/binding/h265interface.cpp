@@ -22,7 +22,7 @@ namespace {
 
 uint32_t GOPSetting(obs_data_t *settings, const char *key)
 {
-    return static_cast<uint32_t>(std::clamp<long long>(obs_data_get_int(settings, key), 1, 1000));
+    return static_cast<uint32_t>(SettingInRange(settings, H265Interface::Codec, key));
 }
 
 // GOPs between IDR pictures for an interval in seconds, 1 ... 1000.
@@ -143,18 +143,18 @@ void H265Interface::Update(obs_data_t *settings)
     MigrateH265Settings(settings);
     const RateControlMethod method = ApplyRateControlMethod(settings, h265);
     if (method != RateControlMethod::ConstantQP) {
-        h265.SetIFrameQPMinimum(QPSetting(settings, Keys::QPIFrameMinimum));
-        h265.SetIFrameQPMaximum(QPSetting(settings, Keys::QPIFrameMaximum));
-        h265.SetPFrameQPMinimum(QPSetting(settings, Keys::QPPFrameMinimum));
-        h265.SetPFrameQPMaximum(QPSetting(settings, Keys::QPPFrameMaximum));
+        h265.SetIFrameQPMinimum(QPSetting(settings, Codec, Keys::QPIFrameMinimum));
+        h265.SetIFrameQPMaximum(QPSetting(settings, Codec, Keys::QPIFrameMaximum));
+        h265.SetPFrameQPMinimum(QPSetting(settings, Codec, Keys::QPPFrameMinimum));
+        h265.SetPFrameQPMaximum(QPSetting(settings, Codec, Keys::QPPFrameMaximum));
         ApplyBitrates(settings, h265);
     } else {
         h265.SetIFrameQPMinimum(h265.CapsIFrameQPMinimum().first);
         h265.SetIFrameQPMaximum(h265.CapsIFrameQPMaximum().second);
         h265.SetPFrameQPMinimum(h265.CapsPFrameQPMinimum().first);
         h265.SetPFrameQPMaximum(h265.CapsPFrameQPMaximum().second);
-        h265.SetIFrameQP(QPSetting(settings, Keys::QPIFrame));
-        h265.SetPFrameQP(QPSetting(settings, Keys::QPPFrame));
+        h265.SetIFrameQP(QPSetting(settings, Codec, Keys::QPIFrame));
+        h265.SetPFrameQP(QPSetting(settings, Codec, Keys::QPPFrame));
     }
     ApplyFillerData(settings, h265, method);
     // The automatic size follows the bitrates: set before them, it would be

@@ -75,9 +75,6 @@ inline constexpr const char QueueSize[] = "QueueSize";
 inline constexpr const char View[] = "View";
 inline constexpr const char Debug[] = "Debug";
 
-// Carried over from the 1.4.3 versions; no property has this key.
-inline constexpr const char AspectRatio[] = "AspectRatio";
-
 // Bookkeeping of the settings view, never shown.
 inline constexpr const char LastRateControlMethod[] = "lastRateControlMethod";
 inline constexpr const char LastVBVBuffer[] = "lastVBVBuffer";

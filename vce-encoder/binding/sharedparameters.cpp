@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace Plugin {
 namespace Interface {
@@ -55,9 +57,18 @@ void ApplyCodingParameters(obs_data_t *settings, AMD::Encoder &encoder)
     }
 }
 
-uint8_t QPSetting(obs_data_t *settings, const char *key)
+long long SettingInRange(obs_data_t *settings, AMD::Codec codec, const char *key)
 {
-    return static_cast<uint8_t>(std::clamp<long long>(obs_data_get_int(settings, key), 0, 51));
+    const AMD::ParameterEntry *row = AMD::FindSetting(codec, key);
+    if (!row)
+        throw std::logic_error(std::string("No setting ") + key + " for " +
+                               AMD::CodecToString(codec));
+    return std::clamp<long long>(obs_data_get_int(settings, key), row->minimum, row->maximum);
+}
+
+uint8_t QPSetting(obs_data_t *settings, AMD::Codec codec, const char *key)
+{
+    return static_cast<uint8_t>(SettingInRange(settings, codec, key));
 }
 
 uint64_t BitsFromKilobits(obs_data_t *settings, const char *key)

@@ -20,8 +20,11 @@ void ApplyPictureParameters(obs_data_t *settings, AMD::Encoder &encoder, const O
 // keeps its own.
 void ApplyCodingParameters(obs_data_t *settings, AMD::Encoder &encoder);
 
-// A QP setting limited to 0 ... 51.
-uint8_t QPSetting(obs_data_t *settings, const char *key);
+// An integer setting limited to the range of its field (the parameter
+// table's row of the key for the codec).
+long long SettingInRange(obs_data_t *settings, AMD::Codec codec, const char *key);
+// A QP setting, limited like that.
+uint8_t QPSetting(obs_data_t *settings, AMD::Codec codec, const char *key);
 // A setting in kbit/s (kbit) in bit/s (bits); negative values count as 0.
 uint64_t BitsFromKilobits(obs_data_t *settings, const char *key);
 
