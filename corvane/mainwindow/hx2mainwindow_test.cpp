@@ -37,8 +37,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -709,6 +711,78 @@ TEST_F(MainWindowTest, LocalFilesNamedAsPagesNeitherLoadNorLeak)
     // What comes back next time is the page that played.
     window->close();
     EXPECT_EQ(ConfigStore::instance().value(QStringLiteral("bgPath")), clock);
+}
+
+namespace {
+
+// The rows of the live-page tab's own list ("自定义直播网站").
+QList<MaterialRow *> customPageRows(Hx2MainWindow *window)
+{
+    return window->findChild<QWidget *>(QStringLiteral("webFileArea2Contents"))
+        ->findChildren<MaterialRow *>();
+}
+
+// The "web" list of a material file as it is on disk.
+QJsonArray storedPages(const QString &file)
+{
+    QFile stored(file);
+    if (!stored.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(stored.readAll())
+        .object()
+        .value(QStringLiteral("resource"))
+        .toObject()
+        .value(QStringLiteral("web"))
+        .toArray();
+}
+
+} // namespace
+
+// A page the operator added in an earlier run is in the profile's material
+// file: the program started anew lists it among its own pages, plays it,
+// and deleting it takes it out of the file.
+TEST_F(MainWindowTest, CustomPageOfAnEarlierRunIsListedPlaysAndCanBeDeleted)
+{
+    QString file;
+    QString address;
+    start(true, {}, [&](DevService &s) {
+        file = QString::fromStdString(userpaths::profilePath(app->GlobalConfig(), "hx2app.json"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        address = s.url(QStringLiteral("/pages/clock.html"));
+        // What the add dialog of the earlier run wrote.
+        MaterialLibrary earlier;
+        ASSERT_TRUE(earlier.load(file));
+        Hx2FileItemInfo page;
+        page.id = QStringLiteral("web-2718");
+        page.name = QStringLiteral("赛事直播");
+        page.path = address;
+        earlier.web << page;
+        ASSERT_TRUE(earlier.save());
+    });
+    ASSERT_TRUE(shown());
+    child<QPushButton>(window, "webFileButton")->click();
+    ASSERT_EQ(customPageRows(window).size(), 1);
+    MaterialRow *row = customPageRows(window).at(0);
+    EXPECT_EQ(child<QLabel>(row, "nameLabel")->text(), QStringLiteral("赛事直播"));
+
+    child<QPushButton>(row, "actButton")->click();
+    ASSERT_TRUE(waitProcessing([&] { return row->isPlaying(); }, kMachineWait));
+    ASSERT_NE(window->background()->source(), nullptr);
+    OBSDataAutoRelease settings = obs_source_get_settings(window->background()->source());
+    EXPECT_EQ(QString::fromUtf8(obs_data_get_string(settings, "url")), address);
+
+    // Paused, the row offers its remove button; the box is answered yes.
+    child<QPushButton>(row, "actButton")->click();
+    ASSERT_FALSE(row->isPlaying());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(row, &enter);
+    auto *remove = child<QPushButton>(row, "removeButton");
+    ASSERT_TRUE(remove->isVisibleTo(row));
+    remove->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(customPageRows(window).isEmpty());
+    EXPECT_TRUE(storedPages(file).isEmpty());
+    EXPECT_TRUE(messages.contains(QStringLiteral("删除网页")));
 }
 
 namespace {
