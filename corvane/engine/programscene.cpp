@@ -351,7 +351,7 @@ bool ProgramScene::removeFilter(obs_source_t *filter)
 void ProgramScene::followNewCanvas(obs_source_t *background, uint32_t width, uint32_t height,
                                    uint32_t fps)
 {
-    if (page) {
+    auto pageSettings = [width, height, fps] {
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_int(settings, obsbrowser::width, int64_t(width));
         obs_data_set_int(settings, obsbrowser::height, int64_t(height));
@@ -359,16 +359,16 @@ void ProgramScene::followNewCanvas(obs_source_t *background, uint32_t width, uin
             obs_data_set_bool(settings, obsbrowser::fpsCustom, true);
             obs_data_set_int(settings, obsbrowser::fps, int64_t(fps));
         }
-        obs_source_update(page, settings);
-    }
+        return settings;
+    };
+    if (page)
+        obs_source_update(page, pageSettings());
     if (!background)
         return;
     const char *id = obs_source_get_id(background);
-    OBSDataAutoRelease settings = obs_data_create();
-    if (strcmp(id, obsbrowser::sourceId) == 0) {
-        obs_data_set_int(settings, obsbrowser::width, int64_t(width));
-        obs_data_set_int(settings, obsbrowser::height, int64_t(height));
-    } else if (strcmp(id, mediasources::video::id) == 0) {
+    const bool isPage = strcmp(id, obsbrowser::sourceId) == 0;
+    OBSDataAutoRelease settings = isPage ? pageSettings() : OBSDataAutoRelease(obs_data_create());
+    if (strcmp(id, mediasources::video::id) == 0) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         obs_data_set_string(settings, mediasources::useCustomSize, size.c_str());
     }

@@ -86,7 +86,8 @@ public:
 
     // After a video reset: the web page takes the output size (and fps,
     // when not 0), the background (a page or a video of the program's own
-    // sources) the output size, and is fitted to the canvas again.
+    // sources) the output size (a page the fps too), and is fitted to the
+    // canvas again.
     void followNewCanvas(obs_source_t *background, uint32_t width, uint32_t height,
                          uint32_t fps);
 

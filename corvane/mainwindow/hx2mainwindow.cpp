@@ -317,7 +317,7 @@ void Hx2MainWindow::setUpPanels()
     status = new StatusBar(ui->systemLabel, profile);
 
     currentShow = new Show(program.get(), &ConfigStore::instance(),
-                    {profile.outputWidth(), profile.outputHeight()}, this);
+                           {profile.outputWidth(), profile.outputHeight(), profile.fpsInt()}, this);
     materialTabs = new MaterialTabs(
         {ui->stackedWidget, ui->serverFileButton, ui->localFileButton, ui->webFileButton,
          ui->transBGButton, ui->resourceBGButton, ui->localNoneWidget},
@@ -510,7 +510,7 @@ void Hx2MainWindow::openPreferences()
         resetVideo(runningVideo);
 }
 
-void Hx2MainWindow::resetVideo(const VideoValues &since)
+void Hx2MainWindow::resetVideo(VideoValues since)
 {
     const VideoValues now = VideoValues::of(basicConfig);
     // An output still waiting for its first frames starts again after the
@@ -535,8 +535,9 @@ void Hx2MainWindow::resetVideo(const VideoValues &since)
                    QStringLiteral(":/res/img2/info.png"), false});
     }
     runningVideo = VideoValues::of(basicConfig);
-    currentShow->background().setCanvas(
-        {uint32_t(runningVideo.outputCX), uint32_t(runningVideo.outputCY)});
+    currentShow->background().setCanvas({uint32_t(runningVideo.outputCX),
+                                         uint32_t(runningVideo.outputCY),
+                                         uint32_t(runningVideo.fpsInt)});
     if (program)
         program->followNewCanvas(currentShow->background().source(), uint32_t(runningVideo.outputCX),
                                  uint32_t(runningVideo.outputCY),

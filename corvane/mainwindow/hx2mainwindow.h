@@ -125,8 +125,9 @@ private:
     // (a setting that takes effect in a new run).
     void restartKeepingSignIn();
     // Resets video to the profile's settings with the outputs and screens
-    // stopped meanwhile; since are the values of the last reset.
-    void resetVideo(const VideoValues &since);
+    // stopped meanwhile; since are the values of the last reset (a copy: the
+    // reset takes runningVideo anew).
+    void resetVideo(VideoValues since);
 
     std::unique_ptr<Ui::Hx2MainWindowClass> ui;
     ConfigFile basicConfig;

@@ -1049,3 +1049,48 @@ TEST_F(MainWindowTest, PreferencesResetVideoOnlyWhenThePictureChanged)
     EXPECT_EQ(Profile(window->Config()).outputWidth(), 800u);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
+
+// A new frame rate reaches the web pages at once: the account's page and a
+// live page playing as the background take it, and so does a live page
+// started after the change.
+TEST_F(MainWindowTest, PagesFollowANewFrameRate)
+{
+    start(true);
+    ASSERT_TRUE(shown());
+    child<QPushButton>(window, "webFileButton")->click();
+    ASSERT_TRUE(waitProcessing([&] { return presetPageRows(window).size() == 2; }, kMachineWait));
+    auto play = [this](const char *page) {
+        MaterialRow *row = rowOf(presetPageRows(window),
+                                 service->url(QStringLiteral("/pages/") + QLatin1String(page)));
+        EXPECT_NE(row, nullptr) << page;
+        if (!row)
+            return false;
+        child<QPushButton>(row, "actButton")->click();
+        return waitProcessing([row] { return row->isPlaying(); }, kMachineWait);
+    };
+    // The frame rate a page source draws at (0: its own).
+    auto fps = [](obs_source_t *page) {
+        OBSDataAutoRelease settings = obs_source_get_settings(page);
+        return obs_data_get_bool(settings, "fps_custom") ? obs_data_get_int(settings, "fps")
+                                                         : int64_t(0);
+    };
+    auto chooseFrameRate = [this](const char *rate) {
+        runPreferences(*window, [rate](Hx2SettingsDialog &d) {
+            d.findChild<QComboBox *>(QStringLiteral("videoFPSComboBox"))
+                ->setCurrentText(QLatin1String(rate));
+        });
+    };
+    ASSERT_TRUE(play("clock.html"));
+    EXPECT_EQ(fps(window->programScene()->webPage()), 30);
+
+    chooseFrameRate("60");
+    EXPECT_EQ(fps(window->programScene()->webPage()), 60);
+    EXPECT_EQ(fps(window->background()->source()), 60);
+    ASSERT_TRUE(play("welcome.html"));
+    EXPECT_EQ(fps(window->background()->source()), 60);
+
+    chooseFrameRate("30");
+    EXPECT_EQ(fps(window->programScene()->webPage()), 30);
+    EXPECT_EQ(fps(window->background()->source()), 30);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}

@@ -86,6 +86,10 @@ OBSDataAutoRelease settingsFor(MaterialType type, const QString &file,
     case MaterialType::WebPage:
         obs_data_set_int(settings, obsbrowser::width, canvas.outputWidth);
         obs_data_set_int(settings, obsbrowser::height, canvas.outputHeight);
+        if (canvas.fps) {
+            obs_data_set_bool(settings, obsbrowser::fpsCustom, true);
+            obs_data_set_int(settings, obsbrowser::fps, canvas.fps);
+        }
         obs_data_set_string(settings, obsbrowser::url, path.constData());
         break;
     case MaterialType::Unknown:

@@ -33,6 +33,7 @@ public:
     struct Canvas {
         uint32_t outputWidth = 1920;  // Video/OutputCX
         uint32_t outputHeight = 1080; // Video/OutputCY
+        uint32_t fps = 0;             // Video/FPSInt, for web pages (0: the page's own rate)
     };
 
     BackgroundSetter(ProgramScene *program, const Canvas &canvas, QObject *parent = nullptr);
@@ -48,7 +49,8 @@ public:
     // until the media folder is known or when the address gives no name.
     QString cachePath(const QString &address) const;
     void setMediaPath(const QString &path) { mediaPath = path; }
-    // The output size new backgrounds are made for (after a video reset).
+    // The output size (and frame rate) new backgrounds are made for (after
+    // a video reset).
     void setCanvas(const Canvas &size) { canvas = size; }
 
     // Whether the background's sound is heard (on the monitoring device).
