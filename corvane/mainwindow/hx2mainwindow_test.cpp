@@ -33,6 +33,9 @@
 #include "testsupport/temphome.h"
 #include "testsupport/textfiles.h"
 
+#include <media-sources/mediasourcescontract.h>
+#include <obs-browser/obsbrowsercontract.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -183,7 +186,7 @@ TEST_F(MainWindowTest, ValidLoginShowsTheWindowWithThePageMenusAndStatus)
     ASSERT_NE(window->programScene(), nullptr);
     ASSERT_NE(window->programScene()->webPage(), nullptr);
     OBSDataAutoRelease page = obs_source_get_settings(window->programScene()->webPage());
-    EXPECT_EQ(QString::fromUtf8(obs_data_get_string(page, "url")),
+    EXPECT_EQ(QString::fromUtf8(obs_data_get_string(page, obsbrowser::url)),
               service->url(QStringLiteral("/pages/account.html")));
     EXPECT_EQ(builtCounts(), (QList<int>{1, 1, 1, 4, 1}));
     EXPECT_TRUE(waitProcessing(
@@ -509,11 +512,12 @@ QString backgroundFile(Hx2MainWindow *window)
     if (!item)
         return QString();
     OBSDataAutoRelease settings = obs_source_get_settings(obs_sceneitem_get_source(item));
-    if (obs_data_has_user_value(settings, "local_file"))
-        return QString::fromUtf8(obs_data_get_string(settings, "local_file"));
-    OBSDataArrayAutoRelease files = obs_data_get_array(settings, "files");
+    if (obs_data_has_user_value(settings, mediasources::video::localFile))
+        return QString::fromUtf8(obs_data_get_string(settings, mediasources::video::localFile));
+    OBSDataArrayAutoRelease files = obs_data_get_array(settings, mediasources::slideshow::files);
     OBSDataAutoRelease first = obs_data_array_item(files, 0);
-    return first ? QString::fromUtf8(obs_data_get_string(first, "value")) : QString();
+    return first ? QString::fromUtf8(obs_data_get_string(first, mediasources::slideshow::fileValue))
+                 : QString();
 }
 
 } // namespace
@@ -769,7 +773,7 @@ TEST_F(MainWindowTest, CustomPageOfAnEarlierRunIsListedPlaysAndCanBeDeleted)
     ASSERT_TRUE(waitProcessing([&] { return row->isPlaying(); }, kMachineWait));
     ASSERT_NE(window->background()->source(), nullptr);
     OBSDataAutoRelease settings = obs_source_get_settings(window->background()->source());
-    EXPECT_EQ(QString::fromUtf8(obs_data_get_string(settings, "url")), address);
+    EXPECT_EQ(QString::fromUtf8(obs_data_get_string(settings, obsbrowser::url)), address);
 
     // Paused, the row offers its remove button; the box is answered yes.
     child<QPushButton>(row, "actButton")->click();
@@ -1036,8 +1040,8 @@ TEST_F(MainWindowTest, PreferencesResetVideoOnlyWhenThePictureChanged)
         EXPECT_EQ(ovi.base_width, profile.outputWidth());
         EXPECT_EQ(ovi.output_height, profile.outputHeight());
         OBSDataAutoRelease page = obs_source_get_settings(window->programScene()->webPage());
-        EXPECT_EQ(obs_data_get_int(page, "width"), int64_t(profile.outputWidth()));
-        EXPECT_EQ(obs_data_get_int(page, "height"), int64_t(profile.outputHeight()));
+        EXPECT_EQ(obs_data_get_int(page, obsbrowser::width), int64_t(profile.outputWidth()));
+        EXPECT_EQ(obs_data_get_int(page, obsbrowser::height), int64_t(profile.outputHeight()));
         EXPECT_TRUE(waitProcessing(
             [&] {
                 return rows[1]->isOn() && outputs->spoutRunning() &&
