@@ -7,6 +7,7 @@
 #include "serverfilespanel.h"
 
 #include "service/servicecontroller.h"
+#include "show/show.h"
 #include "store/configstore.h"
 #include "store/profile.h"
 
@@ -48,7 +49,11 @@ TEST(MaterialTabs, TabsSwitchPagesAndTheBackgroundModeIsOneOfTwo)
     for (QPushButton *b : {&server, &local, &web, &transparent, &material})
         b->setCheckable(true);
     QWidget notice(&form);
-    MaterialTabs tabs({pages, &server, &local, &web, &transparent, &material, &notice}, nullptr);
+    QTemporaryDir dir;
+    ConfigStore store(dir.path(), dir.path());
+    Show show(nullptr, &store, {});
+    MaterialTabs tabs({pages, &server, &local, &web, &transparent, &material, &notice}, &show,
+                      nullptr);
     form.show();
 
     web.click();
@@ -60,13 +65,19 @@ TEST(MaterialTabs, TabsSwitchPagesAndTheBackgroundModeIsOneOfTwo)
     EXPECT_EQ(tabs.currentTab(), 1);
     EXPECT_FALSE(web.isChecked());
 
+    // The buttons set the show's mode and show it, whoever changes it.
     material.click();
+    EXPECT_EQ(show.mode(), Show::Mode::Material);
     EXPECT_TRUE(material.isChecked());
     EXPECT_FALSE(transparent.isChecked());
     transparent.click();
     transparent.click(); // a second click leaves it chosen
+    EXPECT_EQ(show.mode(), Show::Mode::Transparent);
     EXPECT_TRUE(transparent.isChecked());
     EXPECT_FALSE(material.isChecked());
+    show.setMode(Show::Mode::Material);
+    EXPECT_TRUE(material.isChecked());
+    EXPECT_FALSE(transparent.isChecked());
 
     tabs.showLocalLibraryState(true);
     EXPECT_TRUE(notice.isVisible());

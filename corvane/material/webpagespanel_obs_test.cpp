@@ -314,14 +314,15 @@ TEST_F(WebPagesTest, StartUpBringsBackTheLastPage)
     store.materials().web << page(QStringLiteral("web-1"), QStringLiteral("蓝"), url("/blue"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        // What the last run left, read as the show begins.
+        store.setValue(QStringLiteral("bgType"), QStringLiteral("1"));
+        store.setValue(QStringLiteral("bgTab"), QStringLiteral("2"));
+        store.setValue(QStringLiteral("bgPath"), url(c.path));
         MaterialForm form(&program, &store);
         PanelContext context;
         context.program = &program;
         context.store = &store;
         WebPagesPanel *tab = form.addWebPages(context);
-        store.setValue(QStringLiteral("bgType"), QStringLiteral("1"));
-        store.setValue(QStringLiteral("bgTab"), QStringLiteral("2"));
-        store.setValue(QStringLiteral("bgPath"), url(c.path));
 
         form.playback->restore();
         processFor(3500ms); // past the 3 s retry with the first row (on this thread)
@@ -335,6 +336,7 @@ TEST_F(WebPagesTest, StartUpBringsBackTheLastPage)
         for (int i = 0; i < custom.size(); ++i)
             EXPECT_EQ(custom[i]->isPlaying(), i == c.customPlaying) << "custom " << i;
         EXPECT_EQ(form.playback->currentPath(MaterialPlayback::WebTab), url(c.path));
+        form.show->endRun(); // the next case is another run
         form.setter->stop();
     }
 }

@@ -3,6 +3,8 @@
 #include "slidelayout.h"
 #include "slideloader.h"
 
+#include <media-sources/mediasourcescontract.h>
+
 #include <obs-module.h>
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+namespace slideshow = mediasources::slideshow;
 
 constexpr int64_t defaultSlideTimeMs = 8000;
 constexpr int64_t shortestSlideTimeMs = 50;
@@ -41,11 +45,11 @@ public:
     void update(obs_data_t *settings)
     {
         std::vector<std::string> paths;
-        obs_data_array_t *files = obs_data_get_array(settings, "files");
+        obs_data_array_t *files = obs_data_get_array(settings, slideshow::files);
         const size_t count = obs_data_array_count(files);
         for (size_t i = 0; i < count; ++i) {
             obs_data_t *item = obs_data_array_item(files, i);
-            std::string path = obs_data_get_string(item, "value");
+            std::string path = obs_data_get_string(item, slideshow::fileValue);
             obs_data_release(item);
             if (!path.empty())
                 paths.push_back(std::move(path));
@@ -53,18 +57,28 @@ public:
         obs_data_array_release(files);
 
         const int64_t slideMs = std::max<int64_t>(
-            shortestSlideTimeMs, obs_data_get_int(settings, "slide_time"));
+            shortestSlideTimeMs, obs_data_get_int(settings, slideshow::slideTime));
         const auto custom =
-            slidelayout::parseSize(obs_data_get_string(settings, "use_custom_size"));
+            slidelayout::parseSize(obs_data_get_string(settings, mediasources::useCustomSize));
 
         uint64_t request;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            loop = obs_data_get_bool(settings, slideshow::loop);
+            // The same pictures in the same size go on where they are: only
+            // looping or the slide time changed.
+            const bool sameSize =
+                custom.has_value() == customSize.has_value() &&
+                (!custom || (custom->cx == customSize->cx && custom->cy == customSize->cy));
+            if (latestRequest != 0 && paths == requestedPaths && sameSize) {
+                requestedSlideTimeNs = slideTimeNs = uint64_t(slideMs) * 1000000;
+                return;
+            }
             // The slide time of the set being shown stays until the new
             // set is there, so its time keeps pointing at the same slide.
             requestedSlideTimeNs = uint64_t(slideMs) * 1000000;
-            loop = obs_data_get_bool(settings, "loop");
             customSize = custom;
+            requestedPaths = paths;
             request = ++latestRequest;
         }
         loader.load(request, std::move(paths));
@@ -242,6 +256,7 @@ private:
     uint64_t requestedSlideTimeNs = defaultSlideTimeMs * 1000000;
     bool loop = true;
     std::optional<slidelayout::Size> customSize;
+    std::vector<std::string> requestedPaths; // of the latest request
     obs_media_state state = OBS_MEDIA_STATE_NONE;
     uint64_t timeNs = 0; // into the whole set
     // Last, so that it stops before the slides go.
@@ -258,7 +273,7 @@ SlideshowSource *self(void *data)
 void registerSlideshowSource()
 {
     obs_source_info info{};
-    info.id = "slideshow";
+    info.id = slideshow::id;
     info.type = OBS_SOURCE_TYPE_INPUT;
     info.output_flags =
         OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW | OBS_SOURCE_CONTROLLABLE_MEDIA;
@@ -269,19 +284,19 @@ void registerSlideshowSource()
     };
     info.destroy = [](void *data) { delete self(data); };
     info.get_defaults = [](obs_data_t *settings) {
-        obs_data_set_default_int(settings, "slide_time", defaultSlideTimeMs);
-        obs_data_set_default_string(settings, "use_custom_size", "");
-        obs_data_set_default_bool(settings, "loop", true);
+        obs_data_set_default_int(settings, slideshow::slideTime, defaultSlideTimeMs);
+        obs_data_set_default_string(settings, mediasources::useCustomSize, "");
+        obs_data_set_default_bool(settings, slideshow::loop, true);
     };
     info.get_properties = [](void *) {
         obs_properties_t *props = obs_properties_create();
-        obs_properties_add_editable_list(props, "files", obs_module_text("Files"),
+        obs_properties_add_editable_list(props, slideshow::files, obs_module_text("Files"),
                                          OBS_EDITABLE_LIST_TYPE_FILES,
                                          "Pictures (*.png *.jpg *.jpeg *.bmp *.webp)",
                                          nullptr);
-        obs_properties_add_int(props, "slide_time", obs_module_text("SlideTime"),
+        obs_properties_add_int(props, slideshow::slideTime, obs_module_text("SlideTime"),
                                int(shortestSlideTimeMs), 3600000, 50);
-        obs_properties_add_bool(props, "loop", obs_module_text("Looping"));
+        obs_properties_add_bool(props, slideshow::loop, obs_module_text("Looping"));
         return props;
     };
     info.update = [](void *data, obs_data_t *settings) {
