@@ -99,6 +99,8 @@ Hx2MainWindow::Hx2MainWindow(const Setup &setup, QWidget *parent)
     context.store = &config;
     context.profile = &profile;
     context.webViews = webViewFactory.get();
+    context.themes = &ThemeStore::instance();
+    context.app = &AppInfo::instance();
 
     // The panels are built from the material file (the play mode, the
     // custom pages, the local library).
@@ -316,8 +318,9 @@ void Hx2MainWindow::setUpPanels()
 
     status = new StatusBar(ui->systemLabel, profile);
 
-    currentShow = new Show(program.get(), &ConfigStore::instance(),
+    currentShow = new Show(program.get(), context.store,
                            {profile.outputWidth(), profile.outputHeight(), profile.fpsInt()}, this);
+    context.show = currentShow;
     materialTabs = new MaterialTabs(
         {ui->stackedWidget, ui->serverFileButton, ui->localFileButton, ui->webFileButton,
          ui->transBGButton, ui->resourceBGButton, ui->localNoneWidget},

@@ -10,6 +10,7 @@
 #include "mediaprobe.h"
 
 #include "store/configstore.h"
+#include "uikit/stylesheets.h"
 #include "uikit/themestore.h"
 
 #include <QComboBox>
@@ -57,10 +58,7 @@ LocalFilesPanel::LocalFilesPanel(const Widgets &w, FileListView *list, MaterialT
 
     w.search->setPlaceholderText(QStringLiteral("搜索素材名称"));
     w.addFiles->setText(QStringLiteral("添加文件"));
-    w.addFiles->setStyleSheet(
-        QStringLiteral("background-color:transparent;border:1px solid %1;border-radius:15px;"
-                       "color:%1;font-size:11pt;padding:5px 10px;")
-            .arg(ThemeStore::instance().color(Role::Accent).name()));
+    w.addFiles->setStyleSheet(stylesheets::addButtonStyle(context.themes->palette()));
 }
 
 void LocalFilesPanel::reload()

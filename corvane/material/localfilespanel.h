@@ -43,7 +43,7 @@ public:
     // Asks for the files to add (empty when the operator cancels).
     using FileChooser = std::function<QStringList(QWidget *parent)>;
 
-    // context gives the store, the message presenter and the window.
+    // context gives the store, the theme, the message presenter and the window.
     LocalFilesPanel(const Widgets &widgets, FileListView *list, MaterialTabs *tabs,
                     MaterialPlayback *playback, const PanelContext &context,
                     QObject *parent = nullptr);

@@ -58,6 +58,7 @@ struct LocalForm : MaterialForm {
             w->setParent(&form);
         context.store = store;
         context.window = &form;
+        context.themes = &ThemeStore::instance();
         context.presenter = [this](const MessageRequest &request) {
             asked << request;
             return answer;

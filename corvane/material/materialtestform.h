@@ -9,6 +9,7 @@
 #include "webpagespanel.h"
 
 #include "show/show.h"
+#include "uikit/themestore.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
@@ -44,7 +45,8 @@ struct MaterialForm {
     }
 
     // The web-page tab on the form's web widgets, with pages from
-    // context.store (and presets from context.service, when set).
+    // context.store (and presets from context.service, when set), in the
+    // program's theme.
     WebPagesPanel *addWebPages(PanelContext context)
     {
         addWeb.setParent(&form);
@@ -53,6 +55,7 @@ struct MaterialForm {
         webFold.setChecked(true);
         customFold.setChecked(true);
         context.window = &form;
+        context.themes = &ThemeStore::instance();
         webPanel = new WebPagesPanel(
             {&webFold, &webPages, &webRows, &customFold, &customPages, &customRows, &addWeb},
             playback, context, &form);

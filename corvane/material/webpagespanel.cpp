@@ -7,6 +7,7 @@
 
 #include "service/servicecontroller.h"
 #include "store/configstore.h"
+#include "uikit/stylesheets.h"
 #include "uikit/themestore.h"
 
 #include <QIcon>
@@ -39,10 +40,7 @@ WebPagesPanel::WebPagesPanel(const Widgets &w, MaterialPlayback *playback,
     makeFoldable(w.presetFold, w.presetSection, QStringLiteral("预设直播网站"));
     makeFoldable(w.customFold, w.customSection, QStringLiteral("自定义直播网站"));
     w.addButton->setText(QStringLiteral("添加直播网站"));
-    w.addButton->setStyleSheet(
-        QStringLiteral("background-color:transparent;border:1px solid %1;border-radius:15px;"
-                       "color:%1;font-size:11pt;padding:5px 10px;")
-            .arg(ThemeStore::instance().palette().color(Role::Accent).name()));
+    w.addButton->setStyleSheet(stylesheets::addButtonStyle(context.themes->palette()));
     connect(w.addButton, &QPushButton::clicked, this, [this] {
         Hx2WebDialog *dialog = makeAddDialog();
         dialog->exec();

@@ -31,7 +31,8 @@ public:
     };
 
     // Shows the operator's pages from context.store at once; the presets
-    // come with the service's page list.
+    // come with the service's page list. context.themes colours the add
+    // button.
     WebPagesPanel(const Widgets &widgets, MaterialPlayback *playback, const PanelContext &context,
                   QObject *parent = nullptr);
 

@@ -47,6 +47,13 @@ QString dialogCancelButtonStyle(const Palette &palette)
         .arg(palette.color(Role::Accent).name());
 }
 
+QString addButtonStyle(const Palette &palette)
+{
+    return QStringLiteral("background-color:transparent;border:1px solid %1;border-radius:15px;"
+                          "color:%1;font-size:11pt;padding:5px 10px;")
+        .arg(palette.color(Role::Accent).name());
+}
+
 QString dialogEnterButtonStyle(const Palette &palette)
 {
     return QStringLiteral("background-color:%1;color:%2;font-size:10pt;border-radius:5px;")

@@ -24,4 +24,8 @@ void applyApplicationStyleSheet(QApplication &app);
 QString dialogCancelButtonStyle(const Palette &palette);
 QString dialogEnterButtonStyle(const Palette &palette);
 
+// The add buttons of the material tabs ("添加文件", "添加直播网站"): round,
+// outlined and lettered in the accent colour.
+QString addButtonStyle(const Palette &palette);
+
 } // namespace stylesheets
