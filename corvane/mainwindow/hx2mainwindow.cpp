@@ -422,6 +422,7 @@ void Hx2MainWindow::showStep()
     if (login)
         login->hide();
     show();
+    currentShow->begin();
 
     ConfigStore &config = ConfigStore::instance();
     config.loadAccountInfo(accountInfo);

@@ -22,6 +22,7 @@
 #include "testsupport/temphome.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -87,83 +88,161 @@ TEST(ServerFileRow, KindAndKeptNameComeFromTheDecodedFileNameOfTheAddress)
           MaterialType::Picture, QString());
 }
 
-TEST(ServerRowPlay, FileWhoseAddressCarriesAQueryIsAVideoRowThatPlays)
-{
-    TempHome home;
-    QTemporaryDir dir;
-    DevService service;
-    ASSERT_TRUE(service.started());
-    ObsTestEngine engine;
-    ASSERT_TRUE(engine.started());
-    ASSERT_TRUE(engine.loadModule("media-sources"));
-    ProgramScene program;
-    program.create({});
-    FrameReader frames;
+namespace {
 
-    const QString clip = dir.filePath(QStringLiteral("red.mp4"));
-    makeColourClip(clip.toStdString(), "red", 3);
-    QFile clipFile(clip);
-    ASSERT_TRUE(clipFile.open(QIODevice::ReadOnly));
-    const QByteArray bytes = clipFile.readAll();
-    service.addResource(QStringLiteral("red.mp4"), QStringLiteral("Red"), 65, bytes);
-    const QJsonArray listed{QJsonObject{
-        {QStringLiteral("id"), 1},
-        {QStringLiteral("cat_id"), 65},
-        {QStringLiteral("type"), 1},
-        {QStringLiteral("file_info"), QJsonObject{{QStringLiteral("time"), QStringLiteral("3.0")}}},
-        {QStringLiteral("link"), QStringLiteral("{base}/media/red.mp4?sig=a1.png&exp=99")},
-        {QStringLiteral("file_name"), QStringLiteral("Red")},
-        {QStringLiteral("size"), bytes.size()},
-        {QStringLiteral("file_extension"), QStringLiteral("mp4")}}};
-    service.answer(QStringLiteral("/screen/resource/list"),
-                   QString::fromUtf8(QJsonDocument(listed).toJson(QJsonDocument::Compact)));
-    service.useCatalogue(QStringLiteral("wide")); // its first category, -1, lists every file
-
-    ConfigStore config{dir.filePath(QStringLiteral("lumora")), dir.path()};
-    config.setValue(QStringLiteral("host"), service.url());
-    config.setCurrentAccount(QLatin1String(DevService::demoAccount));
-    config.setActive(QLatin1String(DevService::demoAccount));
-    config.setAccountValue(QStringLiteral("token"), service.login());
-    config_t *basic = nullptr;
-    const QByteArray basicPath = dir.filePath(QStringLiteral("basic.ini")).toUtf8();
-    ASSERT_EQ(config_open(&basic, basicPath.constData(), CONFIG_OPEN_ALWAYS), CONFIG_SUCCESS);
-    Profile profile(basic);
-    const QString media = dir.filePath(QStringLiteral("media"));
-    profile.setMediaPath(media);
-    ServiceController controller{config, [](const MessageRequest &) { return true; }};
-
+// Server files listed by the development service, downloaded into a media
+// folder by the server files' panel, and played as the main window plays
+// them (the panel's and the playback's signals wired alike).
+class ServerRowPlay : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        MaterialForm ui{&program, &config};
+        ASSERT_TRUE(service.started());
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.loadModule("media-sources"));
+        program.create({});
+        config.setValue(QStringLiteral("host"), service.url());
+        config.setCurrentAccount(QLatin1String(DevService::demoAccount));
+        config.setActive(QLatin1String(DevService::demoAccount));
+        config.setAccountValue(QStringLiteral("token"), service.login());
+        const QByteArray basicPath = dir.filePath(QStringLiteral("basic.ini")).toUtf8();
+        ASSERT_EQ(config_open(&basic, basicPath.constData(), CONFIG_OPEN_ALWAYS), CONFIG_SUCCESS);
+        profile = Profile(basic);
+        profile.setMediaPath(media);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        ui.reset();
+        config_close(basic);
+    }
+
+    // A clip the service lists under address (its path below {base}).
+    QByteArray addClip(const char *colour, const QString &address, QJsonArray &listed)
+    {
+        const QString clip = dir.filePath(QLatin1String(colour) + QStringLiteral(".mp4"));
+        makeColourClip(clip.toStdString(), colour, 2);
+        QFile file(clip);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        service.addResource(QLatin1String(colour) + QStringLiteral(".mp4"),
+                            QLatin1String(colour), 65, bytes);
+        listed.append(QJsonObject{
+            {QStringLiteral("id"), listed.size() + 1},
+            {QStringLiteral("cat_id"), 65},
+            {QStringLiteral("type"), 1},
+            {QStringLiteral("file_info"), QJsonObject{{QStringLiteral("time"), QStringLiteral("2.0")}}},
+            {QStringLiteral("link"), QStringLiteral("{base}") + address},
+            {QStringLiteral("file_name"), QLatin1String(colour)},
+            {QStringLiteral("size"), bytes.size()},
+            {QStringLiteral("file_extension"), QStringLiteral("mp4")}});
+        return bytes;
+    }
+    // The form and the panel, with the files listed.
+    void showList(const QJsonArray &listed, int rows)
+    {
+        service.answer(QStringLiteral("/screen/resource/list"),
+                       QString::fromUtf8(QJsonDocument(listed).toJson(QJsonDocument::Compact)));
+        service.useCatalogue(QStringLiteral("wide")); // its first category lists every file
+        ui = std::make_unique<MaterialForm>(&program, &config);
         PanelContext context;
         context.service = &controller;
         context.store = &config;
         context.profile = &profile;
-        QComboBox categories(&ui.form);
-        ServerFilesPanel panel({&categories, ui.serverList}, context);
-        QObject::connect(&panel, &ServerFilesPanel::mediaPathSettled, ui.setter,
+        auto *categories = new QComboBox(&ui->form);
+        panel = std::make_unique<ServerFilesPanel>(
+            ServerFilesPanel::Widgets{categories, ui->serverList}, context);
+        QObject::connect(panel.get(), &ServerFilesPanel::mediaPathSettled, ui->setter,
                          &BackgroundSetter::setMediaPath);
-        QObject::connect(&panel, &ServerFilesPanel::downloadsFinished, ui.playback,
+        QObject::connect(panel.get(), &ServerFilesPanel::downloadsFinished, ui->playback,
                          &MaterialPlayback::downloadsFinished);
+        QObject::connect(panel.get(), &ServerFilesPanel::downloadFailed, ui->playback,
+                         &MaterialPlayback::downloadFailed);
+        QObject::connect(ui->playback, &MaterialPlayback::downloadWanted, panel.get(),
+                         &ServerFilesPanel::fetchMissing);
         controller.refreshServerFiles();
-        ASSERT_TRUE(
-            waitProcessing([&] { return ui.serverList->rows().size() == 1; }, kMachineWait));
-        auto *row = qobject_cast<Hx2FileItemWidget *>(ui.serverList->rows().at(0));
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->materialType(), MaterialType::Video);
-        ASSERT_TRUE(waitProcessing(
-            [&] {
-                return !panel.downloads() &&
-                       QFileInfo(media + QStringLiteral("/red.mp4")).size() == bytes.size();
-            },
-            kMachineWait));
-
-        // The operator double-clicks the row.
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
-        ASSERT_TRUE(waitProcessing([&] { return row->isPlaying(); }, kMachineWait));
-        EXPECT_FALSE(row->hasDownloadFailed());
-        EXPECT_TRUE(waitProcessing(
-            [&] { return frames.waitFrames(1, 1s) && isRed(frames.centre()); }, kMachineWait));
+        ASSERT_TRUE(waitProcessing([&] { return ui->serverList->rows().size() == rows; },
+                                   kMachineWait));
     }
-    config_close(basic);
+    Hx2FileItemWidget *row(int i) const
+    {
+        return qobject_cast<Hx2FileItemWidget *>(ui->serverList->rows().value(i));
+    }
+    bool shows(const std::function<bool(Bgra)> &looks)
+    {
+        return waitProcessing([&] { return frames.waitFrames(1, 1s) && looks(frames.centre()); },
+                              kMachineWait);
+    }
+
+    TempHome home;
+    QTemporaryDir dir;
+    DevService service;
+    ObsTestEngine engine;
+    ProgramScene program;
+    FrameReader frames;
+    ConfigStore config{dir.filePath(QStringLiteral("lumora")), dir.path()};
+    config_t *basic = nullptr;
+    Profile profile;
+    const QString media = dir.filePath(QStringLiteral("media"));
+    ServiceController controller{config, [](const MessageRequest &) { return true; }};
+    std::unique_ptr<MaterialForm> ui;
+    std::unique_ptr<ServerFilesPanel> panel;
+};
+
+} // namespace
+
+TEST_F(ServerRowPlay, FileWhoseAddressCarriesAQueryIsAVideoRowThatPlays)
+{
+    QJsonArray listed;
+    const QByteArray bytes =
+        addClip("red", QStringLiteral("/media/red.mp4?sig=a1.png&exp=99"), listed);
+    showList(listed, 1);
+    Hx2FileItemWidget *clip = row(0);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->materialType(), MaterialType::Video);
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            return !panel->downloads() &&
+                   QFileInfo(media + QStringLiteral("/red.mp4")).size() == bytes.size();
+        },
+        kMachineWait));
+
+    // The operator double-clicks the row.
+    QTest::mouseClick(clip, Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::mouseClick(clip, Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(waitProcessing([&] { return clip->isPlaying(); }, kMachineWait));
+    EXPECT_FALSE(clip->hasDownloadFailed());
+    EXPECT_TRUE(shows(isRed));
+}
+
+// List play over server files goes on whatever happens to their files: a
+// file whose download fails is passed over (its row says so), and files
+// gone with their media folder while the list plays are fetched again and
+// played; the walls never stay empty.
+TEST_F(ServerRowPlay, ListPlayGoesOnPastFailedDownloadsAndADeletedMediaFolder)
+{
+    QJsonArray listed;
+    addClip("red", QStringLiteral("/media/red.mp4"), listed);
+    addClip("green", QStringLiteral("/media/green.mp4"), listed);
+    addClip("blue", QStringLiteral("/media/blue.mp4"), listed);
+    service.fault(QStringLiteral("/media/green.mp4"), QStringLiteral("500"));
+    showList(listed, 3);
+    ASSERT_TRUE(waitProcessing([&] { return !panel->downloads(); }, kMachineWait));
+    ui->playback->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
+    ui->playback->play(MaterialPlayback::ServerTab, row(0));
+    ASSERT_TRUE(shows(isRed));
+
+    // Green cannot be had: blue follows red.
+    ASSERT_TRUE(waitProcessing([&] { return row(2)->isPlaying(); }, kMachineWait));
+    EXPECT_TRUE(row(1)->hasDownloadFailed());
+    EXPECT_TRUE(shows(isBlue));
+
+    // The media folder goes while blue plays: red is fetched again.
+    ASSERT_TRUE(QDir(media).removeRecursively());
+    ASSERT_TRUE(waitProcessing([&] { return row(0)->isPlaying(); }, kMachineWait));
+    EXPECT_TRUE(QFileInfo::exists(media + QStringLiteral("/red.mp4")));
+    EXPECT_TRUE(shows(isRed));
+    // And round again, past green, to blue (fetched again too).
+    ASSERT_TRUE(waitProcessing([&] { return row(2)->isPlaying(); }, kMachineWait));
+    EXPECT_TRUE(shows(isBlue));
 }

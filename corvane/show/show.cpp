@@ -100,12 +100,17 @@ void Show::forgetWaiting()
 
 void Show::setMode(Mode mode)
 {
-    if (mode == currentMode)
+    // The first choice (the last run's mode coming back) is recorded even
+    // when it is the mode the show began in.
+    if (mode == currentMode && modeChosen)
         return;
+    const bool changes = mode != currentMode;
     currentMode = mode;
+    modeChosen = true;
     setter.setBackgroundVisible(mode == Mode::Material);
     record.bgType = int(mode);
-    Q_EMIT modeChanged(mode);
+    if (changes)
+        Q_EMIT modeChanged(mode);
     touch();
 }
 
@@ -158,9 +163,16 @@ bool Show::outputRunning(Output output) const
     return output == Output::Ndi ? record.ndiStatus : record.spoutStatus;
 }
 
+void Show::begin()
+{
+    begun = true;
+}
+
 void Show::endRun()
 {
-    if (saveSoon.isActive() || recording) {
+    // A run that ended before its show began (still signing in) leaves the
+    // last run's state as it is.
+    if (saveSoon.isActive() || begun) {
         saveSoon.stop();
         record.save(*store);
     }

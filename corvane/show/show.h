@@ -99,6 +99,9 @@ public:
     // run's material stays the stored one.
     bool touched() const { return playedOrStopped; }
 
+    // The show is on (the operator sees the window): from now on the run
+    // leaves its state when it ends, changed or not.
+    void begin();
     // Writes what is pending now, then records nothing more: the program
     // ends, and its windows and outputs going away is not a change of the
     // show.
@@ -138,6 +141,8 @@ private:
     PlayMode currentPlayMode = PlayMode::SingleLoop;
     OBSWeakSource followed;
     bool playedOrStopped = false;
+    bool modeChosen = false;
+    bool begun = false;
     bool recording = true;
     QTimer saveSoon;
     // A source that cannot play its file says so only in its state.
