@@ -6,9 +6,13 @@
 // in, then shows the program scene in its preview with the service's menus
 // around it.
 //
-// The window keeps its form, its title bar and its life cycle; each part of
-// the form is run by the panel of its feature folder (preview, material,
-// screens, outputs, the title-bar menus, the status line).
+// The window is the shell: its frame with the title bar and the status
+// line, its life cycle (sign-in, restart, shutdown), the placement of the
+// panels and the few actions that reach across them (preferences and the
+// video reset, Escape on the projection panel). Each feature folder's panel
+// brings its own form and controllers and takes the place of a placeholder
+// of the window's form: the projection panel (with the outputs fold in
+// it), the preview area and the material panel.
 
 #include "base/messagepresenter.h"
 #include "store/accountinfo.h"
@@ -29,19 +33,14 @@ class BackgroundSetter;
 class FramelessWindow;
 class HxLoginDialog;
 class HxToast;
-class ImageLabel;
-class LocalFilesPanel;
-class WebPagesPanel;
+class MaterialPanel;
 class MaterialPlayback;
-class MaterialTabs;
 class OBSQTDisplay;
 class OutputsPanel;
-class PreviewPanel;
+class PreviewArea;
 class ProgramScene;
+class ProjectionPanel;
 class QScrollArea;
-class ScreenLists;
-class ScreenPanel;
-class ServerFilesPanel;
 class ServiceController;
 class StatusBar;
 class TitleMenus;
@@ -72,7 +71,7 @@ public:
     ProgramScene *programScene() const { return program.get(); }
     Show *showModel() const { return currentShow; }
     BackgroundSetter *background() const { return currentShow ? &currentShow->background() : nullptr; }
-    MaterialPlayback *playback() const { return materialPlayback; }
+    MaterialPlayback *playback() const;
     OBSQTDisplay *previewDisplay() const;
     HxLoginDialog *loginDialog() const;
     const AccountInfo &account() const { return accountInfo; }
@@ -94,9 +93,6 @@ public Q_SLOTS:
     // Hides the window and asks the operator to sign in.
     void openLoginDialog();
     void updateStatus();
-    // Opens the page browser on the background's web page and waits until
-    // it is closed; nothing happens without a web-page background.
-    void openPageBrowser();
     // Runs the preferences dialog, then follows what it changed: a new
     // canvas, frame rate or quality preset resets video and restarts the
     // outputs and the open screens.
@@ -112,10 +108,8 @@ private:
     void applyBaseStyles();
     void applyThemeRules();
     void setUpTitleBar();
+    // Builds the panels and puts them in their places.
     void setUpPanels();
-    // Puts the material pages into a scroll area; returns it.
-    QScrollArea *letMaterialPagesScroll();
-    QWidget *letProjectionPanelScroll();
     void placeOnScreen(const QSize &least, QScrollArea *materialPages);
     void connectService();
     // Signs out and asks for the program to start again (switching the
@@ -145,22 +139,17 @@ private:
     PanelContext context;
 
     FramelessWindow *frameless = nullptr;
-    std::unique_ptr<PreviewPanel> preview;
     TitleMenus *menus = nullptr;
     StatusBar *status = nullptr;
-    MaterialTabs *materialTabs = nullptr;
-    std::unique_ptr<ServerFilesPanel> serverFiles;
-    LocalFilesPanel *localFiles = nullptr;
-    WebPagesPanel *webPages = nullptr;
     Show *currentShow = nullptr;
-    MaterialPlayback *materialPlayback = nullptr;
     bool restoreScheduled = false;
-    ScreenPanel *screens = nullptr;
-    ScreenLists *screenLists = nullptr;
-    OutputsPanel *outputs = nullptr;
+    // The panels, in their places on the form.
+    QPointer<PreviewArea> preview;
+    MaterialPanel *material = nullptr;
+    ProjectionPanel *projection = nullptr;
+    OutputsPanel *outputs = nullptr; // of the outputs fold in the projection panel
 
     QPointer<HxLoginDialog> login;
-    QPointer<ImageLabel> shopLogo;
     QPointer<HxToast> connectingNotice;
     bool quitOnDestroyConnected = false;
 };

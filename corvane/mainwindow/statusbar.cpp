@@ -2,15 +2,28 @@
 
 #include "statusline.h"
 
+#include "base/version.h"
+
 #include <QLabel>
 
-StatusBar::StatusBar(QLabel *label, const Profile &profile)
-    : QObject(label), label(label), profile(profile)
+namespace
 {
+
+const char *const vendorAddress = "www.corvane.com";
+
+} // namespace
+
+StatusBar::StatusBar(const Labels &labels, const Profile &profile)
+    : QObject(labels.figures), labels(labels), profile(profile)
+{
+    labels.program->setText(
+        QStringLiteral("%1/%2").arg(QLatin1String(programVersion), QLatin1String(vendorAddress)));
     cpuLoad.sample();
     connect(&timer, &QTimer::timeout, this, &StatusBar::update);
     timer.start(3000);
 }
+
+void StatusBar::setCopyright(const QString &text) { labels.program->setToolTip(text); }
 
 void StatusBar::update()
 {
@@ -20,5 +33,5 @@ void StatusBar::update()
     system.memoryAvailableBytes = memory.availableBytes;
     system.memoryTotalBytes = memory.totalBytes;
     system.diskFreeBytes = systemstatus::freeDiskBytes();
-    label->setText(statusLine(VideoFigures::fromProfile(profile), system));
+    labels.figures->setText(statusLine(VideoFigures::fromProfile(profile), system));
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The main window's status line, kept up to date: the profile's video
-// settings and the machine's figures, every three seconds.
+// The main window's status line: the program's version and the vendor's
+// address on the left; on the right the profile's video settings and the
+// machine's figures, kept up to date every three seconds.
 
 #include "platform/systemstatus.h"
 
@@ -15,13 +16,21 @@ class StatusBar : public QObject {
     Q_OBJECT
 
 public:
-    StatusBar(QLabel *label, const Profile &profile);
+    struct Labels {
+        QLabel *program = nullptr; // the version and the vendor's address
+        QLabel *figures = nullptr;
+    };
+
+    StatusBar(const Labels &labels, const Profile &profile);
+
+    // The copyright the service gives, as the program label's tool tip.
+    void setCopyright(const QString &text);
 
 public Q_SLOTS:
     void update();
 
 private:
-    QLabel *label;
+    Labels labels;
     const Profile &profile;
     QTimer timer;
     systemstatus::CpuLoad cpuLoad;

@@ -9,10 +9,12 @@
 #include "service/servicecontroller.h"
 #include "uikit/hx2dialog.h"
 #include "uikit/hx2hoverbutton.h"
+#include "uikit/imagelabel.h"
 #include "uikit/layoutitems.h"
 #include "uikit/popupmenu.h"
 #include "uikit/systembrowser.h"
 
+#include <QIcon>
 #include <QLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -40,6 +42,7 @@ QList<WebLink> distinct(const QList<WebLink> &links)
 TitleMenus::TitleMenus(const Widgets &widgets, const PanelContext &context)
     : QObject(context.window), widgets(widgets), context(context)
 {
+    widgets.account->setIcon(QIcon(QStringLiteral(":/res/img/user-icon.png")));
     connect(widgets.account, &QPushButton::clicked, this, [this] {
         if (!account) {
             account = new Hx2UserInfoDialog(*this->context.store, this->context.window);
@@ -133,6 +136,19 @@ void TitleMenus::dropWebDialog()
 {
     if (webDialog)
         webDialog->deleteLater();
+}
+
+void TitleMenus::showAccountPicture(const QString &address)
+{
+    delete accountPicture.data();
+    accountPicture = new ImageLabel(context.window);
+    accountPicture->setFixedSize(38, 38);
+    accountPicture->hide();
+    connect(accountPicture, &ImageLabel::done, this, [this] {
+        if (accountPicture && !accountPicture->pixmap(Qt::ReturnByValue).isNull())
+            widgets.account->setIcon(QIcon(accountPicture->pixmap(Qt::ReturnByValue)));
+    });
+    accountPicture->loadImage(address, QStringLiteral(":/res/img/user-icon.png"), true);
 }
 
 void TitleMenus::openWebDialog(const WebLink &link, bool modal)

@@ -2,8 +2,8 @@
 
 // The service's menus in the main window's title bar: a button per
 // navigation page and per game, the help menu, the settings menu and the
-// account popup. The lists grow with every sign-in of a run; each entry is
-// shown once.
+// account popup, with the account's picture on its button. The lists grow
+// with every sign-in of a run; each entry is shown once.
 
 #include "dialogs/hx2userinfodialog.h"
 #include "uikit/hx2dialog.h"
@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 
+class ImageLabel;
 class QHBoxLayout;
 class QLayout;
 class QPushButton;
@@ -41,6 +42,10 @@ public:
     // sign-in).
     void dropWebDialog();
 
+    // The account button shows the picture at address once it has loaded
+    // (the stock user icon until then, or when it does not load).
+    void showAccountPicture(const QString &address);
+
     QMenu *helpMenu() const { return help; }
     QMenu *settingsMenu() const { return settings; }
 
@@ -61,4 +66,5 @@ private:
     QPointer<QMenu> settings;
     QPointer<Hx2UserInfoDialog> account;
     QPointer<Hx2Dialog> webDialog;
+    QPointer<ImageLabel> accountPicture;
 };

@@ -133,3 +133,21 @@ void OutputsPanel::stopAll()
     ndi.output.stop();
     spout.output.stop();
 }
+
+OutputsPanel::Running OutputsPanel::pause()
+{
+    const Running running{ndiRunning() || ndiStarting(), spoutRunning() || spoutStarting()};
+    if (running.ndi)
+        stopNdi();
+    if (running.spout)
+        stopSpout();
+    return running;
+}
+
+void OutputsPanel::resume(const Running &running)
+{
+    if (running.ndi)
+        startNdi();
+    if (running.spout)
+        startSpout();
+}

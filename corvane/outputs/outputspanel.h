@@ -51,6 +51,16 @@ public:
     // Takes both filters off (the window goes); the states stay.
     void stopAll();
 
+    // The outputs that run or wait for their first frames.
+    struct Running {
+        bool ndi = false;
+        bool spout = false;
+    };
+    // Stops them for a moment (a video reset) as stopNdi and stopSpout do;
+    // resume starts them again.
+    Running pause();
+    void resume(const Running &running);
+
     Hx2OutputItemWidget *ndiRow() const;
     Hx2OutputItemWidget *spoutRow() const;
 

@@ -1,5 +1,6 @@
 #include "framelesswindow.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -8,6 +9,23 @@ FramelessWindow::FramelessWindow(QWidget *window, const Options &options)
     : QObject(window), window(window), titleBar(options.titleBar), options(options)
 {
     window->installEventFilter(this);
+}
+
+void FramelessWindow::useButtons(const Buttons &buttons)
+{
+    buttons.restore->hide();
+    connect(buttons.close, &QAbstractButton::clicked, window, &QWidget::close);
+    connect(buttons.restore, &QAbstractButton::clicked, window, [this, buttons] {
+        window->showNormal();
+        buttons.restore->hide();
+        buttons.maximize->show();
+    });
+    connect(buttons.maximize, &QAbstractButton::clicked, window, [this, buttons] {
+        window->showMaximized();
+        buttons.restore->show();
+        buttons.maximize->hide();
+    });
+    connect(buttons.minimize, &QAbstractButton::clicked, window, &QWidget::showMinimized);
 }
 
 void FramelessWindow::setTitleBar(QWidget *bar)

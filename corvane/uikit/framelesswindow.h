@@ -8,7 +8,9 @@
 //  - a resizable window is resized by pulling its edges and corners
 //    (framelessgeometry.h), never below its minimum size, and shows the
 //    matching cursor near them;
-//  - on every resize the window's mask follows its rounded rectangle.
+//  - on every resize the window's mask follows its rounded rectangle;
+//  - the title bar's window buttons, when it has them, minimise, maximise,
+//    restore and close the window.
 // Presses are passed on to the window as before.
 
 #include "framelessgeometry.h"
@@ -18,6 +20,7 @@
 #include <QPointer>
 #include <QSize>
 
+class QAbstractButton;
 class QMouseEvent;
 class QWidget;
 
@@ -44,6 +47,16 @@ public:
 
     // Watches window; lives as its child.
     FramelessWindow(QWidget *window, const Options &options);
+
+    // The title bar's window buttons. Restore stands in for maximise while
+    // the window is maximised (the buttons' own clicks tell).
+    struct Buttons {
+        QAbstractButton *minimize = nullptr;
+        QAbstractButton *maximize = nullptr;
+        QAbstractButton *restore = nullptr;
+        QAbstractButton *close = nullptr;
+    };
+    void useButtons(const Buttons &buttons);
 
     void setTitleBar(QWidget *bar);
 

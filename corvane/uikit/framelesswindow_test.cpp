@@ -5,6 +5,7 @@
 #include "framelesswindow.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -160,4 +161,29 @@ TEST(FramelessWindow, ResizableWindowsFollowTheirEdgesDownToTheMinimum)
     const QRect maximised = t.window.geometry();
     t.drag({400, 130}, {500, 230});
     EXPECT_EQ(t.window.geometry(), maximised);
+}
+
+TEST(FramelessWindow, TitleBarButtonsMaximiseRestoreAndClose)
+{
+    TestWindow t(true);
+    QPushButton minimize(t.bar), maximize(t.bar), restore(t.bar), close(t.bar);
+    for (QPushButton *button : {&minimize, &maximize, &restore, &close})
+        button->show(); // the bar is on screen already
+    t.frameless->useButtons({&minimize, &maximize, &restore, &close});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(maximize.isVisible());
+    EXPECT_FALSE(restore.isVisible());
+
+    maximize.click();
+    EXPECT_TRUE(t.window.isMaximized());
+    EXPECT_FALSE(maximize.isVisible());
+    EXPECT_TRUE(restore.isVisible());
+
+    restore.click();
+    EXPECT_FALSE(t.window.isMaximized());
+    EXPECT_TRUE(maximize.isVisible());
+    EXPECT_FALSE(restore.isVisible());
+
+    close.click();
+    EXPECT_FALSE(t.window.isVisible());
 }

@@ -10,3 +10,10 @@ void clearLayout(QLayout *layout)
         delete item;
     }
 }
+
+void replacePlaceholder(QWidget *placeholder, QWidget *widget)
+{
+    QLayout *layout = placeholder->parentWidget()->layout();
+    delete layout->replaceWidget(placeholder, widget);
+    delete placeholder;
+}
