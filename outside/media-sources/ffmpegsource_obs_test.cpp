@@ -234,6 +234,32 @@ TEST_F(FfmpegSourceTest, LoopingPlaysOnFromTheStartWithoutEndOrBlackFrame)
     EXPECT_LT(obs_source_media_get_time(source), 600);
 }
 
+// Looping turned on in the last moments of a pass, when the decoder has
+// already read the file's end, still loops: no end, the picture plays on.
+TEST_F(FfmpegSourceTest, LoopingTurnedOnAsThePassEndsLoops)
+{
+    makeColourClip(file("clip.mp4"), "red", 2.0);
+    OBSSourceAutoRelease source = play(file("clip.mp4"), false, false);
+    SignalCounter ended(source, "media_ended");
+    ASSERT_TRUE(waitForColour(isRed));
+    const int64_t duration = obs_source_media_get_duration(source);
+    ASSERT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) >= duration - 120; },
+                          kMachineWait));
+    OBSDataAutoRelease change = obs_data_create();
+    obs_data_set_bool(change, video::looping, true);
+    obs_source_update(source, change);
+
+    // Into the next pass, playing.
+    EXPECT_TRUE(waitUntil(
+        [&]() {
+            const int64_t at = obs_source_media_get_time(source);
+            return state(source) == OBS_MEDIA_STATE_PLAYING && at > 200 && at < 1000;
+        },
+        kMachineWait))
+        << "state " << int(state(source)) << " at " << obs_source_media_get_time(source);
+    EXPECT_EQ(ended.count(), 0);
+}
+
 // A seek past the end of a looping video is the end of a pass: the next
 // one follows.
 TEST_F(FfmpegSourceTest, LoopingPlaysOnAfterASeekPastTheEnd)

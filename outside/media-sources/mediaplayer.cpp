@@ -83,6 +83,8 @@ struct MediaPlayer::Shared {
     // The pass ended for looping, and the input could not go back: the
     // next pass opens it anew.
     bool reopenToLoop = false;
+    // The input ended at the file's end (not an error), without going back.
+    bool readToEnd = false;
     uint64_t decodedCount = 0;
     size_t videoHighWater = minQueuedVideo;
     bool refilling = true;
@@ -112,6 +114,7 @@ struct MediaPlayer::Shared {
         loopEndNs = 0;
         framesThisPass = 0;
         reopenToLoop = false;
+        readToEnd = false;
         endDueAt = 0;
         starvedSince = 0;
     }
@@ -585,7 +588,11 @@ uint64_t MediaPlayer::present(std::unique_lock<std::mutex> &lock)
     // frame has had its time.
     if (now < s.endDueAt)
         return s.endDueAt;
-    if (s.reopenToLoop && looping) {
+    // Looping turned on after the decoder had read the end of this pass (it
+    // reads ahead) loops all the same; a pass that gave nothing does not.
+    const bool loopNow =
+        s.reopenToLoop || (s.readToEnd && (s.framesThisPass > 0 || s.skipBeforeNs > 0));
+    if (looping && loopNow) {
         ++loopCount;
         startPlayback(0, lock);
         return now;
@@ -717,6 +724,7 @@ void MediaPlayer::decodeLoop()
             } else {
                 s.inputEnded = true;
                 s.reopenToLoop = passEnded;
+                s.readToEnd = result == MediaFile::Result::End;
             }
         }
         ++s.decodedCount;
