@@ -184,16 +184,25 @@ void ScreenLists::openProjectors(const QStringList &names)
         for (const auto &row : *rows)
             if (row && !row->isOn() && names.contains(row->record().name))
                 switchScreen(row, true);
+    // Screens no longer there (or no longer named so) have no window now.
+    reportOpen();
 }
 
 void ScreenLists::reportOpen()
 {
-    if (!show)
+    // Windows that close to open again (a refresh) stay open for the show.
+    if (!show || reopening > 0)
         return;
+    QStringList open;
     for (const Rows *rows : {&physical, &virtuals})
         for (const auto &row : *rows)
-            if (row)
-                show->setProjectorOpen(row->record().name, row->isOn());
+            if (row && row->isOn())
+                open << row->record().name;
+    for (const QString &name : show->openProjectors())
+        if (!open.contains(name))
+            show->setProjectorOpen(name, false);
+    for (const QString &name : open)
+        show->setProjectorOpen(name, true);
 }
 
 void ScreenLists::closeWindow(const QString &name)
@@ -223,14 +232,17 @@ void ScreenLists::refreshProjectors()
                 open.append(row);
     if (open.isEmpty())
         return;
+    ++reopening;
     for (const auto &row : open)
         row->setSwitch(false, false);
     // The closed windows let go of what they drew with before the new
     // ones start.
-    QTimer::singleShot(200, this, [open] {
+    QTimer::singleShot(200, this, [this, open] {
         for (const auto &row : open)
             if (row && !row->isOn())
                 row->setSwitch(true, false);
+        --reopening;
+        reportOpen();
     });
 }
 
@@ -249,6 +261,8 @@ void ScreenLists::deleteVirtual(Hx2ScreenItemWidget *row)
                                              QLatin1String(ScreenSettingsRules::warningIcon), true});
     if (!accepted)
         return;
+    // Its window goes with it.
+    closeWindow(name);
     row->hide();
     row->parentWidget()->layout()->removeWidget(row);
     virtuals.removeAll(row);
@@ -305,6 +319,7 @@ void ScreenLists::screenSaved(Hx2ScreenItemWidget *row, Hx2VirtualScreenDialog *
         registry.takeWindow(before.name, true);
         registry.registerWindow(saved.name, window);
         window->setWindowTitle(saved.name);
+        reportOpen();
     }
     if (window) {
         const QRect geometry = switchedGeometry(saved);

@@ -85,7 +85,7 @@ private:
     void screenSaved(Hx2ScreenItemWidget *row, Hx2VirtualScreenDialog *dialog);
     void changeValue(const ScreenRecord &screen, int type, int value);
     Hx2AlphaScreenDialog *windowOf(const QString &name);
-    // Tells the show which screens have a window now.
+    // Tells the show which screens have a window now (and no others).
     void reportOpen();
 
     Widgets widgets;
@@ -96,4 +96,6 @@ private:
     Rows virtuals;
     Shortcuts physicalShortcuts;
     Shortcuts virtualShortcuts;
+    // Refreshes whose windows are still to open again.
+    int reopening = 0;
 };

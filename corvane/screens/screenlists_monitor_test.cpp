@@ -277,6 +277,53 @@ TEST_F(ScreenListsOnTwoMonitors, ClosedWindowSwitchesItsRowOffAndRefreshReopensI
     EXPECT_TRUE(open.isNull());
 }
 
+// The show's list of open windows is what the next start (also after a
+// crash) opens again: it holds every open window at every moment of a mode
+// change (the windows close and open again), follows a rename, and loses a
+// deleted screen together with its window.
+TEST_F(ScreenListsOnTwoMonitors, ShowKnowsTheOpenWindowsThroughModeChangeRenameAndDelete)
+{
+    virtualRow("大厅")->switchButton()->click();
+    virtualRow("左墙")->switchButton()->click();
+    lists->physicalRows()[1]->switchButton()->click();
+    const QStringList open{QStringLiteral("大厅"), QStringLiteral("左墙"), QStringLiteral("屏2")};
+    ASSERT_EQ(show->openProjectors(), open);
+
+    QList<QStringList> seen;
+    QObject::connect(show.get(), &Show::changed, [&] { seen << show->openProjectors(); });
+    QPointer<Hx2AlphaScreenDialog> before = windowOf(QStringLiteral("大厅"));
+    show->setMode(Show::Mode::Transparent);
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            Hx2AlphaScreenDialog *now = windowOf(QStringLiteral("大厅"));
+            return now && now != before && now->isTransparent() &&
+                   lists->windowRegistry().windows().size() == 3;
+        },
+        kMachineWait));
+    for (const QStringList &list : seen) {
+        QStringList sorted = list;
+        sorted.sort();
+        QStringList all = open;
+        all.sort();
+        EXPECT_EQ(sorted, all);
+    }
+
+    Hx2VirtualScreenDialog *settings = openSettingsByButton(virtualRow("大厅"));
+    ASSERT_TRUE(settings);
+    settings->findChild<QLineEdit *>(QStringLiteral("nameLineEdit"))
+        ->setText(QStringLiteral("主厅"));
+    settings->findChild<QPushButton *>(QStringLiteral("enterButton"))->click();
+    ASSERT_TRUE(windowOf(QStringLiteral("主厅")));
+    EXPECT_TRUE(show->openProjectors().contains(QStringLiteral("主厅")));
+    EXPECT_FALSE(show->openProjectors().contains(QStringLiteral("大厅")));
+
+    QPointer<Hx2AlphaScreenDialog> wall = windowOf(QStringLiteral("左墙"));
+    virtualRow("左墙")->deleteButton()->click();
+    EXPECT_TRUE(closed(wall));
+    EXPECT_FALSE(show->openProjectors().contains(QStringLiteral("左墙")));
+    EXPECT_EQ(show->openProjectors().size(), 2);
+}
+
 TEST_F(ScreenListsOnTwoMonitors, SettingsFollowAnOpenWindowThroughARebuildAndARename)
 {
     virtualRow("大厅")->switchButton()->click();
