@@ -14,6 +14,8 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <obs.h>
 
 namespace {
@@ -36,6 +38,26 @@ QList<Hx2ScreenItemWidget *> existing(const Rows &rows)
         if (row)
             list.append(row);
     return list;
+}
+
+// What the show keeps of a screen whose window is open: a virtual screen's
+// name; a monitor's name, a comma (which no screen's name has) and its
+// device. The monitors are numbered in their order, so one unplugged or
+// added renames the others: a monitor's window opens again on its own
+// device only.
+QString openKey(const ScreenRecord &screen)
+{
+    if (!screen.physical)
+        return screen.name;
+    return screen.name + QLatin1Char(',') + screen.deviceName;
+}
+
+bool keyOf(const QString &key, const ScreenRecord &screen)
+{
+    if (!screen.physical || screen.deviceName.isEmpty())
+        return key == openKey(screen);
+    const int comma = key.indexOf(QLatin1Char(','));
+    return comma >= 0 && key.mid(comma + 1) == screen.deviceName;
 }
 
 QRect switchedGeometry(const ScreenRecord &screen)
@@ -178,11 +200,13 @@ void ScreenLists::openWindow(Hx2ScreenItemWidget *row, const QRect &geometry)
     reportOpen();
 }
 
-void ScreenLists::openProjectors(const QStringList &names)
+void ScreenLists::openProjectors(const QStringList &keys)
 {
     for (const Rows *rows : {&physical, &virtuals})
         for (const auto &row : *rows)
-            if (row && !row->isOn() && names.contains(row->record().name))
+            if (row && !row->isOn() &&
+                std::any_of(keys.begin(), keys.end(),
+                            [&](const QString &key) { return keyOf(key, row->record()); }))
                 switchScreen(row, true);
     // Screens no longer there (or no longer named so) have no window now.
     reportOpen();
@@ -197,12 +221,12 @@ void ScreenLists::reportOpen()
     for (const Rows *rows : {&physical, &virtuals})
         for (const auto &row : *rows)
             if (row && row->isOn())
-                open << row->record().name;
-    for (const QString &name : show->openProjectors())
-        if (!open.contains(name))
-            show->setProjectorOpen(name, false);
-    for (const QString &name : open)
-        show->setProjectorOpen(name, true);
+                open << openKey(row->record());
+    for (const QString &key : show->openProjectors())
+        if (!open.contains(key))
+            show->setProjectorOpen(key, false);
+    for (const QString &key : open)
+        show->setProjectorOpen(key, true);
 }
 
 void ScreenLists::closeWindow(const QString &name)

@@ -50,8 +50,10 @@ public:
     QList<Hx2ScreenItemWidget *> virtualRows() const;
     WindowRegistry &windowRegistry() { return registry; }
 
-    // Opens the windows of the named screens that are listed and closed.
-    void openProjectors(const QStringList &names);
+    // Opens the windows of the screens that are listed and closed, as the
+    // show keeps them (Show::openProjectors: a virtual screen by its name,
+    // a monitor by its device).
+    void openProjectors(const QStringList &keys);
 
     // The settings dialog of a row, shown without blocking.
     Hx2VirtualScreenDialog *openSettings(Hx2ScreenItemWidget *row);

@@ -21,7 +21,9 @@
 #include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
@@ -255,7 +257,8 @@ TEST_F(ScreenListsOnTwoMonitors, ClosedWindowSwitchesItsRowOffAndRefreshReopensI
     ASSERT_TRUE(oldHall && oldMonitor);
 
     // The show knows which windows are open; its mode opens them anew.
-    EXPECT_EQ(show->openProjectors(), (QStringList{QStringLiteral("大厅"), QStringLiteral("屏2")}));
+    EXPECT_EQ(show->openProjectors(),
+              (QStringList{QStringLiteral("大厅"), QStringLiteral("屏2,DUMMY1")}));
     show->setMode(Show::Mode::Transparent);
     EXPECT_TRUE(closed(oldHall) && closed(oldMonitor));
     ASSERT_TRUE(waitProcessing([&] { return lists->windowRegistry().windows().size() == 2; },
@@ -286,7 +289,8 @@ TEST_F(ScreenListsOnTwoMonitors, ShowKnowsTheOpenWindowsThroughModeChangeRenameA
     virtualRow("大厅")->switchButton()->click();
     virtualRow("左墙")->switchButton()->click();
     lists->physicalRows()[1]->switchButton()->click();
-    const QStringList open{QStringLiteral("大厅"), QStringLiteral("左墙"), QStringLiteral("屏2")};
+    const QStringList open{QStringLiteral("大厅"), QStringLiteral("左墙"),
+                           QStringLiteral("屏2,DUMMY1")};
     ASSERT_EQ(show->openProjectors(), open);
 
     QList<QStringList> seen;
@@ -322,6 +326,49 @@ TEST_F(ScreenListsOnTwoMonitors, ShowKnowsTheOpenWindowsThroughModeChangeRenameA
     EXPECT_TRUE(closed(wall));
     EXPECT_FALSE(show->openProjectors().contains(QStringLiteral("左墙")));
     EXPECT_EQ(show->openProjectors().size(), 2);
+}
+
+// A monitor's window opens again at the next start on that monitor only:
+// with the monitor unplugged meanwhile the next one takes its place in the
+// list (and its name), and must not be covered by the window.
+TEST_F(ScreenListsOnTwoMonitors, MonitorWindowComesBackOnlyOnItsOwnMonitor)
+{
+    Hx2ScreenItemWidget *first = lists->physicalRows()[0];
+    ASSERT_EQ(first->record().deviceName, QStringLiteral("DUMMY0"));
+    first->switchButton()->click();
+    ASSERT_TRUE(windowOf(first->record().name));
+    const QStringList saved = show->openProjectors();
+    ASSERT_EQ(saved.size(), 1);
+    auto nextRun = [&] {
+        lists = std::make_unique<ScreenLists>(ScreenLists::Widgets{physicalList, virtualList},
+                                              context, show.get());
+        lists->enumeratePhysical();
+        lists->buildVirtual();
+        lists->openProjectors(saved);
+    };
+    auto xrandr = [](const QString &arguments) {
+        return QProcess::execute(QStringLiteral("xrandr"), arguments.split(QLatin1Char(' '))) == 0;
+    };
+
+    ASSERT_TRUE(xrandr(QStringLiteral("--output DUMMY0 --off --output DUMMY1 --primary")));
+    ASSERT_TRUE(
+        waitProcessing([] { return QGuiApplication::screens().size() == 1; }, kMachineWait));
+    nextRun();
+    ASSERT_EQ(lists->physicalRows().size(), 1);
+    EXPECT_EQ(lists->physicalRows()[0]->record().name, QStringLiteral("屏1"));
+    EXPECT_TRUE(lists->windowRegistry().windows().isEmpty());
+    EXPECT_FALSE(lists->physicalRows()[0]->isOn());
+
+    // Plugged in again: the window is there again, over its monitor.
+    ASSERT_TRUE(
+        xrandr(QStringLiteral("--output DUMMY0 --mode 1280x720 --pos 0x0 --primary --output DUMMY1 "
+                              "--mode 1024x768 --pos 1280x0")));
+    ASSERT_TRUE(
+        waitProcessing([] { return QGuiApplication::screens().size() == 2; }, kMachineWait));
+    nextRun();
+    Hx2AlphaScreenDialog *window = windowOf(QStringLiteral("屏1"));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(shownAt(window, QRect(0, 0, 1280, 720))) << text(serverGeometry(window));
 }
 
 TEST_F(ScreenListsOnTwoMonitors, SettingsFollowAnOpenWindowThroughARebuildAndARename)

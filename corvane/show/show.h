@@ -86,7 +86,8 @@ public:
     void setSoundOn(bool on);
     bool soundOn() const { return setter.soundOn(); }
 
-    // The screens whose projector window is open, in the order they opened.
+    // The screens whose projector window is open, in the order they opened,
+    // as the screen lists name them (RunState::openScreens).
     void setProjectorOpen(const QString &screen, bool open);
     QStringList openProjectors() const { return record.openScreens; }
 

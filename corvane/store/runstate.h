@@ -19,7 +19,8 @@ struct RunState {
     bool bgMuted = false;      // the background's sound is off
     bool ndiStatus = false;    // the network output runs
     bool spoutStatus = false;  // the frame-sharing output runs
-    QStringList openScreens;   // names of the screens whose projector window is open
+    QStringList openScreens;   // the screens whose projector window is open: a virtual
+                               // screen's name, a monitor's name + "," + its device
 
     bool operator==(const RunState &other) const;
     bool operator!=(const RunState &other) const { return !(*this == other); }
