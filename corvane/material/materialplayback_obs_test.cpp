@@ -16,6 +16,7 @@
 #include "testsupport/logcapture.h"
 #include "testsupport/mediafixtures.h"
 #include "testsupport/obsengine.h"
+#include "testsupport/qtprinters.h"
 #include "testsupport/qtwait.h"
 #include "testsupport/soundserver.h"
 #include "testsupport/temphome.h"
@@ -311,6 +312,42 @@ TEST_F(PlaybackTest, ServerFileChosenBeforeItsDownloadStartsWhenItArrives)
     EXPECT_TRUE(serverRow->isPlaying());
     EXPECT_EQ(playing(ui.localList), QList<bool>{false});
     EXPECT_EQ(ui.playback->waitingRow(), nullptr);
+}
+
+// A run that ends (or crashes) while a chosen server file still waits for
+// its download leaves what is on the walls for the next start, not the
+// file that may never come.
+TEST_F(PlaybackTest, RunEndingWhileAServerFileWaitsLeavesWhatIsOnTheWalls)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("media"));
+    ui.setter->setMediaPath(dir.filePath(QStringLiteral("media")));
+    const QString red = QString::fromStdString(path("red.mp4"));
+    ui.localList->show({file("red.mp4")});
+    ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
+    ASSERT_TRUE(shows(isRed));
+    ui.serverList->show({record(QStringLiteral("http://127.0.0.1:9/media/Green.PNG"))});
+    ui.playback->play(MaterialPlayback::ServerTab, ui.serverList->rows().at(0));
+    ASSERT_EQ(ui.playback->waitingRow(), ui.serverList->rows().at(0));
+    // Another change is written with it: the file is as a crash now leaves it.
+    ui.sound.click();
+    ASSERT_TRUE(
+        waitProcessing([&] { return store.value(QStringLiteral("bgMuted")) == QLatin1String("1"); },
+                       kMachineWait));
+    const RunState left = RunState::load(store);
+    EXPECT_EQ(left.bgTab, int(MaterialPlayback::LocalTab));
+    EXPECT_EQ(left.bgPath, red);
+
+    // The next start: the red clip is back at once.
+    ui.show->endRun();
+    ui.setter->stop();
+    MaterialForm next(&program, &store);
+    next.localList->show({file("red.mp4")});
+    next.serverList->show({record(QStringLiteral("http://127.0.0.1:9/media/Green.PNG"))});
+    next.playback->restore();
+    EXPECT_EQ(playing(next.localList), QList<bool>{true});
+    EXPECT_EQ(next.playback->waitingRow(), nullptr);
+    EXPECT_TRUE(shows(isRed));
+    next.show->endRun();
 }
 
 // A server file that cannot be downloaded (a folder that cannot be written,

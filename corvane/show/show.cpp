@@ -66,12 +66,18 @@ Show::Outcome Show::play(const Material &material)
 
     playedOrStopped = true;
     choice = material;
-    record.bgTab = material.list;
-    record.bgPath = material.path;
     if (result == BackgroundSetter::AddResult::Deferred) {
+        // The next start brings back what is on the walls, not a file that
+        // may never come; with nothing on them, the wait.
+        if (shown.isEmpty()) {
+            record.bgTab = material.list;
+            record.bgPath = material.path;
+        }
         touch();
         return Outcome::Waiting;
     }
+    record.bgTab = material.list;
+    record.bgPath = material.path;
     shown = material;
     follow(setter.source());
     touch();
