@@ -20,6 +20,7 @@
 #include "testsupport/qtwait.h"
 #include "testsupport/soundserver.h"
 #include "testsupport/temphome.h"
+#include "testsupport/textfiles.h"
 
 #include <media-sources/mediasourcescontract.h>
 
@@ -126,19 +127,24 @@ TEST_F(PlaybackTest, RandomWithOneRowStartsItAgain)
     EXPECT_TRUE(shows(isBlue));
 }
 
-// A file that cannot be played ends its turn at once, with a line in the
-// log, and the list goes on.
+// A file that cannot be played (a clip or a picture) ends its turn at once,
+// with a line in the log, and the list goes on.
 TEST_F(PlaybackTest, UnreadableFileEndsItsTurnAndTheListMovesOn)
 {
     QFile(dir.filePath(QStringLiteral("empty.mp4"))).open(QIODevice::WriteOnly);
-    LogCapture log;
+    writeTextFile(path("notes.png"), "not a picture");
     ui.playback->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
-    ui.localList->show({file("empty.mp4"), file("red.mp4")});
-    ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
+    for (const char *unreadable : {"empty.mp4", "notes.png"}) {
+        SCOPED_TRACE(unreadable);
+        LogCapture log;
+        ui.localList->show({file(unreadable), file("red.mp4")});
+        ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
+        ASSERT_TRUE(shows(isBlack)); // the red clip of the last case has gone
 
-    ASSERT_TRUE(shows(isRed, kMachineWait));
-    EXPECT_EQ(playing(ui.localList), (QList<bool>{false, true}));
-    EXPECT_TRUE(log.contains(LOG_WARNING, "cannot be played; its turn ends"));
+        ASSERT_TRUE(shows(isRed, kMachineWait));
+        EXPECT_EQ(playing(ui.localList), (QList<bool>{false, true}));
+        EXPECT_TRUE(log.contains(LOG_WARNING, "cannot be played; its turn ends"));
+    }
 }
 
 // A material's turn ends where the material itself ends: a picture after

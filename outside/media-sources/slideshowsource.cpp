@@ -85,7 +85,8 @@ public:
     }
 
     // On the loader's thread: the decoded pictures of a request. A set with
-    // pictures plays from its first slide.
+    // pictures plays from its first slide; files none of which could be
+    // read are an error (as a video that cannot be read), no files nothing.
     void arrive(uint64_t request, Slides loaded)
     {
         Slides old;
@@ -99,7 +100,9 @@ public:
             slideTimeNs = requestedSlideTimeNs;
             timeNs = 0;
             started = !slides.empty();
-            state = started ? OBS_MEDIA_STATE_PLAYING : OBS_MEDIA_STATE_NONE;
+            state = started                  ? OBS_MEDIA_STATE_PLAYING
+                    : requestedPaths.empty() ? OBS_MEDIA_STATE_NONE
+                                             : OBS_MEDIA_STATE_ERROR;
         }
         if (started)
             obs_source_media_started(source);

@@ -176,6 +176,10 @@ TEST_F(SlideshowTest, FileThatIsNotAPictureShowsNothing)
 {
     writeTextFile(file("notes.png"), "not a picture");
     OBSSourceAutoRelease source = show({file("notes.png")}, "320x180");
+    // It says so in its state, as a video that cannot be read does.
+    ASSERT_TRUE(
+        waitUntil([&]() { return obs_source_media_get_state(source) == OBS_MEDIA_STATE_ERROR; },
+                  kMachineWait));
     ASSERT_TRUE(reader.waitFrames(5, 5s));
     EXPECT_TRUE(isBlack(reader.centre()));
     // One line of ours (libobs's loader adds its own).
