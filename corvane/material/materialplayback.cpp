@@ -216,10 +216,12 @@ QList<FileListView *> MaterialPlayback::listsToCome(Tab tab) const
 void MaterialPlayback::showEnded()
 {
     // Only the row that shows the background moves the list on, and not
-    // while the operator's next pick waits for its download.
+    // while the operator's next pick waits for its download. A list built
+    // anew without that row (another category, a search) goes on from its
+    // first row.
     const Tab tab = Tab(qBound(0, show->current().list, 2));
     MaterialRow *row = tabs_[tab].current;
-    if (!row || !row->isPlaying() || waiting)
+    if (waiting || (row ? !row->isPlaying() : tabs_[tab].playingPath.isEmpty()))
         return;
     failedInARow = 0; // a new round of the list
     playNext(tab, row);
@@ -233,11 +235,10 @@ void MaterialPlayback::playNext(Tab tab, MaterialRow *row)
     switch (show->playMode()) {
     case PlayMode::SingleLoop:
         return;
-    case PlayMode::ListLoop: {
-        const int index = qMax(0, rows.indexOf(row));
-        play(tab, rows.value(index + 1, rows.first()), true);
+    case PlayMode::ListLoop:
+        // After the last row, or a row no longer listed, the first.
+        play(tab, rows.value(rows.indexOf(row) + 1, rows.first()), true);
         return;
-    }
     case PlayMode::Random: {
         const int index = int(QRandomGenerator::global()->bounded(rows.size()));
         blog(LOG_DEBUG, "randomInt = %d", index);

@@ -100,7 +100,8 @@ private:
     void play(Tab tab, MaterialRow *row, bool listPlay, bool askForDownload = true);
     // row cannot be played: list play moves on past it.
     void passOver(Tab tab, MaterialRow *row, bool listPlay);
-    // The next row after row, as the play mode says (list or random).
+    // The next row after row (the first when row is not listed or null), as
+    // the play mode says (list or random).
     void playNext(Tab tab, MaterialRow *row);
     // The show's material came to its end: the list moves on.
     void showEnded();

@@ -115,6 +115,21 @@ TEST_F(PlaybackTest, ListLoopPlaysTheNextRowAtTheEndAndWrapsAround)
     EXPECT_EQ(playing(ui.localList), (QList<bool>{true, false}));
 }
 
+// The list is built anew without the playing material (another category,
+// a search): at its end the list moves on from its first row, it does not
+// stop on the last frame.
+TEST_F(PlaybackTest, ListBuiltAnewWithoutThePlayingRowMovesOnFromItsFirstRow)
+{
+    ui.playback->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
+    ui.localList->show({file("red.mp4"), file("blue.mp4")});
+    ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
+    ASSERT_TRUE(shows(isRed));
+
+    ui.localList->show({file("green.png"), file("blue.mp4")});
+    ASSERT_TRUE(shows(isGreen, kMachineWait));
+    EXPECT_EQ(playing(ui.localList), (QList<bool>{true, false}));
+}
+
 TEST_F(PlaybackTest, RandomWithOneRowStartsItAgain)
 {
     ui.playback->setPlayMode(MaterialPlayback::PlayMode::Random);
