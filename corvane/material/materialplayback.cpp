@@ -51,7 +51,8 @@ MaterialPlayback::MaterialPlayback(Show *show, MaterialTabs *tabs, const Widgets
     connect(widgets.playModeButton, &QPushButton::clicked, this, [this] {
         this->show->setPlayMode(PlayMode((int(this->show->playMode()) + 1) % 3));
     });
-    connect(show, &Show::ended, this, &MaterialPlayback::showEnded);
+    connect(show, &Show::ended, this, [this] { showEnded(true); });
+    connect(show, &Show::unplayable, this, [this] { showEnded(false); });
 
     // Choosing the material background with nothing to show starts the
     // first row of the tab shown.
@@ -116,7 +117,10 @@ void MaterialPlayback::play(Tab tab, MaterialRow *row, bool listPlay, bool askFo
             Q_EMIT downloadWanted();
         return;
     }
-    failedInARow = 0;
+    // A pick of the operator begins a new round; in list play only a row
+    // that played to its end does (its file may not be readable).
+    if (!listPlay)
+        failedInARow = 0;
     for (TabState &state : tabs_) {
         if (state.current)
             state.current->setPlaying(false);
@@ -213,7 +217,7 @@ QList<FileListView *> MaterialPlayback::listsToCome(Tab tab) const
     return lists;
 }
 
-void MaterialPlayback::showEnded()
+void MaterialPlayback::showEnded(bool played)
 {
     // Only the row that shows the background moves the list on, and not
     // while the operator's next pick waits for its download. A list built
@@ -223,6 +227,11 @@ void MaterialPlayback::showEnded()
     MaterialRow *row = tabs_[tab].current;
     if (waiting || (row ? !row->isPlaying() : tabs_[tab].playingPath.isEmpty()))
         return;
+    if (!played) {
+        // Like a row that cannot be had: one round of such rows at most.
+        passOver(tab, row, true);
+        return;
+    }
     failedInARow = 0; // a new round of the list
     playNext(tab, row);
 }
@@ -380,11 +389,12 @@ void MaterialPlayback::passOver(Tab tab, MaterialRow *row, bool listPlay)
         return;
     // Not when another row was played meanwhile (the operator's pick).
     QPointer<MaterialRow> from = row;
+    const bool listed = row != nullptr;
     const int playsThen = plays;
     QMetaObject::invokeMethod(
         this,
-        [this, tab, from, playsThen] {
-            if (from && !waiting && plays == playsThen)
+        [this, tab, from, listed, playsThen] {
+            if ((from || !listed) && !waiting && plays == playsThen)
                 playNext(tab, from);
         },
         Qt::QueuedConnection);

@@ -98,13 +98,15 @@ private:
     // listPlay: the list moved on to row; askForDownload: a missing server
     // file is wanted (not when a run that just ended brought nothing).
     void play(Tab tab, MaterialRow *row, bool listPlay, bool askForDownload = true);
-    // row cannot be played: list play moves on past it.
+    // row cannot be played: list play moves on past it (from the first row
+    // when row is null: no longer listed).
     void passOver(Tab tab, MaterialRow *row, bool listPlay);
     // The next row after row (the first when row is not listed or null), as
     // the play mode says (list or random).
     void playNext(Tab tab, MaterialRow *row);
-    // The show's material came to its end: the list moves on.
-    void showEnded();
+    // The show's material came to its end (played, or unplayable): the list
+    // moves on.
+    void showEnded(bool played);
     void showPlayMode(PlayMode mode);
     // The row chosen while its server file was still on the way (or none).
     void setWaiting(MaterialRow *row, Tab tab);

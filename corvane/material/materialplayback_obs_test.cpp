@@ -162,6 +162,31 @@ TEST_F(PlaybackTest, UnreadableFileEndsItsTurnAndTheListMovesOn)
     }
 }
 
+// A list of nothing but files that cannot be played goes round once and
+// stops there, instead of trying them again and again for ever.
+TEST_F(PlaybackTest, ListOfUnplayableFilesStopsAfterOneRound)
+{
+    QFile(dir.filePath(QStringLiteral("empty.mp4"))).open(QIODevice::WriteOnly);
+    writeTextFile(path("notes.png"), "not a picture");
+    LogCapture log;
+    ui.playback->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
+    ui.localList->show({file("notes.png"), file("empty.mp4")});
+    ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
+    auto turnsEnded = [&] {
+        int count = 0;
+        for (const LogCapture::Line &line : log.lines())
+            count += line.level == LOG_WARNING &&
+                     line.text.find("cannot be played; its turn ends") != std::string::npos;
+        return count;
+    };
+    ASSERT_TRUE(waitProcessing([&] { return turnsEnded() >= 2; }, kMachineWait));
+
+    // Several of the checks that end a turn later, nothing was tried again.
+    processFor(3s);
+    EXPECT_EQ(turnsEnded(), 2);
+    EXPECT_TRUE(shows(isBlack));
+}
+
 // A material's turn ends where the material itself ends: a picture after
 // its whole slide time, a clip at its last frame, however the machine keeps
 // up meanwhile.

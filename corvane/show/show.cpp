@@ -228,7 +228,7 @@ void Show::checkPlayable()
     playableCheck.stop();
     blog(LOG_WARNING, "[HX2] The background %s cannot be played; its turn ends",
          logText(shown.path).constData());
-    Q_EMIT ended();
+    Q_EMIT unplayable();
 }
 
 void Show::sourceEnded(quintptr source)

@@ -121,6 +121,9 @@ Q_SIGNALS:
     // The material shown came to its own end (it does not loop in list and
     // random play).
     void ended();
+    // The material shown cannot be played (its file cannot be read): its
+    // turn ends without its having played.
+    void unplayable();
     // The sound control can be used while there is a background.
     void soundControlAvailable(bool available);
 
