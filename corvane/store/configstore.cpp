@@ -6,10 +6,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
 
 #include <mutex>
+
+#include <cstdio>
+
+#include <util/base.h>
 
 const char *const ConfigStore::defaultHost = "https://service.corvane.com";
 
@@ -31,6 +36,36 @@ bool sameService(QString a, QString b)
     while (b.endsWith(QLatin1Char('/')))
         b.chop(1);
     return a == b;
+}
+
+// The files the store writes are a few kilobytes.
+constexpr qint64 largestSettingsFile = 4 << 20;
+
+// Anything at a settings file's place that the store cannot have written (a
+// named pipe would hold the start for ever, a link to a device would be read
+// without end, a folder takes no writes, a huge file is read whole on every
+// start and written whole on every change) is set aside: the store starts
+// afresh in its place.
+void setAsideIfNotOurs(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    if (info.isFile() && info.size() <= largestSettingsFile)
+        return;
+    const QString aside = path + QStringLiteral(".set-aside");
+    const QFileInfo old(aside);
+    if (old.isDir() && !old.isSymLink())
+        QDir(aside).removeRecursively();
+    else
+        QFile::remove(aside);
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(aside);
+    // rename() moves a pipe, a link or a folder as it is, without opening it.
+    if (std::rename(from.constData(), to.constData()) != 0 && !QFile::remove(path))
+        QDir(path).removeRecursively();
+    blog(LOG_WARNING, "[HX2] %s was no settings file of ours; set aside as %s", from.constData(),
+         to.constData());
 }
 
 const QString hostKey = QStringLiteral("host");
@@ -73,6 +108,7 @@ ConfigStore::ConfigStore(const QString &directory, const QString &programDirecto
 
     const QString runPath = directory + QStringLiteral("/run_config.ini");
     const QString seed = programDirectory + QStringLiteral("/run_config.ini");
+    setAsideIfNotOurs(runPath);
     if (!QFile::exists(runPath) && QFile::exists(seed))
         QFile::copy(seed, runPath);
 
@@ -88,6 +124,7 @@ ConfigStore::~ConfigStore() = default;
 void ConfigStore::openUserConfig()
 {
     const QString path = userFilePath(directory);
+    setAsideIfNotOurs(path);
     if (!QFile::exists(path)) {
         QFile create(path);
         create.open(QIODevice::WriteOnly);

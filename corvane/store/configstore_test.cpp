@@ -1,7 +1,8 @@
 #include "configstore.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include <sys/stat.h>
@@ -246,4 +248,55 @@ TEST(GenerateId, PrefixDashAndDigits)
     }
     EXPECT_GT(seen.size(), 45u);
     EXPECT_EQ(generateId(QStringLiteral("category"), 5).size(), 14);
+}
+
+// A settings file that cannot be one the program wrote (a named pipe, a link
+// to a device that never ends, a folder, a file far larger than any it
+// writes, left by another program or by hand) is set aside: the store opens
+// at once, starts afresh, and its writes reach a file again.
+TEST_F(ConfigStoreTest, SettingsFileThatCannotBeOursIsSetAside)
+{
+    const struct {
+        const char *what;
+        std::function<bool(const QString &)> make;
+    } cases[] = {
+        {"named pipe",
+         [](const QString &path) {
+             return mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+         }},
+        {"link to /dev/zero",
+         [](const QString &path) { return QFile::link(QStringLiteral("/dev/zero"), path); }},
+        {"folder", [](const QString &path) { return QDir().mkpath(path); }},
+        {"huge file",
+         [](const QString &path) {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) &&
+                    file.write("[General]\nbgType=0\njunk=") > 0 &&
+                    file.write(QByteArray(20 << 20, 'x')) == (20 << 20);
+         }},
+    };
+    for (const auto &c : cases) {
+        for (const bool user : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (user ? " as user.ini" : " as run_config.ini"));
+            QDir(store()).removeRecursively();
+            QDir().mkpath(store());
+            const QString path = user ? userIni() : runIni();
+            ASSERT_TRUE(c.make(path));
+            {
+                ConfigStore config(store(), program());
+                EXPECT_TRUE(config.value(QStringLiteral("bgType")).isEmpty());
+                EXPECT_EQ(config.host(), QLatin1String(ConfigStore::defaultHost));
+                config.setValue(QStringLiteral("bgType"), QStringLiteral("1"));
+                config.setCurrentAccount(QStringLiteral("13800000000"));
+                config.setAccountValue(QStringLiteral("token"), QStringLiteral("t"));
+            }
+            const QFileInfo written(path);
+            EXPECT_TRUE(written.isFile() && !written.isSymLink());
+            EXPECT_LT(written.size(), 4096);
+            ConfigStore again(store(), program());
+            EXPECT_EQ(again.value(QStringLiteral("bgType")), QStringLiteral("1"));
+            again.setCurrentAccount(QStringLiteral("13800000000"));
+            EXPECT_EQ(again.accountValue(QStringLiteral("token")), QStringLiteral("t"));
+        }
+    }
 }
