@@ -1,6 +1,7 @@
 #include "materiallibrary.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,6 +47,9 @@ QJsonArray materialsTo(const QList<Hx2FileItemInfo> &list)
     return array;
 }
 
+// Thousands of materials take a few megabytes.
+constexpr qint64 largestFile = 64 << 20;
+
 bool writeWhole(const QString &path, const QByteArray &data)
 {
     QSaveFile file(path);
@@ -69,6 +73,11 @@ bool MaterialLibrary::load(const QString &path)
     playMode = 0;
     categories.append({QLatin1String(defaultCategoryId), QStringLiteral("默认分组")});
 
+    // Only a regular file of a list's size is read: a named pipe would hold
+    // the start for ever, a link to a device would be read without end.
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || info.size() > largestFile))
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         const QJsonObject empty{
@@ -79,7 +88,10 @@ bool MaterialLibrary::load(const QString &path)
         return writeWhole(path, QJsonDocument(empty).toJson(QJsonDocument::Indented));
     }
 
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QByteArray text = file.read(largestFile + 1);
+    if (text.size() > largestFile)
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(text);
     if (document.isNull())
         return false;
     const QJsonObject root = document.object();

@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,6 +59,27 @@ TEST(MaterialLibrary, MalformedFileKeepsOnlyTheDefaultAndIsLeftUntouched)
     EXPECT_EQ(library.categories.size(), 1);
     EXPECT_TRUE(library.local.isEmpty());
     EXPECT_EQ(readAll(path), QByteArray("{\"resource\": {\"local\": ["));
+}
+
+// What cannot be a material file of the program's (a named pipe that would
+// hold the start for ever, a link to a device read without end, a file far
+// larger than any list) is not read: only the default category, at once.
+TEST(MaterialLibrary, FileThatCannotBeOursIsNotRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.json"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("zero.json"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString huge = dir.filePath(QStringLiteral("huge.json"));
+    write(huge, "{\"play_mode\": 1, \"junk\": \"" + QByteArray(80 << 20, 'x') + "\"}");
+    for (const QString &path : {fifo, zero, huge}) {
+        SCOPED_TRACE(path.toStdString());
+        MaterialLibrary library;
+        EXPECT_FALSE(library.load(path));
+        EXPECT_EQ(library.categories.size(), 1);
+        EXPECT_EQ(library.playMode, 0);
+    }
 }
 
 TEST(MaterialLibrary, SavedAndReloadedWithOneDefaultCategoryFirst)
