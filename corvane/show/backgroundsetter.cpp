@@ -9,6 +9,7 @@
 #include <obs-browser/obsbrowsercontract.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -43,6 +44,32 @@ int switchDelayMs(MaterialType type)
         return 500;
     default:
         return 2000;
+    }
+}
+
+// How long a switch waits at most for the new material to have something
+// to show (a photo of many megapixels takes seconds to read), and how often
+// it looks.
+constexpr qint64 longestSwitchWaitMs = 10000;
+constexpr int switchCheckMs = 50;
+
+// Whether a new background has something to show, or never will: a picture
+// once it has been read, a video once its first frame is there. A page has
+// no such state: its delay is all it gets.
+bool hasSomethingToShow(obs_source_t *source)
+{
+    const uint32_t flags = obs_source_get_output_flags(source);
+    if (!(flags & OBS_SOURCE_CONTROLLABLE_MEDIA))
+        return true;
+    switch (obs_source_media_get_state(source)) {
+    case OBS_MEDIA_STATE_NONE:
+    case OBS_MEDIA_STATE_OPENING:
+    case OBS_MEDIA_STATE_BUFFERING:
+        return false;
+    case OBS_MEDIA_STATE_PLAYING:
+        return !(flags & OBS_SOURCE_ASYNC_VIDEO) || obs_source_get_width(source) > 0;
+    default:
+        return true; // paused, stopped, ended or failed: waiting brings nothing
     }
 }
 
@@ -226,9 +253,20 @@ BackgroundSetter::AddResult BackgroundSetter::addBG(const QString &name, Materia
     const int generation = ++switchGeneration;
     swapTimer = new QTimer(this);
     swapTimer->setSingleShot(true);
-    connect(swapTimer, &QTimer::timeout, this, [this, generation, oldItem] {
-        if (generation == switchGeneration)
-            completeSwitch(oldItem);
+    QElapsedTimer since;
+    since.start();
+    // The old material holds past the delay while the new one has nothing
+    // to show yet (unseen in the transparent mode, it need not).
+    connect(swapTimer, &QTimer::timeout, this, [this, generation, oldItem, since] {
+        if (generation != switchGeneration)
+            return;
+        const OBSSceneItem pending = program->findItem(ProgramScene::pendingBackgroundName);
+        if (visible && pending && since.elapsed() < longestSwitchWaitMs &&
+            !hasSomethingToShow(obs_sceneitem_get_source(pending))) {
+            swapTimer->start(switchCheckMs);
+            return;
+        }
+        completeSwitch(oldItem);
     });
     swapTimer->start(switchDelayMs(type));
     return AddResult::Started;

@@ -4,8 +4,9 @@
 // page that shows the material the operator picked. A new background is
 // added beneath the old one and takes its place after a short delay (100 ms
 // for a picture, 500 ms for a video, 2000 ms for a web page), so the old
-// picture holds until the new one has had time to start; a burst of
-// switches leaves only the latest.
+// picture holds until the new one has had time to start; a picture still
+// being read or a video without its first frame is waited for longer (10 s
+// at most). A burst of switches leaves only the latest.
 
 #include "materialtype.h"
 

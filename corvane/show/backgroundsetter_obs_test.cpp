@@ -126,6 +126,24 @@ TEST_F(BackgroundTest, SwitchKeepsTheOldPictureUntilTheNewOneTakesOver)
     }
 }
 
+// A picture that takes long to read (a large photo) comes in without a
+// black moment: the old material holds until the new one has something to
+// show, not only for the switch's usual delay.
+TEST_F(BackgroundTest, SlowPictureTakesOverWithoutABlackMoment)
+{
+    makeColourPicture(path("large.png"), "blue", "8000x6000");
+    setter.addBG(name(picture), MaterialType::Picture, false);
+    ASSERT_TRUE(shows(isGreen));
+    ASSERT_TRUE(waitProcessing([&] { return items().size() == 2; }, kMachineWait));
+
+    frames.clearHistory();
+    setter.addBG(QString::fromStdString(path("large.png")), MaterialType::Picture, false);
+    ASSERT_TRUE(shows(isBlue));
+    for (const Bgra &p : frames.centreHistory())
+        ASSERT_TRUE(isGreen(p) || isBlue(p)) << describe(p) << " while switching";
+    ASSERT_TRUE(waitProcessing([&] { return items().size() == 2; }, kMachineWait));
+}
+
 TEST_F(BackgroundTest, BurstOfSwitchesLeavesOnlyTheLatest)
 {
     makeColourPicture(path("blue.png"), "blue");
