@@ -307,9 +307,13 @@ void BackgroundSetter::stop()
 void BackgroundSetter::setSoundOn(bool on)
 {
     sound = on;
+    // The old background of a switch under way too: it still plays.
+    const obs_monitoring_type type =
+        on ? OBS_MONITORING_TYPE_MONITOR_AND_OUTPUT : OBS_MONITORING_TYPE_NONE;
+    for (const OBSSource &source : heldActive)
+        obs_source_set_monitoring_type(source, type);
     if (background)
-        obs_source_set_monitoring_type(background, on ? OBS_MONITORING_TYPE_MONITOR_AND_OUTPUT
-                                                      : OBS_MONITORING_TYPE_NONE);
+        obs_source_set_monitoring_type(background, type);
 }
 
 void BackgroundSetter::setBackgroundVisible(bool visible)

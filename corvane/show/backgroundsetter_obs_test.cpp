@@ -296,4 +296,14 @@ TEST(BackgroundSound, MonitoringFollowsTheSoundSetting)
 
     setter.setSoundOn(true);
     EXPECT_TRUE(waitProcessing([&] { return sound.loudestHeard(500ms) > 0.05; }, kMachineWait));
+
+    // Muted while a switch is under way (the clip holds while a large
+    // picture is read): the clip is silent too.
+    const QString large = dir.filePath(QStringLiteral("large.png"));
+    makeColourPicture(large.toStdString(), "green", "10000x7000");
+    setter.addBG(large, MaterialType::Picture, false);
+    setter.setSoundOn(false);
+    processFor(300ms);
+    const bool switching = program.findItem(ProgramScene::pendingBackgroundName);
+    EXPECT_LT(sound.loudestHeard(500ms), 0.01) << (switching ? "during" : "after") << " the switch";
 }
