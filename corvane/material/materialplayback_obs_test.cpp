@@ -228,25 +228,27 @@ TEST_F(PlaybackTest, EachMaterialPlaysToItsOwnEnd)
     EXPECT_TRUE(shows(isRed));
 }
 
-// Single loop chosen in the last moments of a clip in list play (its last
-// frames already read, only waiting to be shown) loops that clip: it does
-// not stop on its last frame, and the list stays on it.
-TEST_F(PlaybackTest, SingleLoopChosenAsAClipEndsLoopsIt)
+// Single loop chosen while a clip plays in list play loops that clip, also
+// when its end has been read already (a short clip is read whole at once,
+// only its frames wait to be shown): it does not stop on its last frame, and
+// the list stays on it.
+TEST_F(PlaybackTest, SingleLoopChosenWhileAClipPlaysLoopsIt)
 {
+    makeColourClip(path("short.mp4"), "red", 2, false, "320x180", 10);
     ui.playback->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
-    ui.localList->show({file("red.mp4"), file("blue.mp4")});
+    ui.localList->show({file("short.mp4"), file("blue.mp4")});
     ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
     ASSERT_TRUE(shows(isRed));
-    obs_source_t *clip = ui.setter->source();
-    const int64_t duration = obs_source_media_get_duration(clip);
-    ASSERT_GT(duration, 2000);
-    ASSERT_TRUE(waitProcessing([&] { return obs_source_media_get_time(clip) >= duration - 120; },
-                               kMachineWait));
+    OBSSource clip = ui.setter->source();
+    ASSERT_TRUE(
+        waitProcessing([&] { return obs_source_media_get_time(clip) >= 300; }, kMachineWait));
     ui.playMode.click();
     ui.playMode.click(); // list loop, random, single loop
     ASSERT_EQ(ui.show->playMode(), Show::PlayMode::SingleLoop);
 
     // Round again: early in a new pass, playing.
+    ASSERT_TRUE(
+        waitProcessing([&] { return obs_source_media_get_time(clip) >= 1500; }, kMachineWait));
     EXPECT_TRUE(waitProcessing(
         [&] {
             return obs_source_media_get_state(clip) == OBS_MEDIA_STATE_PLAYING &&
@@ -255,7 +257,7 @@ TEST_F(PlaybackTest, SingleLoopChosenAsAClipEndsLoopsIt)
         kMachineWait))
         << "state " << int(obs_source_media_get_state(clip)) << " at "
         << obs_source_media_get_time(clip) << " ms";
-    EXPECT_EQ(ui.setter->source(), clip);
+    EXPECT_EQ(ui.setter->source(), clip.Get());
     EXPECT_EQ(playing(ui.localList), (QList<bool>{true, false}));
     EXPECT_TRUE(shows(isRed));
 }

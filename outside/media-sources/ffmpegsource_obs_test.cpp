@@ -234,22 +234,24 @@ TEST_F(FfmpegSourceTest, LoopingPlaysOnFromTheStartWithoutEndOrBlackFrame)
     EXPECT_LT(obs_source_media_get_time(source), 600);
 }
 
-// Looping turned on in the last moments of a pass, when the decoder has
-// already read the file's end, still loops: no end, the picture plays on.
-TEST_F(FfmpegSourceTest, LoopingTurnedOnAsThePassEndsLoops)
+// Looping turned on while a pass plays still loops when the decoder has
+// already read the file's end (a short clip is read whole at once, only its
+// frames wait to be shown): no end, the picture plays on.
+TEST_F(FfmpegSourceTest, LoopingTurnedOnAfterTheEndWasReadLoops)
 {
-    makeColourClip(file("clip.mp4"), "red", 2.0);
+    makeColourClip(file("clip.mp4"), "red", 2.0, false, "320x180", 10);
     OBSSourceAutoRelease source = play(file("clip.mp4"), false, false);
     SignalCounter ended(source, "media_ended");
     ASSERT_TRUE(waitForColour(isRed));
-    const int64_t duration = obs_source_media_get_duration(source);
-    ASSERT_TRUE(waitUntil([&]() { return obs_source_media_get_time(source) >= duration - 120; },
-                          kMachineWait));
+    ASSERT_TRUE(
+        waitUntil([&]() { return obs_source_media_get_time(source) >= 300; }, kMachineWait));
     OBSDataAutoRelease change = obs_data_create();
     obs_data_set_bool(change, video::looping, true);
     obs_source_update(source, change);
 
     // Into the next pass, playing.
+    ASSERT_TRUE(
+        waitUntil([&]() { return obs_source_media_get_time(source) >= 1500; }, kMachineWait));
     EXPECT_TRUE(waitUntil(
         [&]() {
             const int64_t at = obs_source_media_get_time(source);
