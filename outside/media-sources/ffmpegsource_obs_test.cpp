@@ -262,6 +262,36 @@ TEST_F(FfmpegSourceTest, LoopingTurnedOnAfterTheEndWasReadLoops)
     EXPECT_EQ(ended.count(), 0);
 }
 
+// Looping turned off while a pass plays ends that pass, also when the
+// decoder has already gone back to the start (a short clip is read whole at
+// once, and the next pass after it): the picture does not start again.
+TEST_F(FfmpegSourceTest, LoopingTurnedOffEndsThePassShown)
+{
+    makeColourClip(file("clip.mp4"), "red", 2.0, false, "320x180", 10);
+    OBSSourceAutoRelease source = play(file("clip.mp4"), true, false);
+    SignalCounter ended(source, "media_ended");
+    ASSERT_TRUE(waitForColour(isRed));
+    ASSERT_TRUE(
+        waitUntil([&]() { return obs_source_media_get_time(source) >= 300; }, kMachineWait));
+    OBSDataAutoRelease change = obs_data_create();
+    obs_data_set_bool(change, video::looping, false);
+    obs_source_update(source, change);
+
+    int64_t latest = 0;
+    bool wrapped = false;
+    ASSERT_TRUE(waitUntil(
+        [&]() {
+            const int64_t at = obs_source_media_get_time(source);
+            wrapped = wrapped || at < latest - 500;
+            latest = std::max(latest, at);
+            return state(source) == OBS_MEDIA_STATE_ENDED;
+        },
+        kMachineWait));
+    EXPECT_FALSE(wrapped) << "a new pass began after looping was turned off";
+    EXPECT_GE(latest, 1800);
+    EXPECT_EQ(ended.count(), 1);
+}
+
 // A seek past the end of a looping video is the end of a pass: the next
 // one follows.
 TEST_F(FfmpegSourceTest, LoopingPlaysOnAfterASeekPastTheEnd)

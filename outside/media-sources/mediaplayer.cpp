@@ -48,6 +48,7 @@ std::chrono::steady_clock::time_point steadyAt(uint64_t ns)
 struct MediaPlayer::QueuedFrame {
     DecodedFrame decoded;
     int64_t mediaNs = 0; // on the continuous timeline (loops included)
+    uint64_t pass = 0;   // the pass through the file it belongs to
 };
 
 // State of the open file. Everything is guarded by the player's mutex; the
@@ -80,6 +81,8 @@ struct MediaPlayer::Shared {
     int64_t loopOffsetNs = 0; // added to file timestamps
     int64_t loopEndNs = 0;    // end of the latest frame of this pass
     uint64_t framesThisPass = 0;
+    uint64_t decodedPass = 0; // the pass the decoder reads, from 0
+    uint64_t shownPass = 0;   // the pass whose frames are being shown
     // The pass ended for looping, and the input could not go back: the
     // next pass opens it anew.
     bool reopenToLoop = false;
@@ -113,6 +116,8 @@ struct MediaPlayer::Shared {
         loopOffsetNs = 0;
         loopEndNs = 0;
         framesThisPass = 0;
+        decodedPass = 0;
+        shownPass = 0;
         reopenToLoop = false;
         readToEnd = false;
         endDueAt = 0;
@@ -531,10 +536,25 @@ uint64_t MediaPlayer::present(std::unique_lock<std::mutex> &lock)
             currentState = OBS_MEDIA_STATE_PLAYING;
     }
 
+    // The decoder goes back to the start ahead of time: a frame of the next
+    // pass that is due with looping turned off meanwhile is the end.
+    const auto passEnds = [&](const QueuedFrame &item) {
+        if (item.pass <= s.shownPass)
+            return false;
+        if (!looping)
+            return true;
+        s.shownPass = item.pass;
+        return false;
+    };
+
     // Video: every frame once, when it is due. Only when the machine has
     // fallen far behind is a frame skipped in favour of the next one.
     while (!s.videoQueue.empty() &&
            s.clock.dueAt(s.videoQueue.front().mediaNs) <= now) {
+        if (passEnds(s.videoQueue.front())) {
+            finish(lock);
+            return UINT64_MAX;
+        }
         const bool farBehind =
             now - s.clock.dueAt(s.videoQueue.front().mediaNs) > catchUpAfterNs;
         const bool laterAlsoDue = farBehind && s.videoQueue.size() > 1 &&
@@ -560,6 +580,10 @@ uint64_t MediaPlayer::present(std::unique_lock<std::mutex> &lock)
     // Audio: every chunk that is due, in order.
     while (!s.audioQueue.empty() &&
            s.clock.dueAt(s.audioQueue.front().mediaNs) <= now) {
+        if (passEnds(s.audioQueue.front())) {
+            finish(lock);
+            return UINT64_MAX;
+        }
         QueuedFrame item = std::move(s.audioQueue.front());
         s.audioQueue.pop_front();
         decoderWake.notify_all();
@@ -706,6 +730,7 @@ void MediaPlayer::decodeLoop()
                     ++s.framesThisPass;
                     QueuedFrame queued{std::move(frame), 0};
                     queued.mediaNs = s.loopOffsetNs + queued.decoded.ptsNs;
+                    queued.pass = s.decodedPass;
                     if (queued.decoded.kind == DecodedFrame::Kind::Video) {
                         if (s.framesThisPass == 1 && s.videoQueue.empty())
                             s.measure(queued.decoded.frame.get());
@@ -719,6 +744,7 @@ void MediaPlayer::decodeLoop()
                 s.loopOffsetNs += s.loopEndNs;
                 s.loopEndNs = 0;
                 s.framesThisPass = 0;
+                ++s.decodedPass;
                 s.skipBeforeNs = 0;
                 ++loopCount;
             } else {
