@@ -106,6 +106,22 @@ protected:
             "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/clip.mp4";
     }
 
+    // A 2 s clip of 10 frames a second (read whole at once: the decoder is a
+    // pass or more ahead), looping turned on or off some way into its first
+    // pass; null when it did not play.
+    OBSSourceAutoRelease shortClipWithLoopingTurned(bool looping)
+    {
+        makeColourClip(file("clip.mp4"), "red", 2.0, false, "320x180", 10);
+        OBSSourceAutoRelease source = play(file("clip.mp4"), !looping, false);
+        if (!waitForColour(isRed) ||
+            !waitUntil([&]() { return obs_source_media_get_time(source) >= 300; }, kMachineWait))
+            return nullptr;
+        OBSDataAutoRelease change = obs_data_create();
+        obs_data_set_bool(change, video::looping, looping);
+        obs_source_update(source, change);
+        return source;
+    }
+
     static obs_media_state state(obs_source_t *source)
     {
         return obs_source_media_get_state(source);
@@ -239,15 +255,9 @@ TEST_F(FfmpegSourceTest, LoopingPlaysOnFromTheStartWithoutEndOrBlackFrame)
 // frames wait to be shown): no end, the picture plays on.
 TEST_F(FfmpegSourceTest, LoopingTurnedOnAfterTheEndWasReadLoops)
 {
-    makeColourClip(file("clip.mp4"), "red", 2.0, false, "320x180", 10);
-    OBSSourceAutoRelease source = play(file("clip.mp4"), false, false);
+    OBSSourceAutoRelease source = shortClipWithLoopingTurned(true);
+    ASSERT_TRUE(source);
     SignalCounter ended(source, "media_ended");
-    ASSERT_TRUE(waitForColour(isRed));
-    ASSERT_TRUE(
-        waitUntil([&]() { return obs_source_media_get_time(source) >= 300; }, kMachineWait));
-    OBSDataAutoRelease change = obs_data_create();
-    obs_data_set_bool(change, video::looping, true);
-    obs_source_update(source, change);
 
     // Into the next pass, playing.
     ASSERT_TRUE(
@@ -267,15 +277,9 @@ TEST_F(FfmpegSourceTest, LoopingTurnedOnAfterTheEndWasReadLoops)
 // once, and the next pass after it): the picture does not start again.
 TEST_F(FfmpegSourceTest, LoopingTurnedOffEndsThePassShown)
 {
-    makeColourClip(file("clip.mp4"), "red", 2.0, false, "320x180", 10);
-    OBSSourceAutoRelease source = play(file("clip.mp4"), true, false);
+    OBSSourceAutoRelease source = shortClipWithLoopingTurned(false);
+    ASSERT_TRUE(source);
     SignalCounter ended(source, "media_ended");
-    ASSERT_TRUE(waitForColour(isRed));
-    ASSERT_TRUE(
-        waitUntil([&]() { return obs_source_media_get_time(source) >= 300; }, kMachineWait));
-    OBSDataAutoRelease change = obs_data_create();
-    obs_data_set_bool(change, video::looping, false);
-    obs_source_update(source, change);
 
     int64_t latest = 0;
     bool wrapped = false;
