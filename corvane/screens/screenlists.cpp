@@ -11,6 +11,8 @@
 #include "store/configstore.h"
 
 #include <QBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 
@@ -74,6 +76,22 @@ ScreenLists::ScreenLists(const Widgets &w, const PanelContext &context, Show *sh
 {
     if (show)
         connect(show, &Show::modeChanged, this, &ScreenLists::refreshProjectors);
+
+    // A monitor plugged in, unplugged or moved: one change of the desktop
+    // comes as several signals.
+    monitorsChanged.setSingleShot(true);
+    monitorsChanged.setInterval(100);
+    connect(&monitorsChanged, &QTimer::timeout, this, &ScreenLists::followMonitors);
+    auto watch = [this](QScreen *screen) {
+        connect(screen, &QScreen::geometryChanged, &monitorsChanged, qOverload<>(&QTimer::start));
+    };
+    for (QScreen *screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen *screen) {
+        watch(screen);
+        monitorsChanged.start();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, &monitorsChanged, qOverload<>(&QTimer::start));
 }
 
 ScreenLists::~ScreenLists()
@@ -96,8 +114,47 @@ QList<Hx2ScreenItemWidget *> ScreenLists::virtualRows() const
     return existing(virtuals);
 }
 
+void ScreenLists::followMonitors()
+{
+    if (!physicalListed)
+        return;
+    // The open monitor windows by device (the rows' names number the
+    // monitors in order, and change with them), with their place on their
+    // monitor.
+    struct Open {
+        QPointer<QWidget> window;
+        QPoint offset;
+    };
+    QMap<QString, Open> open;
+    for (const auto &row : physical) {
+        if (!row || !row->isOn())
+            continue;
+        if (QWidget *window = registry.takeWindow(row->record().name, true))
+            open.insert(row->record().deviceName,
+                        {window, window->pos() - row->record().monitor.topLeft()});
+    }
+    enumeratePhysical();
+    for (const auto &row : physical) {
+        const auto found = open.find(row->record().deviceName);
+        if (found == open.end())
+            continue;
+        if (found->window) {
+            registry.registerWindow(row->record().name, found->window);
+            found->window->move(row->record().monitor.topLeft() + found->offset);
+            row->setSwitch(true, true);
+        }
+        open.erase(found);
+    }
+    // A window whose monitor is gone would stand over another one.
+    for (const Open &gone : qAsConst(open))
+        if (gone.window)
+            gone.window->close();
+    reportOpen();
+}
+
 void ScreenLists::enumeratePhysical()
 {
+    physicalListed = true;
     clearRows(physical, physicalShortcuts);
     for (const ScreenRecord &record : refreshPhysicalScreens(*context.store)) {
         Hx2ScreenItemWidget *row = addRow(record, widgets.physicalList, physical);

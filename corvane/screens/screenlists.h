@@ -21,7 +21,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
-
+#include <QTimer>
 
 class Hx2AlphaScreenDialog;
 class Hx2ScreenItemWidget;
@@ -60,7 +60,9 @@ public:
 
 public Q_SLOTS:
     // Lists the monitors again (rewriting the stored list) and rebuilds
-    // their rows and shortcuts.
+    // their rows and shortcuts. Once listed, the monitors are listed again
+    // whenever one is plugged in, unplugged or moved: an open monitor window
+    // moves with its monitor and closes when it is gone.
     void enumeratePhysical();
     // Rebuilds the virtual screens' rows and shortcuts from the store.
     void buildVirtual();
@@ -89,6 +91,8 @@ private:
     Hx2AlphaScreenDialog *windowOf(const QString &name);
     // Tells the show which screens have a window now (and no others).
     void reportOpen();
+    // The monitors changed: the rows and the open monitor windows follow.
+    void followMonitors();
 
     Widgets widgets;
     PanelContext context;
@@ -100,4 +104,6 @@ private:
     Shortcuts virtualShortcuts;
     // Refreshes whose windows are still to open again.
     int reopening = 0;
+    bool physicalListed = false;
+    QTimer monitorsChanged;
 };

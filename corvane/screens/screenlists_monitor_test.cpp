@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -369,6 +370,44 @@ TEST_F(ScreenListsOnTwoMonitors, MonitorWindowComesBackOnlyOnItsOwnMonitor)
     Hx2AlphaScreenDialog *window = windowOf(QStringLiteral("屏1"));
     ASSERT_TRUE(window);
     EXPECT_TRUE(shownAt(window, QRect(0, 0, 1280, 720))) << text(serverGeometry(window));
+}
+
+// Monitors rearranged or unplugged while the program runs: a monitor's
+// open window moves with its monitor (it must not end up over another), and
+// closes when its monitor is gone; the rows follow.
+TEST_F(ScreenListsOnTwoMonitors, MonitorWindowFollowsItsMonitorAndClosesWithIt)
+{
+    auto rowOf = [&](const char *device) -> Hx2ScreenItemWidget * {
+        for (Hx2ScreenItemWidget *r : lists->physicalRows())
+            if (r->record().deviceName == QLatin1String(device))
+                return r;
+        return nullptr;
+    };
+    auto xrandr = [](const QString &arguments) {
+        return QProcess::execute(QStringLiteral("xrandr"), arguments.split(QLatin1Char(' '))) == 0;
+    };
+    rowOf("DUMMY1")->switchButton()->click();
+    QPointer<Hx2AlphaScreenDialog> window = windowOf(rowOf("DUMMY1")->record().name);
+    ASSERT_TRUE(window && shownAt(window, QRect(1380, 50, 800, 600)));
+
+    // DUMMY1 moves to the left edge, DUMMY0 right of it.
+    ASSERT_TRUE(xrandr(QStringLiteral("--output DUMMY1 --pos 0x0 --output DUMMY0 --pos 1024x0")));
+    ASSERT_TRUE(waitProcessing(
+        [] { return QGuiApplication::primaryScreen()->geometry().topLeft() == QPoint(1024, 0); },
+        kMachineWait));
+    EXPECT_TRUE(shownAt(window, QRect(100, 50, 800, 600))) << text(serverGeometry(window));
+    ASSERT_TRUE(waitProcessing(
+        [&] { return rowOf("DUMMY1") && rowOf("DUMMY1")->record().monitor.topLeft().isNull(); },
+        kMachineWait));
+    EXPECT_TRUE(rowOf("DUMMY1")->isOn());
+    EXPECT_EQ(windowOf(rowOf("DUMMY1")->record().name), window.data());
+
+    ASSERT_TRUE(xrandr(QStringLiteral("--output DUMMY1 --off")));
+    ASSERT_TRUE(
+        waitProcessing([] { return QGuiApplication::screens().size() == 1; }, kMachineWait));
+    EXPECT_TRUE(closed(window));
+    EXPECT_TRUE(waitProcessing([&] { return lists->physicalRows().size() == 1; }, kMachineWait));
+    EXPECT_TRUE(show->openProjectors().isEmpty());
 }
 
 TEST_F(ScreenListsOnTwoMonitors, SettingsFollowAnOpenWindowThroughARebuildAndARename)
