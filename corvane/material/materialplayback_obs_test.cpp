@@ -12,6 +12,7 @@
 #include "engine/programscene.h"
 #include "store/configstore.h"
 
+#include "testsupport/childprocess.h"
 #include "testsupport/deadline.h"
 #include "testsupport/logcapture.h"
 #include "testsupport/mediafixtures.h"
@@ -260,6 +261,33 @@ TEST_F(PlaybackTest, SingleLoopChosenWhileAClipPlaysLoopsIt)
     EXPECT_EQ(ui.setter->source(), clip.Get());
     EXPECT_EQ(playing(ui.localList), (QList<bool>{true, false}));
     EXPECT_TRUE(shows(isRed));
+}
+
+// Single loop chosen just as a clip's end is on its way to the list (the
+// program busy for a moment): the clip plays again, the list stays on it.
+TEST_F(PlaybackTest, SingleLoopChosenAsTheEndArrivesPlaysTheClipAgain)
+{
+    ui.playback->setPlayMode(MaterialPlayback::PlayMode::ListLoop);
+    ui.localList->show({file("blue.mp4"), file("red.mp4")});
+    ui.playback->play(MaterialPlayback::LocalTab, ui.localList->rows().at(0));
+    ASSERT_TRUE(shows(isBlue));
+    OBSSource clip = ui.setter->source();
+    // The event loop does not run meanwhile: the end waits in its queue.
+    ASSERT_TRUE(waitUntil([&] { return obs_source_media_get_state(clip) == OBS_MEDIA_STATE_ENDED; },
+                          kMachineWait));
+    ui.playMode.click();
+    ui.playMode.click(); // list loop, random, single loop
+    ASSERT_EQ(ui.show->playMode(), Show::PlayMode::SingleLoop);
+
+    EXPECT_TRUE(waitProcessing(
+        [&] {
+            return obs_source_media_get_state(clip) == OBS_MEDIA_STATE_PLAYING &&
+                   obs_source_media_get_time(clip) > 200;
+        },
+        kMachineWait))
+        << "state " << int(obs_source_media_get_state(clip));
+    EXPECT_EQ(ui.setter->source(), clip.Get());
+    EXPECT_EQ(playing(ui.localList), (QList<bool>{true, false}));
 }
 
 // The operator's background mode holds while the list moves on: in the

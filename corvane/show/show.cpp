@@ -234,8 +234,16 @@ void Show::checkPlayable()
 void Show::sourceEnded(quintptr source)
 {
     // An end of a source that was replaced meanwhile is not this show's.
-    if (!setter.source() || quintptr(setter.source()) != source)
+    obs_source_t *shownSource = setter.source();
+    if (!shownSource || quintptr(shownSource) != source)
         return;
+    // Single loop chosen while the end was on its way: the material plays
+    // again (one that played nothing is not started over and over).
+    if (currentPlayMode == PlayMode::SingleLoop) {
+        if (obs_source_media_get_time(shownSource) > 0)
+            obs_source_media_restart(shownSource);
+        return;
+    }
     blog(LOG_INFO, "[HX2] The background came to its end");
     Q_EMIT ended();
 }
