@@ -67,7 +67,9 @@ bool hasSomethingToShow(obs_source_t *source)
     case OBS_MEDIA_STATE_BUFFERING:
         return false;
     case OBS_MEDIA_STATE_PLAYING:
-        return !(flags & OBS_SOURCE_ASYNC_VIDEO) || obs_source_get_width(source) > 0;
+        // A file of sound alone has no frame to wait for: its time runs.
+        return !(flags & OBS_SOURCE_ASYNC_VIDEO) || obs_source_get_width(source) > 0 ||
+               obs_source_media_get_time(source) > 0;
     default:
         return true; // paused, stopped, ended or failed: waiting brings nothing
     }

@@ -17,6 +17,7 @@
 #include <obs-browser/obsbrowsercontract.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -142,6 +143,16 @@ TEST_F(BackgroundTest, SlowPictureTakesOverWithoutABlackMoment)
     for (const Bgra &p : frames.centreHistory())
         ASSERT_TRUE(isGreen(p) || isBlue(p)) << describe(p) << " while switching";
     ASSERT_TRUE(waitProcessing([&] { return items().size() == 2; }, kMachineWait));
+
+    // A file of sound alone has no frame to wait for: it takes over once it
+    // plays, long before the longest wait (10 s).
+    makeMedia({"-f", "lavfi", "-i", "sine=frequency=440:duration=20", "-c:a", "aac"},
+              path("sound.mp4"));
+    QElapsedTimer switching;
+    switching.start();
+    setter.addBG(QString::fromStdString(path("sound.mp4")), MaterialType::Video, false);
+    ASSERT_TRUE(waitProcessing([&] { return items().size() == 2; }, kMachineWait));
+    EXPECT_LT(switching.elapsed(), 5000);
 }
 
 TEST_F(BackgroundTest, BurstOfSwitchesLeavesOnlyTheLatest)
