@@ -96,7 +96,6 @@ void MaterialPlayback::play(Tab tab, MaterialRow *row, bool listPlay, bool askFo
         passOver(tab, row, listPlay);
         return;
     }
-    untouched = false;
     ++plays;
     setWaiting(nullptr, ServerTab);
     if (outcome == Show::Outcome::Waiting) {
@@ -175,7 +174,6 @@ void MaterialPlayback::setWaiting(MaterialRow *row, Tab tab)
 
 void MaterialPlayback::stop(Tab tab, MaterialRow *row)
 {
-    untouched = false;
     if (row == waiting)
         setWaiting(nullptr, tab);
     row->setPlaying(false);

@@ -66,10 +66,6 @@ public:
     // The file of link could not be downloaded: a row waiting for it says
     // so and waits no more; in list or random play the list moves on.
     void downloadFailed(const QString &link);
-    // Whether the background chosen in an earlier run still stands: nothing
-    // has been played or stopped in this run yet (a list that never
-    // arrived leaves it so).
-    bool earlierChoiceStands() const { return untouched; }
     // Whether the start-up restore has run (it also sets the mode).
     bool restoreHasRun() const { return restoreRan; }
 
@@ -131,7 +127,6 @@ private:
     // When the download of a file last failed, by its address.
     QHash<QString, QElapsedTimer> recentFailures;
     static constexpr qint64 retryFailedAfterMs = 60000;
-    bool untouched = true;
     bool restoreRan = false;
     QTimer restoreRetry;
     // A restore waits for a list of the service: the retry leaves it be.

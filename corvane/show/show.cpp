@@ -64,7 +64,6 @@ Show::Outcome Show::play(const Material &material)
     if (result == BackgroundSetter::AddResult::Ignored)
         return Outcome::Refused;
 
-    playedOrStopped = true;
     choice = material;
     if (result == BackgroundSetter::AddResult::Deferred) {
         // The next start brings back what is on the walls, not a file that
@@ -86,7 +85,6 @@ Show::Outcome Show::play(const Material &material)
 
 void Show::stop()
 {
-    playedOrStopped = true;
     follow(nullptr);
     setter.stop();
     shown = choice = Material();

@@ -96,9 +96,6 @@ public:
 
     // The run state as the last run left it (read at construction).
     const RunState &lastRun() const { return previous; }
-    // Whether play or stop has been asked in this run: until then the last
-    // run's material stays the stored one.
-    bool touched() const { return playedOrStopped; }
 
     // The show is on (the operator sees the window): from now on the run
     // leaves its state when it ends, changed or not.
@@ -144,7 +141,6 @@ private:
     Mode currentMode = Mode::Material;
     PlayMode currentPlayMode = PlayMode::SingleLoop;
     OBSWeakSource followed;
-    bool playedOrStopped = false;
     bool modeChosen = false;
     bool begun = false;
     bool recording = true;
